@@ -1,0 +1,36 @@
+# Front door: make build | test | run | bench | format
+BUILD     ?= build
+SANBUILD  ?= build-san
+BENCHBUILD?= build-bench
+JOBS      ?= $(shell nproc)
+
+.PHONY: build test test-plain test-san run bench format clean
+
+build:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+test-plain: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-san:
+	cmake -S . -B $(SANBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZW_SANITIZE=ON >/dev/null
+	cmake --build $(SANBUILD) -j $(JOBS)
+	cd $(SANBUILD) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+test: test-plain test-san
+
+run: build
+	bash scripts/run-example.sh $(BUILD)/bin
+
+bench:
+	cmake -S . -B $(BENCHBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZW_TESTS=OFF -DZW_BENCH=ON >/dev/null
+	cmake --build $(BENCHBUILD) -j $(JOBS)
+	bash bench/run.sh $(BENCHBUILD)/bin
+
+format:
+	find common zweig tools tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(SANBUILD) $(BENCHBUILD)

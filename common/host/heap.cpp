@@ -1,0 +1,57 @@
+#include "common/host/heap.h"
+
+#include <cstdlib>
+#include <cstring>
+
+int32_t HeapReserve = kDefaultHeapReserve;
+
+namespace {
+std::size_t capacity = kDefaultHeapCapacity;
+std::size_t inUse = 0;
+}  // namespace
+
+void SetHeapCapacity(std::size_t bytes) { capacity = bytes; }
+std::size_t HeapCapacity() { return capacity; }
+std::size_t HeapInUse() { return inUse; }
+
+std::size_t LargestFreeBlock() { return inUse >= capacity ? 0 : capacity - inUse; }
+std::size_t FreeMemory() { return LargestFreeBlock(); }
+
+bool HeapFits(std::size_t n) {
+  int64_t reserve = HeapReserve < 0 ? 0 : HeapReserve;
+  return static_cast<uint64_t>(LargestFreeBlock()) >= static_cast<uint64_t>(n) + reserve;
+}
+
+void* HeapAlloc(std::size_t n) {
+  if (n > LargestFreeBlock()) return nullptr;
+  void* p = std::malloc(n == 0 ? 1 : n);
+  if (p == nullptr) return nullptr;
+  inUse += n;
+  return p;
+}
+
+void HeapFree(void* block, std::size_t n) {
+  if (block == nullptr) return;
+  std::free(block);
+  inUse = n > inUse ? 0 : inUse - n;
+}
+
+void* AllocCopy(const void* source, std::size_t size) {
+  if (!HeapFits(size)) return nullptr;
+  void* p = HeapAlloc(size);
+  if (p != nullptr) CopyBytes(p, source, size);
+  return p;
+}
+
+void FreeBlock(void* block, std::size_t size) { HeapFree(block, size); }
+
+void CopyBytes(void* destination, const void* source, std::size_t count) {
+  if (count == 0) return;
+  std::memmove(destination, source, count);
+}
+
+void ResetHeap() {
+  capacity = kDefaultHeapCapacity;
+  inUse = 0;
+  HeapReserve = kDefaultHeapReserve;
+}

@@ -1,0 +1,24 @@
+// Running other programs with the terminal handed over and taken back.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+  bool started = false;  // false: not found or not executable (exec failed)
+  int exitCode = 0;      // the program's own exit code (never an error)
+};
+
+// Runs program (looked up in PATH when it has no "/") with the argument
+// vector args (argv[1..]), in the foreground: the terminal is handed over
+// before and taken back (repainted) afterwards. No shell is involved.
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args);
+
+// Tests: replace the real runner; the hook gets program and args. nullptr
+// restores the real one.
+using ProgramRunner = std::function<ProgramRun(const std::string&, const std::vector<std::string>&)>;
+void SetProgramRunnerForTests(ProgramRunner runner);
+
+// Quotes text for the POSIX shell as one word ('...' with ' as '\'').
+std::string ShellQuote(const std::string& text);

@@ -1,0 +1,64 @@
+// Terminal backends behind the video memory and the keyboard.
+//
+//  - Curses: full-screen ncursesw terminal. Presents the changed cells of the
+//    video memory (CP437 -> Unicode, colours on 16/8/no-colour terminals)
+//    before every blocking key read and at a KeyPressed test at most every
+//    40 ms; raw keys decoded to PC key bytes; resize repaints; the terminal is
+//    restored on every exit path (normal end, SIGTERM, SIGHUP, fatal signals).
+//  - Plain: no screen is taken over; console output is written to stdout as
+//    plain bytes (CP437 converted to UTF-8 when stdout is a terminal, raw
+//    otherwise); when stdin is a terminal, key presses are detected without
+//    echo; otherwise KeyPressed is always false.
+//  - Headless (tests): keys are queued as bytes; the video memory and cursor
+//    are read back directly. Reading from an empty queue is a test failure:
+//    the program prints a message and aborts rather than hanging.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+enum class BackendKind { None, Headless, Plain, Curses };
+
+// Starts the full-screen terminal. Returns false (and prints nothing) when
+// stdin/stdout are not a terminal or curses cannot start.
+bool StartCursesTerminal();
+// Starts plain line output (see above).
+void StartPlainTerminal();
+// Starts the headless backend (tests). Clears the key queue.
+void StartHeadlessTerminal();
+// Restores the terminal and returns to BackendKind::None. Safe to call twice.
+void EndTerminal();
+BackendKind CurrentBackend();
+
+// True when standard input and output are both terminals.
+bool HaveTerminal();
+
+// Presents the video memory now (curses only; no-op otherwise).
+void PresentScreen();
+
+// Hands the terminal over to another program (normal screen, cooked mode)
+// and takes it back afterwards (full-screen mode, complete repaint).
+void SuspendTerminal();
+void ResumeTerminal();
+
+// Low-level key source used by the console layer.
+bool BackendKeyWaiting();
+uint8_t BackendReadKeyByte();
+void BackendBeep();
+
+// Headless backend: queue key bytes (PC form: ordinary keys as their CP437
+// byte, extended keys as 0 followed by the scan code).
+void HeadlessPushKeys(std::string_view bytes);
+void HeadlessPushKey(uint16_t keyCode);  // 16-bit key code: low byte, or 0 + scan
+std::size_t HeadlessPendingKeys();
+// Called instead of aborting when a headless read finds the queue empty;
+// the handler returns the byte to deliver. Pass nullptr for the default
+// (print and abort).
+void SetHeadlessStarvedHandler(std::function<uint8_t()> handler);
+// Number of beeps so far (headless).
+int HeadlessBeepCount();
+
+// Video mode decided for the current terminal: 3 colour, 7 monochrome.
+uint8_t DetectedVideoMode();

@@ -1,0 +1,26 @@
+#!/bin/bash
+# Front door for a fresh Debian machine: installs what the build needs when it
+# is missing, then runs the make target named as the argument (default: run).
+#   bash setup.sh run    start the workshop on the bundled example project
+#   bash setup.sh test   build everything and run all tests
+set -e
+cd "$(dirname "$0")"
+
+need=()
+command -v make >/dev/null || need+=(make)
+command -v g++ >/dev/null || need+=(g++)
+command -v cmake >/dev/null || need+=(cmake)
+command -v ninja >/dev/null || need+=(ninja-build)
+command -v tmux >/dev/null || need+=(tmux)
+command -v iconv >/dev/null || need+=(libc-bin)
+[ -f /usr/include/ncursesw/curses.h ] || [ -f /usr/include/ncurses.h ] || need+=(libncurses-dev)
+[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+if [ ${#need[@]} -gt 0 ]; then
+  echo "Installing: ${need[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${need[@]}"
+fi
+
+exec make "${1:-run}"
