@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +38,10 @@ bool MakeDir(std::string_view path);
 bool RemoveDir(std::string_view path);
 bool ChangeDir(std::string_view path);
 std::string CurrentDir();  // with a final "/"
-// File size in bytes, or -1.
+// File size in bytes of a regular file, or -1.
 long long FileSize(std::string_view path);
+// True when the path (resolved) is a symbolic link, whatever it points to.
+bool IsSymbolicLink(std::string_view path);
 
 // Byte streams. Open resolves case; Create reuses a case variant of the name
 // or creates the name as written. nullptr on failure.
@@ -137,12 +140,14 @@ constexpr int kDosPathNotFound = 3;
 constexpr int kDosNoMoreFiles = 18;
 
 struct SearchRec {
-  std::string name;   // entry name as on disk
-  uint8_t attr = 0;   // directory, hidden (name starts with "."), read-only (not writable), archive for files
+  std::string name;  // entry name as on disk
+  uint8_t attr =
+      0;  // directory, hidden (name starts with "."), read-only (not writable), archive for files
   uint32_t time = 0;  // packed DOS date (high word) and time (low word), local time
   uint32_t size = 0;  // bytes (saturated at 0xFFFFFFFF)
-  // search state
-  std::vector<SearchRec> pending_;
+  // search state: the matches found by FindFirst, shared by copies of the
+  // record (a copy continues the search independently and cheaply)
+  std::shared_ptr<const std::vector<SearchRec>> pending_;
   std::size_t next_ = 0;
 };
 // Finds the first entry matching path (directory prefix + DOS wildcard

@@ -1,0 +1,568 @@
+#include "common/host/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kReadBufferSize = 256 * 1024;
+constexpr std::size_t kWriteBufferSize = 64 * 1024;
+constexpr char kCtrlZ = 26;
+
+char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+bool HasAsciiLetter(std::string_view s) {
+  return std::any_of(s.begin(), s.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
+bool NameExists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of dir (a prefix, empty or ending in "/") that equals name
+// without regard to ASCII case; the smallest in byte order when several do.
+// Empty when there is none.
+std::string FindCaseVariant(const std::string& dir, std::string_view name) {
+  if (!HasAsciiLetter(name)) return {};
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return {};
+  std::string best;
+  while (dirent* e = readdir(d)) {
+    std::string_view entry(e->d_name);
+    if (!SameIgnoringCase(entry, name)) continue;
+    if (best.empty() || entry < std::string_view(best)) best.assign(entry);
+  }
+  closedir(d);
+  return best;
+}
+
+// Splits a normalised path into its directory prefix (empty or ending in
+// "/") and its last component.
+void SplitLast(const std::string& path, std::string& dir, std::string& name) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    dir.clear();
+    name = path;
+  } else {
+    dir = path.substr(0, slash + 1);
+    name = path.substr(slash + 1);
+  }
+}
+
+bool StatFollow(const std::string& path, struct stat& st) {
+  return stat(path.c_str(), &st) == 0;
+}
+
+std::FILE* OpenResolved(std::string_view path, const char* mode, bool refuseDirectory) {
+  std::string p = ResolvePath(path);
+  if (p.empty()) return nullptr;
+  std::FILE* f = std::fopen(p.c_str(), mode);
+  if (f == nullptr) return nullptr;
+  if (refuseDirectory) {
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+      std::fclose(f);
+      return nullptr;
+    }
+  }
+  return f;
+}
+
+// Matches one part (name or extension) of a DOS pattern: "*" any run of
+// characters, "?" one character or nothing once the part is used up.
+bool MatchPart(std::string_view pat, std::string_view s) {
+  std::size_t p = 0, i = 0;
+  std::size_t starP = std::string_view::npos, starI = 0;
+  while (true) {
+    if (p < pat.size() && pat[p] == '*') {
+      starP = p++;
+      starI = i;
+      continue;
+    }
+    if (i == s.size()) {
+      // Remaining "?" and "*" match nothing at the end of the part.
+      while (p < pat.size() && (pat[p] == '?' || pat[p] == '*')) ++p;
+      if (p == pat.size()) return true;
+    } else if (p < pat.size() && (pat[p] == '?' || AsciiLower(pat[p]) == AsciiLower(s[i]))) {
+      ++p;
+      ++i;
+      continue;
+    }
+    if (starP == std::string_view::npos || starI >= s.size()) return false;
+    p = starP + 1;
+    i = ++starI;
+  }
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+std::string NormalizePath(std::string_view path) {
+  std::string out(path);
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
+
+std::string ResolvePath(std::string_view path) {
+  std::string p = NormalizePath(path);
+  std::string out;
+  std::size_t i = 0;
+  if (!p.empty() && p[0] == '/') {
+    out = "/";
+    i = 1;
+  }
+  bool resolving = true;
+  while (i < p.size()) {
+    std::size_t j = p.find('/', i);
+    if (j == std::string::npos) j = p.size();
+    std::string comp = p.substr(i, j - i);
+    i = j + 1;
+    if (comp.empty()) continue;  // "//"
+    if (resolving && comp != "." && comp != ".." && !NameExists(out + comp)) {
+      std::string variant = FindCaseVariant(out, comp);
+      if (variant.empty()) {
+        resolving = false;  // the rest does not exist: keep it as written
+      } else {
+        comp = variant;
+      }
+    }
+    out += comp;
+    if (j < p.size()) out += '/';
+  }
+  return out;
+}
+
+bool IsBareFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos;
+}
+
+bool FileExists(std::string_view path) {
+  std::string p = ResolvePath(path);
+  struct stat st;
+  return !p.empty() && StatFollow(p, st) && S_ISREG(st.st_mode) && access(p.c_str(), R_OK) == 0;
+}
+
+bool DirectoryExists(std::string_view path) {
+  std::string p = ResolvePath(path);
+  struct stat st;
+  return !p.empty() && StatFollow(p, st) && S_ISDIR(st.st_mode);
+}
+
+bool IsSymbolicLink(std::string_view path) {
+  std::string p = ResolvePath(path);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  struct stat st;
+  return !p.empty() && lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool DeleteFile(std::string_view path) {
+  std::string p = ResolvePath(path);
+  return !p.empty() && unlink(p.c_str()) == 0;
+}
+
+bool RenameFile(std::string_view oldPath, std::string_view newPath) {
+  std::string from = ResolvePath(oldPath);
+  std::string to = ResolvePath(newPath);
+  struct stat stFrom, stTo;
+  if (from.empty() || to.empty() || lstat(from.c_str(), &stFrom) != 0) return false;
+  if (lstat(to.c_str(), &stTo) == 0) {
+    // The target exists: allowed only when it is the same file under a name
+    // that differs in case, in the same directory (a pure case change).
+    std::string fromDir, fromName, toDir, toName;
+    SplitLast(from, fromDir, fromName);
+    SplitLast(to, toDir, toName);
+    struct stat dirFrom, dirTo;
+    if (!SameFile(stFrom, stTo) || !SameIgnoringCase(fromName, toName) ||
+        !StatFollow(fromDir.empty() ? "." : fromDir, dirFrom) ||
+        !StatFollow(toDir.empty() ? "." : toDir, dirTo) || !SameFile(dirFrom, dirTo)) {
+      return false;
+    }
+    std::string written, writtenName;
+    SplitLast(NormalizePath(newPath), written, writtenName);
+    if (writtenName == fromName) return true;  // nothing to change
+    std::string target = toDir + writtenName;
+    return std::rename(from.c_str(), target.c_str()) == 0;
+  }
+  // renameat2 refuses an existing target atomically; file systems without
+  // it fall back to the test above followed by a plain rename.
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool ReplaceFile(std::string_view oldPath, std::string_view newPath) {
+  std::string from = ResolvePath(oldPath);
+  std::string to = ResolvePath(newPath);
+  return !from.empty() && !to.empty() && std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool MakeDir(std::string_view path) {
+  std::string p = ResolvePath(path);
+  return !p.empty() && mkdir(p.c_str(), 0777) == 0;
+}
+
+bool RemoveDir(std::string_view path) {
+  std::string p = ResolvePath(path);
+  return !p.empty() && rmdir(p.c_str()) == 0;
+}
+
+bool ChangeDir(std::string_view path) {
+  std::string p = ResolvePath(path);
+  return !p.empty() && chdir(p.c_str()) == 0;
+}
+
+std::string CurrentDir() {
+  std::string buf(256, '\0');
+  while (getcwd(buf.data(), buf.size()) == nullptr) {
+    if (errno != ERANGE) return "/";
+    buf.resize(buf.size() * 2);
+  }
+  buf.resize(std::strlen(buf.c_str()));
+  if (buf.empty() || buf.back() != '/') buf += '/';
+  return buf;
+}
+
+long long FileSize(std::string_view path) {
+  std::string p = ResolvePath(path);
+  struct stat st;
+  if (p.empty() || !StatFollow(p, st) || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<long long>(st.st_size);
+}
+
+// The "e" mode flag closes the files in programs started from here.
+std::FILE* OpenFileRead(std::string_view path) {
+  return OpenResolved(path, "rbe", true);
+}
+std::FILE* CreateFileWrite(std::string_view path) {
+  return OpenResolved(path, "wbe", false);
+}
+std::FILE* OpenFileAppend(std::string_view path) {
+  return OpenResolved(path, "abe", false);
+}
+
+// ---------------------------------------------------------------- TextReader
+
+TextReader::~TextReader() {
+  Close();
+}
+
+bool TextReader::Open(std::string_view path) {
+  Close();
+  error_ = false;
+  ended_ = false;
+  pos_ = len_ = 0;
+  file_ = OpenFileRead(path);
+  if (file_ == nullptr) return false;
+  std::setvbuf(file_, nullptr, _IONBF, 0);  // reads go straight into buf_
+  buf_.resize(kReadBufferSize);
+  return true;
+}
+
+int TextReader::Peek() {
+  if (pos_ < len_) return static_cast<unsigned char>(buf_[pos_]);
+  if (ended_ || file_ == nullptr) return EOF;
+  pos_ = 0;
+  len_ = std::fread(buf_.data(), 1, buf_.size(), file_);
+  if (len_ < buf_.size()) {
+    if (std::ferror(file_)) error_ = true;
+    ended_ = true;
+  }
+  if (const void* z = std::memchr(buf_.data(), kCtrlZ, len_)) {
+    len_ = static_cast<std::size_t>(static_cast<const char*>(z) - buf_.data());
+    ended_ = true;
+  }
+  if (len_ == 0) {
+    ended_ = true;
+    return EOF;
+  }
+  return static_cast<unsigned char>(buf_[pos_]);
+}
+
+int TextReader::Get() {
+  int c = Peek();
+  if (c != EOF) ++pos_;
+  return c;
+}
+
+bool TextReader::ReadLine(std::string& line) {
+  line.clear();
+  if (Peek() == EOF) return false;
+  while (true) {
+    const char* start = buf_.data() + pos_;
+    const char* end = buf_.data() + len_;
+    const char* p = start;
+    while (p < end && *p != '\r' && *p != '\n') ++p;
+    line.append(start, p);
+    pos_ = static_cast<std::size_t>(p - buf_.data());
+    if (p < end) {
+      int c = Get();
+      if (c == '\r' && Peek() == '\n') Get();
+      return true;
+    }
+    if (Peek() == EOF) return !error_;  // last line without a line end
+  }
+}
+
+bool TextReader::AtEnd() {
+  return Peek() == EOF;
+}
+
+bool TextReader::Close() {
+  if (file_ == nullptr) return true;
+  bool ok = std::fclose(file_) == 0;
+  file_ = nullptr;
+  pos_ = len_ = 0;
+  ended_ = true;
+  buf_.clear();
+  buf_.shrink_to_fit();
+  return ok;
+}
+
+// ---------------------------------------------------------------- TextWriter
+
+TextWriter::~TextWriter() {
+  Close();
+}
+
+bool TextWriter::Create(std::string_view path) {
+  Close();
+  error_ = false;
+  file_ = CreateFileWrite(path);
+  if (file_ != nullptr) std::setvbuf(file_, nullptr, _IOFBF, kWriteBufferSize);
+  return file_ != nullptr;
+}
+
+bool TextWriter::Append(std::string_view path) {
+  Close();
+  error_ = false;
+  file_ = OpenFileAppend(path);
+  if (file_ != nullptr) std::setvbuf(file_, nullptr, _IOFBF, kWriteBufferSize);
+  return file_ != nullptr;
+}
+
+void TextWriter::Write(std::string_view bytes) {
+  if (file_ == nullptr) {
+    error_ = true;
+    return;
+  }
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    error_ = true;
+  }
+}
+
+void TextWriter::WriteLine(std::string_view bytes) {
+  Write(bytes);
+  Write("\r\n");
+}
+
+bool TextWriter::Close() {
+  if (file_ == nullptr) return !error_;
+  if (std::fflush(file_) != 0) error_ = true;
+  if (std::fclose(file_) != 0) error_ = true;
+  file_ = nullptr;
+  return !error_;
+}
+
+// ---------------------------------------------------------------- RecordFile
+
+RecordFile::~RecordFile() {
+  Close();
+}
+
+bool RecordFile::OpenRead(std::string_view path, std::size_t recordSize) {
+  Close();
+  error_ = false;
+  size_ = recordSize;
+  if (recordSize == 0) return false;
+  file_ = OpenFileRead(path);
+  return file_ != nullptr;
+}
+
+bool RecordFile::Create(std::string_view path, std::size_t recordSize) {
+  Close();
+  error_ = false;
+  size_ = recordSize;
+  if (recordSize == 0) return false;
+  file_ = CreateFileWrite(path);
+  return file_ != nullptr;
+}
+
+bool RecordFile::Read(void* record) {
+  if (file_ == nullptr) {
+    error_ = true;
+    return false;
+  }
+  std::size_t n = std::fread(record, 1, size_, file_);
+  if (n == size_) return true;
+  if (n != 0 || std::ferror(file_)) error_ = true;  // short record or read error
+  return false;
+}
+
+bool RecordFile::Write(const void* record) {
+  if (file_ == nullptr || std::fwrite(record, 1, size_, file_) != size_) {
+    error_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool RecordFile::AtEnd() {
+  if (file_ == nullptr) return true;
+  int c = std::getc(file_);
+  if (c == EOF) return true;
+  std::ungetc(c, file_);
+  return false;
+}
+
+bool RecordFile::Close() {
+  if (file_ == nullptr) return !error_;
+  if (std::fclose(file_) != 0) error_ = true;
+  file_ = nullptr;
+  return !error_;
+}
+
+// ---------------------------------------------------------- directory search
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  // "." and ".." have no extension; any other name's extension follows its
+  // last dot.
+  std::string_view base = name, ext;
+  if (name != "." && name != "..") {
+    std::size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos) {
+      base = name.substr(0, dot);
+      ext = name.substr(dot + 1);
+    }
+  }
+  std::string_view pbase = pattern, pext;
+  std::size_t dot = pattern.rfind('.');
+  if (dot != std::string_view::npos) {
+    pbase = pattern.substr(0, dot);
+    pext = pattern.substr(dot + 1);
+  }
+  return MatchPart(pbase, base) && MatchPart(pext, ext);
+}
+
+int FindFirst(std::string_view pathPattern, uint8_t attrMask, SearchRec& rec) {
+  rec.pending_.reset();
+  rec.next_ = 0;
+  std::string dir, pattern;
+  SplitLast(NormalizePath(pathPattern), dir, pattern);
+  dir = ResolvePath(dir);
+  const std::string openDir = dir.empty() ? "." : dir;
+  struct stat dirSt;
+  if (!StatFollow(openDir, dirSt) || !S_ISDIR(dirSt.st_mode)) return kDosPathNotFound;
+  DIR* d = opendir(openDir.c_str());
+  if (d == nullptr) return kDosPathNotFound;
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d)) names.emplace_back(e->d_name);
+  closedir(d);
+  // "." and ".." first, as a directory lists them; the rest in name order.
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    int ra = a == "." ? 0 : a == ".." ? 1 : 2;
+    int rb = b == "." ? 0 : b == ".." ? 1 : 2;
+    return ra != rb ? ra < rb : a < b;
+  });
+  struct stat rootSt;
+  bool isRoot = StatFollow("/", rootSt) && SameFile(rootSt, dirSt);
+
+  auto found = std::make_shared<std::vector<SearchRec>>();
+  for (const std::string& name : names) {
+    bool dots = name == "." || name == "..";
+    if (dots && (isRoot || !(attrMask & kAttrDirectory))) continue;
+    if (!WildcardMatch(pattern, name)) continue;
+    std::string full = dir + name;
+    struct stat st;
+    if (!StatFollow(full, st)) continue;  // dangling link or vanished entry
+    uint8_t attr = 0;
+    if (S_ISDIR(st.st_mode)) {
+      attr |= kAttrDirectory;
+    } else if (S_ISREG(st.st_mode)) {
+      attr |= kAttrArchive;
+    } else {
+      continue;  // devices, pipes and sockets are no files to offer
+    }
+    if (name[0] == '.' && !dots) attr |= kAttrHidden;
+    if (!dots && access(full.c_str(), W_OK) != 0) attr |= kAttrReadOnly;
+    // Read-only and archive entries always match; hidden, system and
+    // directory entries only when the mask names each of their attributes.
+    if (attr & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~attrMask) continue;
+    SearchRec r;
+    r.name = name;
+    r.attr = attr;
+    r.time = PackDosTimeFromUnix(st.st_mtime);
+    r.size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+    found->push_back(std::move(r));
+  }
+  rec.pending_ = std::move(found);
+  return FindNext(rec);
+}
+
+int FindNext(SearchRec& rec) {
+  if (!rec.pending_ || rec.next_ >= rec.pending_->size()) return kDosNoMoreFiles;
+  const SearchRec& r = (*rec.pending_)[rec.next_++];
+  rec.name = r.name;
+  rec.attr = r.attr;
+  rec.time = r.time;
+  rec.size = r.size;
+  return kDosOk;
+}
+
+// ------------------------------------------------------------ DOS date/time
+
+uint32_t PackDosTime(const DosDateTime& dt) {
+  // The DOS encoding holds 1980-01-01 to 2107-12-31; other dates are pinned
+  // to the nearest end.
+  if (dt.year < 1980) return (0u << 25) | (1u << 21) | (1u << 16);
+  if (dt.year > 2107) {
+    return (127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u;
+  }
+  uint32_t date = (static_cast<uint32_t>(dt.year - 1980) << 9) |
+                  (static_cast<uint32_t>(dt.month & 0x0F) << 5) |
+                  static_cast<uint32_t>(dt.day & 0x1F);
+  uint32_t time = (static_cast<uint32_t>(dt.hour & 0x1F) << 11) |
+                  (static_cast<uint32_t>(dt.minute & 0x3F) << 5) |
+                  static_cast<uint32_t>((dt.second / 2) & 0x1F);
+  return (date << 16) | time;
+}
+
+DosDateTime UnpackDosTime(uint32_t packed) {
+  uint32_t date = packed >> 16, time = packed & 0xFFFF;
+  DosDateTime dt;
+  dt.year = static_cast<int>(date >> 9) + 1980;
+  dt.month = static_cast<int>((date >> 5) & 0x0F);
+  dt.day = static_cast<int>(date & 0x1F);
+  dt.hour = static_cast<int>(time >> 11);
+  dt.minute = static_cast<int>((time >> 5) & 0x3F);
+  dt.second = static_cast<int>(time & 0x1F) * 2;
+  return dt;
+}
+
+uint32_t PackDosTimeFromUnix(std::time_t t) {
+  std::tm tm{};
+  if (localtime_r(&t, &tm) == nullptr) return PackDosTime({1980, 1, 1, 0, 0, 0});
+  return PackDosTime(
+      {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec});
+}

@@ -1,0 +1,395 @@
+#include "common/host/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/zw_files_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = std::string(tmpl) + "/";
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return dir_ + name; }
+  void Put(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+  std::string Get(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+      names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string dir_;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(FilesTest, OpenAndCreateFindAnExistingCaseVariant) {
+  Put("kap1.txt", "alt");
+  EXPECT_TRUE(FileExists(Path("KAP1.TXT")));
+  EXPECT_EQ(FileSize(Path("Kap1.Txt")), 3);
+
+  std::FILE* f = OpenFileRead(Path("KAP1.TXT"));
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+
+  TextWriter w;
+  ASSERT_TRUE(w.Create(Path("KAP1.TXT")));
+  w.WriteLine("neu");
+  ASSERT_TRUE(w.Close());
+  EXPECT_EQ(Listing(), Names{"kap1.txt"});
+  EXPECT_EQ(Get("kap1.txt"), "neu\r\n");
+
+  ASSERT_TRUE(w.Append(Path("Kap1.TXT")));
+  w.Write("x");
+  ASSERT_TRUE(w.Close());
+  EXPECT_EQ(Get("kap1.txt"), "neu\r\nx");
+
+  // A name with no variant is created as written.
+  ASSERT_TRUE(w.Create(Path("Neu.TXT")));
+  ASSERT_TRUE(w.Close());
+  EXPECT_EQ(Listing(), (Names{"Neu.TXT", "kap1.txt"}));
+
+  EXPECT_EQ(OpenFileRead(Path("fehlt.txt")), nullptr);
+  EXPECT_EQ(OpenFileRead(dir_), nullptr);  // a directory is not a file
+  EXPECT_FALSE(FileExists(dir_));
+  EXPECT_EQ(FileSize(Path("fehlt.txt")), -1);
+}
+
+TEST_F(FilesTest, ResolvePathMatchesEachComponentWithoutCase) {
+  std::filesystem::create_directories(Path("Texte/Briefe"));
+  Put("Texte/Briefe/brief.txt", "");
+  EXPECT_EQ(ResolvePath(Path("TEXTE/briefe/BRIEF.TXT")), Path("Texte/Briefe/brief.txt"));
+  EXPECT_EQ(ResolvePath(Path("texte\\BRIEFE\\")), Path("Texte/Briefe/"));
+  // Existing leading components are resolved, the rest kept as written.
+  EXPECT_EQ(ResolvePath(Path("TEXTE/Neu/A.TXT")), Path("Texte/Neu/A.TXT"));
+  EXPECT_TRUE(DirectoryExists(Path("TEXTE/BRIEFE")));
+
+  // Exact spelling wins; otherwise the first variant in name order.
+  Put("a.txt", "");
+  Put("A.txt", "");
+  Put("Ab.txt", "");
+  Put("aB.txt", "");
+  EXPECT_EQ(ResolvePath(Path("a.txt")), Path("a.txt"));
+  EXPECT_EQ(ResolvePath(Path("A.txt")), Path("A.txt"));
+  EXPECT_EQ(ResolvePath(Path("a.TXT")), Path("A.txt"));
+  EXPECT_EQ(ResolvePath(Path("AB.TXT")), Path("Ab.txt"));
+
+  // Only ASCII letters fold: \x84 (a umlaut) and \x8E (A umlaut) differ.
+  Put("\x84.txt", "");
+  EXPECT_EQ(ResolvePath(Path("\x8E.txt")), Path("\x8E.txt"));
+
+  // Relative paths resolve against the current directory.
+  std::string old = CurrentDir();
+  ASSERT_TRUE(ChangeDir(Path("TEXTE")));
+  EXPECT_EQ(CurrentDir(), Path("Texte/"));
+  EXPECT_EQ(ResolvePath("BRIEFE/Brief.TXT"), "Briefe/brief.txt");
+  ASSERT_TRUE(ChangeDir(old));
+}
+
+TEST(PathNames, BareFileName) {
+  EXPECT_TRUE(IsBareFileName("KAP1.TXT"));
+  for (const char* bad : {"", ".", "..", "a/b", "a\\b", "/x", "x\\"}) {
+    EXPECT_FALSE(IsBareFileName(bad)) << bad;
+  }
+  EXPECT_EQ(NormalizePath("\\A\\B\\c.txt"), "/A/B/c.txt");
+}
+
+TEST_F(FilesTest, TextReaderLineEnds) {
+  const std::string longLine(100000, 'x');
+  const std::string boundary(256 * 1024 - 1, 'y');  // CR at the end of a buffer fill
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Names lines;
+  } cases[] = {
+      {"crlf", "a\r\nb\r\n", {"a", "b"}},
+      {"lf", "a\nb\n", {"a", "b"}},
+      {"lone cr", "a\rb\r", {"a", "b"}},
+      {"mixed and empty lines", "a\r\n\n\r\rb\n\r", {"a", "", "", "", "b", ""}},
+      {"ctrl-z ends the file",
+       "a\r\nb\x1A"
+       "c\r\nd\r\n",
+       {"a", "b"}},
+      {"ctrl-z after a line end", "a\r\n\x1A", {"a"}},
+      {"no final line end", "a\r\nlast", {"a", "last"}},
+      {"empty file", "", {}},
+      {"only ctrl-z", "\x1A", {}},
+      {"long line", longLine + "\r\nz", {longLine, "z"}},
+      {"crlf across a buffer fill", boundary + "\r\nz", {boundary, "z"}},
+      {"cp437 bytes", "\x84\x94\x81\xE1\r\n", {"\x84\x94\x81\xE1"}},
+  };
+  for (const Case& c : cases) {
+    Put("t.txt", c.bytes);
+    TextReader r;
+    ASSERT_TRUE(r.Open(Path("T.TXT"))) << c.what;
+    Names got;
+    std::string line;
+    while (r.ReadLine(line)) got.push_back(line);
+    EXPECT_EQ(got, c.lines) << c.what;
+    EXPECT_TRUE(r.AtEnd()) << c.what;
+    EXPECT_FALSE(r.Error()) << c.what;
+    EXPECT_TRUE(r.Close()) << c.what;
+  }
+  TextReader r;
+  EXPECT_FALSE(r.Open(Path("fehlt.txt")));
+  EXPECT_FALSE(r.IsOpen());
+}
+
+TEST_F(FilesTest, TextReaderAtEndBeforeTheFirstRead) {
+  Put("t.txt", "a");
+  TextReader r;
+  ASSERT_TRUE(r.Open(Path("t.txt")));
+  EXPECT_FALSE(r.AtEnd());
+  std::string line;
+  EXPECT_TRUE(r.ReadLine(line));
+  EXPECT_EQ(line, "a");
+  EXPECT_TRUE(r.AtEnd());
+  EXPECT_FALSE(r.ReadLine(line));
+}
+
+TEST_F(FilesTest, RecordFileReadsWholeRecordsOnly) {
+  RecordFile out;
+  ASSERT_TRUE(out.Create(Path("R.DAT"), 4));
+  EXPECT_TRUE(out.Write("abcd"));
+  EXPECT_TRUE(out.Write("efgh"));
+  ASSERT_TRUE(out.Close());
+
+  char rec[5] = {};
+  RecordFile in;
+  ASSERT_TRUE(in.OpenRead(Path("r.dat"), 4));
+  ASSERT_TRUE(in.Read(rec));
+  EXPECT_STREQ(rec, "abcd");
+  EXPECT_FALSE(in.AtEnd());
+  ASSERT_TRUE(in.Read(rec));
+  EXPECT_STREQ(rec, "efgh");
+  EXPECT_TRUE(in.AtEnd());
+  EXPECT_FALSE(in.Read(rec));
+  EXPECT_FALSE(in.Error());  // a clean end
+  EXPECT_TRUE(in.Close());
+
+  Put("R.DAT", "abcdef");  // one record and two bytes
+  ASSERT_TRUE(in.OpenRead(Path("R.DAT"), 4));
+  EXPECT_TRUE(in.Read(rec));
+  EXPECT_FALSE(in.AtEnd());
+  EXPECT_FALSE(in.Read(rec));
+  EXPECT_TRUE(in.Error());
+  in.Close();
+
+  EXPECT_FALSE(in.OpenRead(Path("R.DAT"), 0));
+  EXPECT_FALSE(in.OpenRead(Path("fehlt.dat"), 4));
+}
+
+TEST(Wildcards, DosRules) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.*", "kap1.txt", true},
+      {"*.*", "README", true},
+      {"*.*", "a.b.c", true},
+      {"*.*", ".profile", true},
+      {"*.*", ".", true},
+      {"*.*", "..", true},
+      {"*.tre", "PROJEKT.TRE", true},
+      {"*.TRE", "projekt.tre", true},
+      {"*.tre", "projekt.trb", false},
+      {"*.tre", "tre", false},
+      {"*", "README", true},
+      {"*", "kap1.txt", false},  // no dot: names without extension only
+      {"*", ".", true},
+      {"KAP?.TXT", "kap1.txt", true},
+      {"KAP?.TXT", "kap.txt", true},  // "?" at the end of a part matches nothing
+      {"KAP?.TXT", "kap12.txt", false},
+      {"K?P.TXT", "kp.txt", false},  // but one character within a part
+      {"KAP*.*", "kapitel.doc", true},
+      {"KAP*.*", "kopf.doc", false},
+      {"*.T?", "a.t", true},
+      {"*.T?", "a.tx", true},
+      {"*.T?", "a.txt", false},
+      {"NAME.", "name", true},
+      {"NAME.", "name.txt", false},
+      {"A*Z.TXT", "abcz.txt", true},
+      {"A*Z.TXT", "abc.txt", false},
+      {"kap1.txt", "KAP1.TXT", true},
+      {"", "x", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+  }
+}
+
+TEST(DosTime, PacksAndUnpacks) {
+  const DosDateTime dt{2024, 3, 15, 13, 45, 30};
+  EXPECT_EQ(PackDosTime(dt), 0x586F6DAFu);
+  DosDateTime back = UnpackDosTime(0x586F6DAFu);
+  EXPECT_EQ(back.year, 2024);
+  EXPECT_EQ(back.month, 3);
+  EXPECT_EQ(back.day, 15);
+  EXPECT_EQ(back.hour, 13);
+  EXPECT_EQ(back.minute, 45);
+  EXPECT_EQ(back.second, 30);
+  // Odd seconds lose their last bit; dates outside 1980..2107 are pinned.
+  EXPECT_EQ(PackDosTime({2024, 3, 15, 13, 45, 31}), 0x586F6DAFu);
+  EXPECT_EQ(PackDosTime({1970, 1, 1, 0, 0, 0}), PackDosTime({1980, 1, 1, 0, 0, 0}));
+  EXPECT_EQ(PackDosTime({1980, 1, 1, 0, 0, 0}), 0x00210000u);
+  EXPECT_EQ(PackDosTime({2200, 1, 1, 0, 0, 0}), PackDosTime({2107, 12, 31, 23, 59, 58}));
+
+  std::tm tm{};
+  tm.tm_year = 124;
+  tm.tm_mon = 2;
+  tm.tm_mday = 15;
+  tm.tm_hour = 13;
+  tm.tm_min = 45;
+  tm.tm_sec = 30;
+  tm.tm_isdst = -1;
+  EXPECT_EQ(PackDosTimeFromUnix(std::mktime(&tm)), 0x586F6DAFu);
+}
+
+std::vector<std::pair<std::string, uint8_t>> Search(const std::string& pattern, uint8_t mask) {
+  std::vector<std::pair<std::string, uint8_t>> found;
+  SearchRec rec;
+  for (int rc = FindFirst(pattern, mask, rec); rc == kDosOk; rc = FindNext(rec)) {
+    found.emplace_back(rec.name, rec.attr);
+  }
+  return found;
+}
+
+TEST_F(FilesTest, FindFirstAttributesAndOrder) {
+  using Found = std::vector<std::pair<std::string, uint8_t>>;
+  Put("b.txt", "12345");
+  Put("A.TXT", "");
+  Put(".hidden", "");
+  std::filesystem::create_directory(Path("sub"));
+  std::filesystem::create_directory(Path(".git"));
+  ASSERT_EQ(symlink("nirgends", Path("dangling.txt").c_str()), 0);
+  ASSERT_EQ(symlink("sub", Path("link").c_str()), 0);
+  const uint8_t A = kAttrArchive, D = kAttrDirectory, H = kAttrHidden;
+
+  EXPECT_EQ(Search(dir_ + "*.*", 0), (Found{{"A.TXT", A}, {"b.txt", A}}));
+  EXPECT_EQ(Search(dir_ + "*.*", D),
+            (Found{{".", D}, {"..", D}, {"A.TXT", A}, {"b.txt", A}, {"link", D}, {"sub", D}}));
+  EXPECT_EQ(Search(dir_ + "*.*", kAttrAnyFile), (Found{{".", D},
+                                                       {"..", D},
+                                                       {".git", D | H},
+                                                       {".hidden", A | H},
+                                                       {"A.TXT", A},
+                                                       {"b.txt", A},
+                                                       {"link", D},
+                                                       {"sub", D}}));
+  EXPECT_EQ(Search(dir_ + "*.*", H), (Found{{".hidden", A | H}, {"A.TXT", A}, {"b.txt", A}}));
+  EXPECT_EQ(Search(dir_ + "B.TXT", 0), (Found{{"b.txt", A}}));
+
+  if (geteuid() != 0) {  // root may write everything
+    chmod(Path("b.txt").c_str(), 0444);
+    EXPECT_EQ(Search(dir_ + "b.txt", 0), (Found{{"b.txt", A | kAttrReadOnly}}));
+  }
+
+  // Size and modification time.
+  std::tm tm{};
+  tm.tm_year = 124;
+  tm.tm_mon = 2;
+  tm.tm_mday = 15;
+  tm.tm_hour = 13;
+  tm.tm_min = 45;
+  tm.tm_sec = 30;
+  tm.tm_isdst = -1;
+  timeval tv[2] = {{std::mktime(&tm), 0}, {std::mktime(&tm), 0}};
+  ASSERT_EQ(utimes(Path("b.txt").c_str(), tv), 0);
+  SearchRec rec;
+  ASSERT_EQ(FindFirst(dir_ + "b.*", 0, rec), kDosOk);
+  EXPECT_EQ(rec.size, 5u);
+  EXPECT_EQ(rec.time, 0x586F6DAFu);
+
+  // A copy of the search state continues on its own.
+  ASSERT_EQ(FindFirst(dir_ + "*.*", 0, rec), kDosOk);
+  SearchRec ahead = rec;
+  EXPECT_EQ(FindNext(ahead), kDosOk);
+  EXPECT_EQ(ahead.name, "b.txt");
+  EXPECT_EQ(rec.name, "A.TXT");
+  EXPECT_EQ(FindNext(rec), kDosOk);
+  EXPECT_EQ(rec.name, "b.txt");
+  EXPECT_EQ(FindNext(rec), kDosNoMoreFiles);
+  EXPECT_EQ(FindNext(ahead), kDosNoMoreFiles);
+
+  EXPECT_EQ(FindFirst(dir_ + "*.doc", kAttrAnyFile, rec), kDosNoMoreFiles);
+  EXPECT_EQ(FindFirst(dir_ + "fehlt/*.*", kAttrAnyFile, rec), kDosPathNotFound);
+  EXPECT_EQ(FindFirst(dir_ + "b.txt/*.*", kAttrAnyFile, rec), kDosPathNotFound);
+  EXPECT_EQ(Search(dir_ + "SUB\\*.*", D), (Found{{".", D}, {"..", D}}));
+}
+
+TEST(FindFirstRoot, HasNoDotEntries) {
+  for (const auto& [name, attr] : Search("/*.*", kAttrAnyFile)) {
+    EXPECT_NE(name, ".");
+    EXPECT_NE(name, "..");
+  }
+  EXPECT_FALSE(Search("/*.*", kAttrDirectory).empty());
+}
+
+TEST_F(FilesTest, RenameReplaceAndDelete) {
+  Put("a.txt", "A");
+  Put("b.txt", "B");
+  EXPECT_FALSE(RenameFile(Path("A.TXT"), Path("B.TXT")));  // target exists
+  EXPECT_FALSE(RenameFile(Path("a.txt"), Path("b.txt")));
+  EXPECT_EQ(Get("a.txt"), "A");
+  EXPECT_EQ(Get("b.txt"), "B");
+
+  EXPECT_TRUE(RenameFile(Path("A.TXT"), Path("c.txt")));
+  EXPECT_EQ(Listing(), (Names{"b.txt", "c.txt"}));
+  EXPECT_FALSE(RenameFile(Path("a.txt"), Path("d.txt")));  // source missing
+
+  // A pure case change renames.
+  EXPECT_TRUE(RenameFile(Path("c.txt"), Path("C.TXT")));
+  EXPECT_EQ(Listing(), (Names{"C.TXT", "b.txt"}));
+  EXPECT_TRUE(RenameFile(Path("C.TXT"), Path("C.TXT")));
+  EXPECT_EQ(Get("C.TXT"), "A");
+
+  EXPECT_TRUE(ReplaceFile(Path("c.txt"), Path("B.TXT")));  // replaces b.txt
+  EXPECT_EQ(Listing(), Names{"b.txt"});
+  EXPECT_EQ(Get("b.txt"), "A");
+
+  EXPECT_TRUE(DeleteFile(Path("B.TXT")));
+  EXPECT_FALSE(DeleteFile(Path("B.TXT")));
+  EXPECT_TRUE(Listing().empty());
+}
+
+TEST_F(FilesTest, Directories) {
+  EXPECT_TRUE(MakeDir(Path("Neu")));
+  EXPECT_FALSE(MakeDir(Path("NEU")));  // a case variant exists
+  EXPECT_TRUE(DirectoryExists(Path("neu/")));
+  EXPECT_FALSE(DirectoryExists(Path("fehlt")));
+  EXPECT_FALSE(IsSymbolicLink(Path("neu")));
+  ASSERT_EQ(symlink("Neu", Path("zeiger").c_str()), 0);
+  EXPECT_TRUE(IsSymbolicLink(Path("ZEIGER/")));
+  EXPECT_TRUE(RemoveDir(Path("NEU")));
+  EXPECT_FALSE(DirectoryExists(Path("Neu")));
+  EXPECT_FALSE(ChangeDir(Path("Neu")));
+
+  std::string old = CurrentDir();
+  ASSERT_TRUE(ChangeDir("/"));
+  EXPECT_EQ(CurrentDir(), "/");
+  ASSERT_TRUE(ChangeDir(old));
+}
+
+}  // namespace
