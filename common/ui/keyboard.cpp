@@ -1,0 +1,10 @@
+#include "common/ui/keyboard.h"
+
+#include "common/host/crt.h"
+
+KeyCode ReadKeyCode() {
+  // ReadKey blocks until a key byte is there (the screen is presented first).
+  const uint8_t first = ReadKey();
+  if (first != 0) return first;
+  return ExtendedKey(ReadKey());
+}

@@ -1,0 +1,187 @@
+#include "common/ui/menu.h"
+
+#include <new>
+
+#include "common/host/crt.h"
+#include "common/host/heap.h"
+#include "common/ui/window.h"
+
+bool MenuError = false;
+
+void ResetMenus() {
+  MenuError = false;
+}
+
+namespace {
+
+const MenuItem* ItemOf(const StringList* list) {
+  return static_cast<const MenuItem*>(list->currentData);
+}
+
+bool HasHotLetter(const MenuItem& item) {
+  return item.hotPos >= 1 && item.hotPos <= item.text.size();
+}
+
+// Writes the item at the cursor in exactly `width` characters: the text in
+// textAttr with its hot letter in hotAttr, then blanks.
+void DrawItem(const MenuItem& item, uint16_t width, uint8_t textAttr, uint8_t hotAttr) {
+  const std::string_view text = item.text.View();
+  if (HasHotLetter(item)) {
+    TextAttr = textAttr;
+    CrtWrite(text.substr(0, item.hotPos - 1));
+    TextAttr = hotAttr;
+    CrtWrite(text.substr(item.hotPos - 1, 1));
+    TextAttr = textAttr;
+    CrtWrite(text.substr(item.hotPos));
+  } else {
+    TextAttr = textAttr;
+    CrtWrite(text);
+  }
+  if (text.size() < width) CrtWrite(Blanks(width - text.size()));
+}
+
+enum class LevelResult { Chosen, Left };
+
+// Runs one menu level; on a choice appends the letters to code.
+LevelResult RunLevel(Menu* m, MenuCommand& code) {
+  // A menu without items offers no choice; it is left at once, as with Esc.
+  if (ListEmpty(m->items)) return LevelResult::Left;
+  Window* w = nullptr;
+  OpenWindow(w, m->x, m->y, static_cast<uint8_t>(m->width + 4),
+             static_cast<uint8_t>(m->itemCount + 2), m->windowAttr, m->title.View());
+  if (w == nullptr) return LevelResult::Left;  // no heap for the window: no choice
+  ClrScr();
+
+  StringList* list = m->items;
+  const DrawItemProc drawNormal = [m, list](uint16_t width) {
+    DrawItem(*ItemOf(list), width, m->itemAttr, m->hotAttr);
+  };
+  const DrawItemProc drawSelected = [m, list](uint16_t width) {
+    DrawItem(*ItemOf(list), width, m->selectedAttr, m->hotSelectedAttr);
+  };
+
+  LevelResult result = LevelResult::Left;
+  for (;;) {
+    KeyCode key = KeyEsc;
+    RunListPicker(list, drawNormal, drawSelected, key);
+    if (key == KeyEsc) break;
+
+    const MenuItem* chosen = nullptr;
+    std::string letters;
+    bool several = false;
+    if (key == KeyEnter) {
+      chosen = ItemOf(list);
+      if (const char hot = MenuHotLetter(*chosen); hot != 0) letters = hot;
+    } else {
+      const char typed = UpperChar(static_cast<char>(key & 0xFF));
+      if (typed == 0) continue;
+      for (const ListNode* n = list->first; n->next != nullptr; n = n->next) {
+        const auto* item = static_cast<const MenuItem*>(n->data);
+        if (MenuHotLetter(*item) != typed) continue;
+        if (chosen == nullptr) {
+          chosen = item;
+        } else {
+          several = true;
+        }
+        letters += typed;
+      }
+      if (chosen == nullptr) continue;
+    }
+
+    if (!several && chosen->subMenu != nullptr) {
+      MenuCommand sub = code + letters;
+      if (RunLevel(chosen->subMenu, sub) == LevelResult::Chosen) {
+        code = sub;
+        result = LevelResult::Chosen;
+        break;
+      }
+      continue;
+    }
+    code += letters;
+    result = LevelResult::Chosen;
+    break;
+  }
+  CloseWindow(w);
+  return result;
+}
+
+}  // namespace
+
+char MenuHotLetter(const MenuItem& item) {
+  return HasHotLetter(item) ? UpperChar(item.text[item.hotPos - 1]) : 0;
+}
+
+void CreateMenu(Menu*& m, uint8_t x, uint8_t y, std::string_view title) {
+  m = nullptr;
+  if (LargestFreeBlock() < kMenuRecordBytes) {
+    MenuError = true;
+    return;
+  }
+  void* record = HeapAlloc(kMenuRecordBytes);
+  if (record == nullptr) {
+    MenuError = true;
+    return;
+  }
+  StringList* items = nullptr;
+  ListInit(items);
+  if (items == nullptr) {
+    HeapFree(record, kMenuRecordBytes);
+    MenuError = true;
+    return;
+  }
+  m = new (record) Menu();
+  m->items = items;
+  m->x = x;
+  m->y = y;
+  m->title = title;
+  MenuError = false;
+}
+
+void AddMenuItem(Menu* m, std::string_view text, uint8_t hotPos, Menu* subMenu) {
+  if (m == nullptr) return;
+  MenuItem item;
+  item.text = text;
+  item.hotPos = hotPos;
+  item.subMenu = subMenu;
+  ListAppendValue(m->items, item);
+}
+
+void FinishMenu(Menu* m) {
+  if (m == nullptr) return;
+  std::size_t width = m->title.size();
+  std::size_t count = 0;
+  MenuItem item;
+  if (ListFirst(m->items)) {
+    do {
+      ListCopyCurrent(m->items, item);
+      if (item.text.size() > width) width = item.text.size();
+      ++count;
+    } while (ListNext(m->items));
+  }
+  m->width = static_cast<uint8_t>(width);
+  m->itemCount = static_cast<uint8_t>(count);
+  ListSetArea(m->items, 2, 1, m->width, m->itemCount);
+}
+
+void SetMenuColors(Menu* m, uint8_t windowAttr, uint8_t itemAttr, uint8_t selectedAttr,
+                   uint8_t hotAttr, uint8_t hotSelectedAttr) {
+  if (m == nullptr) return;
+  m->windowAttr = windowAttr;
+  m->itemAttr = itemAttr;
+  m->selectedAttr = selectedAttr;
+  m->hotAttr = hotAttr;
+  m->hotSelectedAttr = hotSelectedAttr;
+}
+
+void RunMenu(Menu* m, MenuCommand& code) {
+  if (m == nullptr || RunLevel(m, code) == LevelResult::Left) code.clear();
+}
+
+void DisposeMenu(Menu*& m) {
+  if (m == nullptr) return;
+  ListClear(m->items);
+  ListDispose(m->items);
+  m->~Menu();
+  HeapFree(m, kMenuRecordBytes);
+  m = nullptr;
+}

@@ -1,0 +1,292 @@
+#include "common/ui/string_list.h"
+
+#include <vector>
+
+#include "tests/ui/ui_test_support.h"
+
+namespace {
+
+constexpr uint8_t kNormal = 0x07;
+constexpr uint8_t kSelected = 0x70;
+
+std::string EntryName(int i) {
+  return "Eintrag " + std::to_string(i);
+}
+
+void AppendText(StringList* list, const std::string& s) {
+  ListAppend(list, s.data(), static_cast<uint16_t>(s.size()));
+}
+
+std::string CurrentText(const StringList* list) {
+  return std::string(static_cast<const char*>(list->currentData), list->currentSize);
+}
+
+class StringListTest : public UiTest {
+ protected:
+  void TearDown() override {
+    if (list_ != nullptr) {
+      ListClear(list_);
+      ListDispose(list_);
+    }
+    if (window_ != nullptr) CloseWindow(window_);
+    UiTest::TearDown();
+  }
+
+  // n entries "Eintrag 1" ... in a list shown in a framed window, area
+  // column 2, row 1, width 20, height h. The window's interior is filled
+  // with dots so that untouched lines show.
+  void MakeList(int n, uint16_t h) {
+    OpenWindow(window_, 1, 1, 40, 24, 0x1F, " Liste ");
+    TextAttr = 0x01;
+    ClrScr();
+    for (int r = 1; r <= 22; ++r) {
+      GotoXY(1, r);
+      CrtWrite(std::string(38, '.').substr(0, r == 22 ? 37 : 38));
+    }
+    ListInit(list_);
+    ASSERT_NE(list_, nullptr);
+    for (int i = 1; i <= n; ++i) AppendText(list_, EntryName(i));
+    ListSetArea(list_, 2, 1, 20, h);
+  }
+
+  KeyCode Pick(const std::string& keys) {
+    const DrawItemProc normal = [this](uint16_t width) {
+      TextAttr = kNormal;
+      CrtWrite(PadRight(CurrentText(list_), width));
+    };
+    const DrawItemProc selected = [this](uint16_t width) {
+      TextAttr = kSelected;
+      CrtWrite(PadRight(CurrentText(list_), width));
+    };
+    HeadlessPushKeys(keys);
+    KeyCode key = 0;
+    RunListPicker(list_, normal, selected, key);
+    EXPECT_EQ(HeadlessPendingKeys(), 0u);
+    return key;
+  }
+
+  // Screen row of display line `line` (window at row 1, frame row 1).
+  static int ScreenRow(int line) { return line + 1; }
+
+  // The page shows entries top.. on consecutive lines, the highlighted one
+  // (line row) in the selected colour, untouched dots below the last entry.
+  void ExpectPage(int n, int h, int top, int row) {
+    for (int line = 1; line <= h; ++line) {
+      SCOPED_TRACE(line);
+      const int entry = top + line - 1;
+      const int r = ScreenRow(line);
+      if (entry <= n) {
+        EXPECT_EQ(Text(r, 3, 22), PadRight(EntryName(entry), 20));
+        EXPECT_EQ(PeekAttr(3, r), line == row ? kSelected : kNormal);
+        EXPECT_EQ(PeekAttr(22, r), line == row ? kSelected : kNormal);
+      } else {
+        EXPECT_EQ(Text(r, 3, 22), std::string(20, '.'));
+      }
+    }
+    EXPECT_EQ(CurrentText(list_), EntryName(top + row - 1));
+    EXPECT_EQ(list_->row, row);
+  }
+
+  Window* window_ = nullptr;
+  StringList* list_ = nullptr;
+};
+
+std::string Keys(std::initializer_list<KeyCode> codes) {
+  std::string s;
+  for (KeyCode k : codes) {
+    if (k & 0xFF) {
+      s += static_cast<char>(k);
+    } else {
+      s += '\0';
+      s += static_cast<char>(k >> 8);
+    }
+  }
+  return s;
+}
+
+TEST_F(StringListTest, AppendWalkAndCopy) {
+  ListInit(list_);
+  ASSERT_NE(list_, nullptr);
+  EXPECT_FALSE(ListError);
+  EXPECT_TRUE(ListEmpty(list_));
+  EXPECT_FALSE(ListFirst(list_));
+  ListNode* const first = list_->first;
+
+  struct Entry {
+    int number;
+    ShortString<12> name;
+  };
+  for (int i = 1; i <= 4; ++i) ListAppendValue(list_, Entry{i, EntryName(i)});
+  EXPECT_EQ(list_->first, first);  // the first node stays
+  EXPECT_EQ(ListCount(list_), 4u);
+  EXPECT_EQ(list_->last->next, nullptr);
+  EXPECT_EQ(list_->last->data, nullptr);
+
+  std::vector<int> seen;
+  ASSERT_TRUE(ListFirst(list_));
+  do {
+    Entry e{};
+    ListCopyCurrent(list_, e);
+    EXPECT_EQ(e.name.Str(), EntryName(e.number));
+    seen.push_back(e.number);
+  } while (ListNext(list_));
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(list_->current->next, list_->last);  // ListNext stops on the last entry
+}
+
+TEST_F(StringListTest, ClearAndDisposeReleaseEverything) {
+  const std::size_t empty = HeapInUse();
+  ListInit(list_);
+  const std::size_t header = HeapInUse();
+  EXPECT_EQ(header - empty, kListHeaderBytes + kListNodeBytes);
+  for (int i = 1; i <= 30; ++i) AppendText(list_, EntryName(i));
+  ListClear(list_);
+  EXPECT_EQ(HeapInUse(), header);
+  EXPECT_TRUE(ListEmpty(list_));
+  AppendText(list_, "wieder");
+  ASSERT_TRUE(ListFirst(list_));
+  EXPECT_EQ(CurrentText(list_), "wieder");
+  ListClear(list_);
+  ListDispose(list_);
+  EXPECT_EQ(list_, nullptr);
+  EXPECT_EQ(HeapInUse(), empty);
+}
+
+// Allocations keep HeapReserve free; a failed one leaves nothing behind.
+TEST_F(StringListTest, OutOfMemoryLeavesListUnchanged) {
+  HeapReserve = 100;
+  SetHeapCapacity(100 + kListHeaderBytes);  // header fits, end node does not
+  ListInit(list_);
+  EXPECT_EQ(list_, nullptr);
+  EXPECT_TRUE(ListError);
+  EXPECT_EQ(HeapInUse(), 0u);
+
+  SetHeapCapacity(100 + kListHeaderBytes + kListNodeBytes);
+  ListInit(list_);
+  ASSERT_NE(list_, nullptr);
+  EXPECT_FALSE(ListError);
+  const std::size_t used = HeapInUse();
+
+  const std::string data(40, 'x');
+  const std::size_t cases[] = {
+      0,                              // the copy does not fit
+      40 + 100 - 1,                   // still one byte short for the copy
+      40 + 100,                       // copy fits, the new end node does not
+      40 + kListNodeBytes + 100 - 1,  // one byte short for the end node
+  };
+  for (std::size_t extra : cases) {
+    SCOPED_TRACE(extra);
+    SetHeapCapacity(used + extra);
+    AppendText(list_, data);
+    EXPECT_TRUE(ListError);
+    EXPECT_EQ(HeapInUse(), used);
+    EXPECT_TRUE(ListEmpty(list_));
+  }
+  SetHeapCapacity(used + 40 + kListNodeBytes + 100);
+  AppendText(list_, data);
+  EXPECT_FALSE(ListError);
+  EXPECT_EQ(ListCount(list_), 1u);
+}
+
+struct PickCase {
+  const char* name;
+  int entries;
+  uint16_t height;
+  std::string keys;  // movement keys; Enter is added
+  int top;           // entry on the first line afterwards
+  int row;           // highlighted line afterwards
+};
+
+class PickerScrollTest : public StringListTest, public ::testing::WithParamInterface<PickCase> {};
+
+TEST_P(PickerScrollTest, EndsOnExpectedPage) {
+  const PickCase& c = GetParam();
+  MakeList(c.entries, c.height);
+  EXPECT_EQ(Pick(c.keys + "\r"), KeyEnter);
+  EXPECT_FALSE(ListError);
+  ExpectPage(c.entries, c.height, c.top, c.row);
+}
+
+const PickCase kPickCases[] = {
+    {"ShortListPgDnHighlightsLast", 3, 15, Keys({KeyPgDn}), 1, 3},
+    {"ShortListPgUpHighlightsFirst", 3, 15, Keys({KeyDown, KeyDown, KeyPgUp}), 1, 1},
+    {"PgDnKeepsLine", 40, 15, Keys({KeyPgDn}), 15, 1},
+    {"PgDnKeepsLineMidPage", 40, 15, Keys({KeyDown, KeyDown, KeyDown, KeyPgDn}), 15, 4},
+    {"SecondPgDnEndsOnLastEntry", 40, 15, Keys({KeyPgDn, KeyPgDn}), 26, 15},
+    {"PgDnAtEndStays", 40, 15, Keys({KeyPgDn, KeyPgDn, KeyPgDn}), 26, 15},
+    {"PgUpMovesPageKeepsLine", 40, 15, Keys({KeyPgDn, KeyPgDn, KeyPgUp}), 12, 15},
+    {"PgUpNearStartGoesToFirst", 40, 15, Keys({KeyPgDn, KeyPgUp}), 1, 1},
+    {"DownOnLastChangesNothing", 3, 15, Keys({KeyDown, KeyDown, KeyDown, KeyDown}), 1, 3},
+    {"UpOnFirstChangesNothing", 3, 15, Keys({KeyUp}), 1, 1},
+    {"DownAtBottomScrolls", 20, 5, Keys({KeyDown, KeyDown, KeyDown, KeyDown, KeyDown}), 2, 5},
+    {"UpAtTopScrolls", 20, 5,
+     Keys(
+         {KeyDown, KeyDown, KeyDown, KeyDown, KeyDown, KeyDown, KeyUp, KeyUp, KeyUp, KeyUp, KeyUp}),
+     2, 1},
+    {"ExactlyOnePageFull", 5, 5, Keys({KeyPgDn}), 1, 5},
+    {"PgDnWithTwoPagesAndMore", 11, 5, Keys({KeyPgDn}), 5, 1},
+    {"PgDnShortOfTwoPages", 10, 5, Keys({KeyDown, KeyPgDn}), 6, 5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PickerScrollTest, ::testing::ValuesIn(kPickCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StringListTest, PickerReturnsOtherKeysAndKeepsPositionForNextRun) {
+  MakeList(40, 15);
+  EXPECT_EQ(Pick(Keys({KeyPgDn, KeyDown, KeyF1})), KeyF1);
+  ExpectPage(40, 15, 15, 2);
+  EXPECT_EQ(Pick("x"), 'x');
+  ExpectPage(40, 15, 15, 2);
+  EXPECT_EQ(Pick(Keys({KeyLeft})), KeyLeft);
+  EXPECT_EQ(Pick(Keys({KeyEsc})), KeyEsc);
+  ExpectPage(40, 15, 15, 2);
+}
+
+TEST_F(StringListTest, PickerOnEmptyListReadsNoKey) {
+  MakeList(0, 5);
+  const std::string before = Screen();
+  HeadlessPushKeys("\r");
+  KeyCode key = 1234;
+  RunListPicker(list_, nullptr, nullptr, key);
+  EXPECT_TRUE(ListError);
+  EXPECT_EQ(key, 1234);
+  EXPECT_EQ(list_->currentData, nullptr);
+  EXPECT_EQ(HeadlessPendingKeys(), 1u);
+  EXPECT_EQ(Screen(), before);
+  ReadKey();
+}
+
+TEST_F(StringListTest, LocateShowsCurrentEntry) {
+  const struct {
+    int entries, height, current, top, row;
+  } cases[] = {
+      {12, 5, 10, 8, 3},                                      // page ends with the last entry
+      {12, 5, 12, 8, 5}, {12, 5, 8, 8, 1},                    // a full page follows: current on top
+      {12, 5, 1, 1, 1},  {6, 5, 3, 2, 2},  {3, 15, 2, 1, 2},  // fewer entries than lines
+  };
+  MakeList(20, 5);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.current);
+    ListClear(list_);
+    for (int i = 1; i <= c.entries; ++i) AppendText(list_, EntryName(i));
+    list_->areaHeight = static_cast<uint16_t>(c.height);
+    ASSERT_TRUE(ListFirst(list_));
+    for (int i = 1; i < c.current; ++i) ListNext(list_);
+    ListLocate(list_);
+    EXPECT_EQ(CurrentText(list_), EntryName(c.current));
+    EXPECT_EQ(list_->row, c.row);
+    EXPECT_EQ(std::string(static_cast<const char*>(list_->top->data), list_->top->size),
+              EntryName(c.top));
+  }
+  // The picker starts on the located page.
+  ListClear(list_);
+  for (int i = 1; i <= 12; ++i) AppendText(list_, EntryName(i));
+  ListSetArea(list_, 2, 1, 20, 5);
+  ASSERT_TRUE(ListFirst(list_));
+  for (int i = 1; i < 10; ++i) ListNext(list_);
+  ListLocate(list_);
+  EXPECT_EQ(Pick("\r"), KeyEnter);
+  ExpectPage(12, 5, 8, 3);
+}
+
+}  // namespace

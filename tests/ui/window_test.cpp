@@ -1,0 +1,270 @@
+#include "common/ui/window.h"
+
+#include "tests/ui/ui_test_support.h"
+
+namespace {
+
+using WindowTest = UiTest;
+
+struct Corners {
+  uint8_t topLeft, topRight, bottomLeft, bottomRight, horizontal, vertical;
+};
+constexpr Corners kSingle{0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3};
+constexpr Corners kDouble{0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA};
+
+// Checks every frame cell of the rectangle and the attribute of the frame.
+void ExpectFrame(int x, int y, int w, int h, const Corners& f, uint8_t attr) {
+  const int right = x + w - 1, bottom = y + h - 1;
+  EXPECT_EQ(PeekChar(x, y), f.topLeft);
+  EXPECT_EQ(PeekChar(right, y), f.topRight);
+  EXPECT_EQ(PeekChar(x, bottom), f.bottomLeft);
+  EXPECT_EQ(PeekChar(right, bottom), f.bottomRight);
+  for (int c = x + 1; c < right; ++c) {
+    EXPECT_EQ(PeekChar(c, bottom), f.horizontal) << "bottom edge, column " << c;
+    EXPECT_EQ(PeekAttr(c, y), attr) << "top edge, column " << c;
+  }
+  for (int r = y + 1; r < bottom; ++r) {
+    EXPECT_EQ(PeekChar(x, r), f.vertical) << "row " << r;
+    EXPECT_EQ(PeekChar(right, r), f.vertical) << "row " << r;
+    EXPECT_EQ(PeekAttr(x, r), attr);
+  }
+}
+
+TEST_F(WindowTest, CentredFramedWindowDrawsFrameTitleAndSetsTextWindow) {
+  FillPattern();
+  const std::string before = Screen();
+  const std::size_t heapBefore = HeapInUse();
+
+  Window* w = nullptr;
+  OpenWindow(w, 0, 0, 46, 9, 0x1E, " ZWEIGWERK V1.4 ");
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(WindowError);
+  EXPECT_EQ(w->x, 18);
+  EXPECT_EQ(w->y, 9);
+  EXPECT_EQ(ActiveWindow, w);
+  EXPECT_EQ(HeapInUse(), heapBefore + kWindowRecordBytes + 46 * 9 * 2);
+
+  ExpectFrame(18, 9, 46, 9, kDouble, 0x1E);
+  // Title centred: 18 + (46 - 16) div 2 = 33.
+  EXPECT_EQ(Text(9, 33, 48), " ZWEIGWERK V1.4 ");
+  EXPECT_EQ(PeekAttr(33, 9), 0x1E);
+  EXPECT_EQ(PeekChar(32, 9), 0xCD);
+  EXPECT_EQ(PeekChar(49, 9), 0xCD);
+
+  // Text window = interior (0-based corners), attribute = window colour.
+  EXPECT_EQ(WindMin, (9 << 8) | 18);
+  EXPECT_EQ(WindMax, (15 << 8) | 61);
+  EXPECT_EQ(TextAttr, 0x1E);
+  ClrScr();
+  CrtWrite("Hallo");
+  EXPECT_EQ(Text(10, 19, 23), "Hallo");
+  EXPECT_EQ(PeekAttr(62, 16), 0x1E);
+  EXPECT_EQ(PeekChar(62, 16), ' ');
+
+  CloseWindow(w);
+  EXPECT_EQ(w, nullptr);
+  EXPECT_EQ(ActiveWindow, nullptr);
+  EXPECT_EQ(Screen(), before);
+  EXPECT_EQ(HeapInUse(), heapBefore);
+}
+
+TEST_F(WindowTest, UntitledWindowHasNoFrameAndUsesWholeRectangle) {
+  FillPattern();
+  const std::string before = Screen();
+  Window* w = nullptr;
+  OpenWindow(w, 5, 3, 10, 4, 0x70, "");
+  EXPECT_EQ(Screen(), before);  // nothing drawn until the caller clears
+  EXPECT_EQ(WindMin, (2 << 8) | 4);
+  EXPECT_EQ(WindMax, (5 << 8) | 13);
+  ClrScr();
+  for (int r = 3; r <= 6; ++r) {
+    EXPECT_EQ(Text(r, 5, 14), std::string(10, ' '));
+    EXPECT_EQ(PeekAttr(5, r), 0x70);
+    EXPECT_EQ(PeekChar(4, r), before[((r - 1) * 80 + 3) * 2]);
+    EXPECT_EQ(PeekChar(15, r), before[((r - 1) * 80 + 14) * 2]);
+  }
+  CloseWindow(w);
+  EXPECT_EQ(Screen(), before);
+}
+
+TEST_F(WindowTest, SecondWindowTurnsFirstFrameSingleAndClosingRestoresBoth) {
+  FillPattern();
+  Window* first = nullptr;
+  OpenWindow(first, 2, 2, 40, 15, 0x1F, " Eins ");
+  ClrScr();
+  CrtWrite("erstes Fenster");
+  const std::string withFirst = Screen();
+
+  Window* second = nullptr;
+  OpenWindow(second, 10, 5, 20, 6, 0x4E, " Zwei ");
+  ClrScr();
+  ExpectFrame(2, 2, 40, 15, kSingle, 0x1F);
+  EXPECT_EQ(Text(2, 19, 24), " Eins ");  // the title stays on the single frame
+  ExpectFrame(10, 5, 20, 6, kDouble, 0x4E);
+  EXPECT_EQ(TextAttr, 0x4E);
+
+  CloseWindow(second);
+  EXPECT_EQ(ActiveWindow, first);
+  EXPECT_EQ(Screen(), withFirst);  // double frame back, cells under the second restored
+  EXPECT_EQ(WindMin, (2 << 8) | 2);
+  EXPECT_EQ(WindMax, (14 << 8) | 39);
+  CloseWindow(first);
+}
+
+TEST_F(WindowTest, CloseRestoresCursorTextWindowAndAttributeUnderCursor) {
+  PokeCell(11, 6, 'x', 0x4F);
+  CrtWindow(3, 3, 60, 20);
+  const uint16_t minBefore = WindMin, maxBefore = WindMax;
+  BiosSetCursor(10, 5);  // on the cell written above
+  TextAttr = 0x07;
+
+  Window* outer = nullptr;
+  OpenWindow(outer, 1, 1, 40, 12, 0x1E, " A ");
+  ClrScr();
+  GotoXY(3, 3);
+  Window* inner = nullptr;
+  OpenWindow(inner, 0, 0, 20, 5, 0x30, " B ");
+  CloseWindow(inner);
+  // Not the colour of the window now active, but what lay under the cursor.
+  EXPECT_EQ(TextAttr, 0x1E);
+  int col = 0, row = 0;
+  BiosGetCursor(col, row);
+  EXPECT_EQ(col, 3);
+  EXPECT_EQ(row, 3);
+
+  CloseWindow(outer);
+  EXPECT_EQ(TextAttr, 0x4F);
+  BiosGetCursor(col, row);
+  EXPECT_EQ(col, 10);
+  EXPECT_EQ(row, 5);
+  EXPECT_EQ(WindMin, minBefore);
+  EXPECT_EQ(WindMax, maxBefore);
+}
+
+TEST_F(WindowTest, RingInsertsAfterActiveAndCloseActivatesPrevious) {
+  Window *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr;
+  OpenWindow(a, 1, 1, 20, 5, 0x17, " A ");
+  EXPECT_EQ(a->next, nullptr);
+  EXPECT_EQ(a->prev, nullptr);
+  OpenWindow(b, 25, 1, 20, 5, 0x27, " B ");
+  EXPECT_EQ(a->next, b);
+  EXPECT_EQ(a->prev, b);
+  EXPECT_EQ(b->next, a);
+  OpenWindow(c, 50, 1, 20, 5, 0x37, " C ");
+  // A -> B -> C -> A
+  EXPECT_EQ(b->next, c);
+  EXPECT_EQ(c->next, a);
+  EXPECT_EQ(a->prev, c);
+
+  // A new window goes directly after the active one.
+  ActivateWindow(a);
+  ExpectFrame(50, 1, 20, 5, kSingle, 0x37);
+  OpenWindow(d, 1, 10, 20, 5, 0x47, " D ");
+  EXPECT_EQ(a->next, d);
+  EXPECT_EQ(d->next, b);
+  EXPECT_EQ(b->prev, d);
+
+  CloseWindow(d);  // back to A, the one before D
+  EXPECT_EQ(ActiveWindow, a);
+  EXPECT_EQ(a->next, b);
+  ActivateWindow(c);
+  CloseWindow(c);  // three windows: the newest closes, the one before it is active
+  EXPECT_EQ(ActiveWindow, b);
+  ExpectFrame(25, 1, 20, 5, kDouble, 0x27);
+  ExpectFrame(1, 1, 20, 5, kSingle, 0x17);
+  EXPECT_EQ(TextAttr, 0x07);
+  CloseWindow(b);
+  EXPECT_EQ(ActiveWindow, a);
+  EXPECT_EQ(a->next, nullptr);
+  EXPECT_EQ(a->prev, nullptr);
+  ExpectFrame(1, 1, 20, 5, kDouble, 0x17);
+  CloseWindow(a);
+  EXPECT_EQ(ActiveWindow, nullptr);
+  EXPECT_EQ(HeapInUse(), 0u);
+}
+
+// The record needs a free block larger than itself, the save buffer one
+// larger than width*height*2; a failure leaves nothing allocated.
+TEST_F(WindowTest, OpenWithoutEnoughHeapLeavesEverythingAsItWas) {
+  constexpr std::size_t kSave = 46 * 9 * 2;
+  struct Case {
+    std::size_t capacity;
+    bool opens;
+  };
+  const Case cases[] = {
+      {0, false},
+      {kWindowRecordBytes, false},
+      {kWindowRecordBytes + 1, false},
+      {kWindowRecordBytes + kSave, false},
+      {kWindowRecordBytes + kSave + 1, true},
+  };
+  FillPattern();
+  Window* outer = nullptr;
+  OpenWindow(outer, 1, 1, 10, 3, 0x17, " X ");
+  const std::string before = Screen();
+  const std::size_t used = HeapInUse();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.capacity);
+    SetHeapCapacity(used + c.capacity);
+    Window* w = reinterpret_cast<Window*>(1);
+    OpenWindow(w, 0, 0, 46, 9, 0x1E, " T ");
+    EXPECT_EQ(WindowError, !c.opens);
+    EXPECT_EQ(w != nullptr, c.opens);
+    if (!c.opens) {
+      EXPECT_EQ(HeapInUse(), used);
+      EXPECT_EQ(Screen(), before);
+      EXPECT_EQ(ActiveWindow, outer);
+      CloseWindow(w);  // a window that did not open closes as a no-op
+    } else {
+      CloseWindow(w);
+    }
+    EXPECT_EQ(HeapInUse(), used);
+    EXPECT_EQ(Screen(), before);
+  }
+  CloseWindow(outer);
+}
+
+TEST_F(WindowTest, VideoModeChoosesSegmentAndUnknownModesDoNotTouchTheScreen) {
+  const struct {
+    uint8_t mode;
+    uint16_t segment;
+  } cases[] = {{0, 0xB800}, {3, 0xB800}, {7, 0xB000}, {4, 0}, {0x13, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    SetBiosVideoMode(c.mode);
+    InitWindows();
+    EXPECT_EQ(VideoSegment, c.segment);
+    const std::string before = Screen();
+    Window* w = nullptr;
+    OpenWindow(w, 2, 2, 10, 4, 0x1E, " M ");
+    EXPECT_EQ(Screen() != before, c.segment != 0);
+    CloseWindow(w);
+    EXPECT_EQ(Screen(), before);
+  }
+}
+
+TEST_F(WindowTest, WriteAtIgnoresTextWindowAndRunsOnIntoNextRow) {
+  CrtWindow(10, 10, 20, 12);
+  BiosSetCursor(4, 4);
+  WriteAt(78, 3, 0x2A, "abcde");
+  EXPECT_EQ(Text(3, 78, 80), "abc");
+  EXPECT_EQ(Text(4, 1, 2), "de");
+  EXPECT_EQ(PeekAttr(2, 4), 0x2A);
+  WriteAt(79, 25, 0x2A, "xyz");  // the screen memory ends after row 25
+  EXPECT_EQ(Text(25, 79, 80), "xy");
+  int col = 0, row = 0;
+  BiosGetCursor(col, row);
+  EXPECT_EQ(col, 4);
+  EXPECT_EQ(row, 4);
+}
+
+TEST_F(WindowTest, WaitKeyDiscardsOneKeyByte) {
+  HeadlessPushKey(KeyF1);
+  HeadlessPushKeys("q");
+  WaitKey();
+  EXPECT_EQ(ReadKey(), 0x3B);  // an extended key leaves its scan code behind
+  WaitKey();
+  EXPECT_EQ(HeadlessPendingKeys(), 0u);
+}
+
+}  // namespace
