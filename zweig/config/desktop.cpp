@@ -1,0 +1,90 @@
+#include "zweig/config/desktop.h"
+
+#include <string>
+
+#include "common/host/crt.h"
+#include "common/host/heap.h"
+#include "common/ui/window.h"
+#include "zweig/config/options.h"
+
+namespace {
+
+Window* titleWindow = nullptr;
+Window* backgroundWindow = nullptr;
+Window* statusWindow = nullptr;
+std::string desktopTitle = kMainDesktopTitle;
+
+constexpr char kShade = '\xB0';
+// The status line is a one-row window: a character in its last column would
+// scroll the whole line away, so output stops one column before.
+constexpr std::size_t kStatusColumns = 79;
+
+}  // namespace
+
+void SetDesktopTitle(std::string_view title) {
+  desktopTitle = std::string(title);
+}
+
+Window* TitleWindow() {
+  return titleWindow;
+}
+Window* BackgroundWindow() {
+  return backgroundWindow;
+}
+Window* StatusWindow() {
+  return statusWindow;
+}
+bool DesktopOpen() {
+  return statusWindow != nullptr;
+}
+
+void DrawDesktop() {
+  OpenWindow(titleWindow, 1, 1, 80, 1, Colors.titleLine, "");
+  ClrScr();
+  CrtWrite(desktopTitle);
+  const std::string credit = kDesktopCredit;
+  GotoXY(80 - static_cast<int>(credit.size()), 1);
+  CrtWrite(credit);
+
+  OpenWindow(backgroundWindow, 1, 2, 80, 23, Colors.desktop, "");
+  const std::string shades(80, kShade);
+  for (int row = 2; row <= 24; ++row) WriteAt(1, row, Colors.desktop, shades);
+
+  OpenWindow(statusWindow, 1, 25, 80, 1, Colors.statusLine, "");
+  ClrScr();
+}
+
+void CloseDesktop() {
+  CloseWindow(statusWindow);
+  CloseWindow(backgroundWindow);
+  CloseWindow(titleWindow);
+}
+
+void ShowStatus(Window* returnTo, std::string_view info) {
+  if (statusWindow != nullptr) {
+    ActivateWindow(statusWindow);
+    ClrScr();
+    std::size_t used = 0;
+    auto put = [&used](uint8_t attr, std::string_view text) {
+      if (used >= kStatusColumns) return;
+      text = text.substr(0, kStatusColumns - used);
+      TextAttr = attr;
+      CrtWrite(text);
+      used += text.size();
+    };
+    put(Colors.statusLine, " Frei ");
+    put(Colors.statusValue, " " + std::to_string(FreeMemory()) + " ");
+    put(Colors.statusLine, " Tiefe ");
+    put(Colors.statusValue, " " + std::to_string(Options.depth) + " ");
+    if (!info.empty()) {
+      put(Colors.statusLine, " Info ");
+      put(Colors.statusValue, " " + std::string(info) + " ");
+    }
+  }
+  if (returnTo != nullptr) ActivateWindow(returnTo);
+}
+
+void ResetDesktopForTests() {
+  titleWindow = backgroundWindow = statusWindow = nullptr;
+  desktopTitle = kMainDesktopTitle;
+}
