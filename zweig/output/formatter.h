@@ -1,0 +1,33 @@
+// Text formatter: fills the paragraphs of a text file to a line width, with a
+// paragraph indent and an alignment, and replaces the file by the result.
+//
+// The file is streamed through the temporary file "work.$$$" in the same
+// directory; the text file is replaced only once the temporary file has been
+// written and closed without error.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Set by every FormatFile call: false when the file was reformatted, true
+// when it was not. False at program start.
+extern bool FormatFailed;
+
+// Name of the temporary file, created in the text file's directory.
+inline constexpr std::string_view kFormatWorkName = "work.$$$";
+
+// Reformats directory + fileName to width characters with indent blanks at
+// the start of every paragraph and the alignment L (left), R (right),
+// C (centred) or B (justified); lower-case letters mean the same. Sets
+// FormatFailed.
+void FormatFile(std::string_view directory, std::string_view fileName, uint8_t width,
+                uint8_t indent, char alignment);
+
+// Returns line aligned to width: one trailing blank is dropped, then L keeps
+// the line, R and C put blanks in front, B widens the gaps between words.
+// Any other alignment only drops the trailing blank.
+std::string AlignLine(std::string_view line, char alignment, int width);
+
+// Back to program-start state (FormatFailed false). For tests.
+void ResetFormatter();
