@@ -19,3 +19,20 @@ int UnicodeToCp437(char32_t ch);
 // taken as CP437 bytes unchanged).
 std::string Cp437ToUtf8(std::string_view cp437);
 std::string Utf8ToCp437(std::string_view utf8);
+
+// The glyph a screen cell shows: the table's glyph, but 0x00 and 0xFF as a
+// blank (U+0020).
+char32_t Cp437Glyph(uint8_t code);
+
+// One character as UTF-8 bytes.
+std::string EncodeUtf8(char32_t ch);
+
+// Decodes the UTF-8 character at the front of `bytes`. Invalid: the first
+// byte is not the start of a well-formed character (length 1). Incomplete:
+// `bytes` ends inside a character that may still be completed.
+struct Utf8Step {
+  enum Status { Ok, Invalid, Incomplete } status = Incomplete;
+  std::size_t length = 0;
+  char32_t ch = 0;
+};
+Utf8Step DecodeUtf8(std::string_view bytes);

@@ -6,22 +6,23 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // PC scan codes of the extended keys the host knows.
 namespace scan {
-constexpr uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66,
-                  F9 = 67, F10 = 68, F11 = 133, F12 = 134;
+constexpr uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66, F9 = 67,
+                  F10 = 68, F11 = 133, F12 = 134;
 constexpr uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80,
                   PgDn = 81, Ins = 82, Del = 83;
-constexpr uint8_t CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, CtrlPgDn = 118,
-                  CtrlHome = 119, CtrlPgUp = 132;
+constexpr uint8_t CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, CtrlPgDn = 118, CtrlHome = 119,
+                  CtrlPgUp = 132;
 }  // namespace scan
 
 // Result of decoding the front of an input buffer.
 struct KeyDecode {
   enum Status {
-    Complete,    // `consumed` bytes formed one key (or an ignored sequence)
-    NeedMore,    // the buffer is a proper prefix of a sequence: wait briefly
+    Complete,  // `consumed` bytes formed one key (or an ignored sequence)
+    NeedMore,  // the buffer is a proper prefix of a sequence: wait briefly
   } status = Complete;
   std::size_t consumed = 0;
   std::string pcBytes;  // "" for an ignored key, 1 byte ordinary, 2 bytes 0+scan
@@ -32,3 +33,15 @@ struct KeyDecode {
 // bytes are coming soon (the Esc delay has passed): a lone Esc then is the
 // Esc key and an incomplete sequence is given up. Pure function.
 KeyDecode DecodeKey(std::string_view input, bool final);
+
+// A key sequence of the terminal's own description (terminfo), consulted
+// before the built-in forms: the bytes the terminal sends and the PC key
+// bytes they stand for.
+struct KeySequence {
+  std::string bytes;
+  std::string pcBytes;
+};
+// DecodeKey with such a table: a table entry that starts `input` wins (the
+// longest one); while `input` is a proper prefix of an entry and not `final`,
+// the result is NeedMore. Otherwise the built-in forms decide. Pure function.
+KeyDecode DecodeKey(std::string_view input, bool final, const std::vector<KeySequence>& table);

@@ -26,7 +26,8 @@ enum class BackendKind { None, Headless, Plain, Curses };
 bool StartCursesTerminal();
 // Starts plain line output (see above).
 void StartPlainTerminal();
-// Starts the headless backend (tests). Clears the key queue.
+// Starts the headless backend (tests). Clears the key queue, the beep count
+// and the starved handler.
 void StartHeadlessTerminal();
 // Restores the terminal and returns to BackendKind::None. Safe to call twice.
 void EndTerminal();

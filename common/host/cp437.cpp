@@ -1,0 +1,179 @@
+#include "common/host/cp437.h"
+
+#include <array>
+#include <unordered_map>
+
+namespace {
+
+// The IBM PC glyph for every code.
+constexpr std::array<char32_t, 256> kTable = {
+    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 18
+    0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027,  // 20
+    0x0028, 0x0029, 0x002A, 0x002B, 0x002C, 0x002D, 0x002E, 0x002F,  // 28
+    0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037,  // 30
+    0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F,  // 38
+    0x0040, 0x0041, 0x0042, 0x0043, 0x0044, 0x0045, 0x0046, 0x0047,  // 40
+    0x0048, 0x0049, 0x004A, 0x004B, 0x004C, 0x004D, 0x004E, 0x004F,  // 48
+    0x0050, 0x0051, 0x0052, 0x0053, 0x0054, 0x0055, 0x0056, 0x0057,  // 50
+    0x0058, 0x0059, 0x005A, 0x005B, 0x005C, 0x005D, 0x005E, 0x005F,  // 58
+    0x0060, 0x0061, 0x0062, 0x0063, 0x0064, 0x0065, 0x0066, 0x0067,  // 60
+    0x0068, 0x0069, 0x006A, 0x006B, 0x006C, 0x006D, 0x006E, 0x006F,  // 68
+    0x0070, 0x0071, 0x0072, 0x0073, 0x0074, 0x0075, 0x0076, 0x0077,  // 70
+    0x0078, 0x0079, 0x007A, 0x007B, 0x007C, 0x007D, 0x007E, 0x2302,  // 78
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 98
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C8
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D8
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // E8
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
+};
+
+const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
+  static const std::unordered_map<char32_t, uint8_t> reverse = [] {
+    std::unordered_map<char32_t, uint8_t> m;
+    for (int code = 0; code < 256; ++code) m.emplace(kTable[code], static_cast<uint8_t>(code));
+    // Control characters stand for themselves (line ends, tabs), besides
+    // their glyphs.
+    for (int code = 0; code < 0x20; ++code)
+      m[static_cast<char32_t>(code)] = static_cast<uint8_t>(code);
+    m[0x7F] = 0x7F;
+    // Look-alikes that the PC font draws with the same glyph.
+    m.emplace(0x03B2, 0xE1);  // beta
+    m.emplace(0x03BC, 0xE6);  // mu
+    m.emplace(0x2126, 0xEA);  // ohm sign
+    return m;
+  }();
+  return reverse;
+}
+
+void AppendUtf8(std::string& out, char32_t ch) {
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    out += static_cast<char>(0xC0 | (ch >> 6));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else if (ch < 0x10000) {
+    out += static_cast<char>(0xE0 | (ch >> 12));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (ch >> 18));
+    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+}
+
+}  // namespace
+
+char32_t Cp437ToUnicode(uint8_t code) {
+  return kTable[code];
+}
+
+char32_t Cp437Glyph(uint8_t code) {
+  if (code == 0x00 || code == 0xFF) return U' ';
+  return kTable[code];
+}
+
+int UnicodeToCp437(char32_t ch) {
+  if (ch >= 0x20 && ch < 0x7F) return static_cast<int>(ch);
+  const auto& reverse = ReverseTable();
+  auto it = reverse.find(ch);
+  return it == reverse.end() ? -1 : it->second;
+}
+
+std::string EncodeUtf8(char32_t ch) {
+  std::string out;
+  AppendUtf8(out, ch);
+  return out;
+}
+
+Utf8Step DecodeUtf8(std::string_view bytes) {
+  Utf8Step step;
+  if (bytes.empty()) return step;
+  auto b0 = static_cast<uint8_t>(bytes[0]);
+  if (b0 < 0x80) {
+    step.status = Utf8Step::Ok;
+    step.length = 1;
+    step.ch = b0;
+    return step;
+  }
+  int length = 0;
+  char32_t ch = 0;
+  char32_t minimum = 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    length = 2, ch = b0 & 0x1F, minimum = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3, ch = b0 & 0x0F, minimum = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4, ch = b0 & 0x07, minimum = 0x10000;
+  } else {
+    step.status = Utf8Step::Invalid;
+    step.length = 1;
+    return step;
+  }
+  for (int i = 1; i < length; ++i) {
+    if (static_cast<std::size_t>(i) >= bytes.size()) {
+      step.status = Utf8Step::Incomplete;
+      step.length = bytes.size();
+      return step;
+    }
+    auto b = static_cast<uint8_t>(bytes[i]);
+    if ((b & 0xC0) != 0x80) {
+      step.status = Utf8Step::Invalid;
+      step.length = 1;
+      return step;
+    }
+    ch = (ch << 6) | (b & 0x3F);
+  }
+  if (ch < minimum || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) {
+    step.status = Utf8Step::Invalid;
+    step.length = 1;
+    return step;
+  }
+  step.status = Utf8Step::Ok;
+  step.length = static_cast<std::size_t>(length);
+  step.ch = ch;
+  return step;
+}
+
+std::string Cp437ToUtf8(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (char c : cp437) {
+    auto code = static_cast<uint8_t>(c);
+    AppendUtf8(out, code < 0x20 ? static_cast<char32_t>(code) : kTable[code]);
+  }
+  return out;
+}
+
+std::string Utf8ToCp437(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  while (!utf8.empty()) {
+    Utf8Step step = DecodeUtf8(utf8);
+    if (step.status == Utf8Step::Ok) {
+      int code = UnicodeToCp437(step.ch);
+      if (code >= 0) out += static_cast<char>(code);
+    } else {
+      // Not UTF-8: the byte is taken as a CP437 byte as it is.
+      step.length = 1;
+      out += utf8[0];
+    }
+    utf8.remove_prefix(step.length);
+  }
+  return out;
+}

@@ -1,0 +1,467 @@
+#include "common/host/terminal.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+#include "common/host/cp437.h"
+#include "common/host/crt.h"
+#include "common/host/curses_screen.h"
+#include "common/host/term_backend.h"
+#include "common/host/term_input.h"
+#include "common/host/video.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kPollPresentInterval = std::chrono::milliseconds(40);
+
+BackendKind backend = BackendKind::None;
+
+// Headless backend.
+std::deque<uint8_t> headlessKeys;
+std::function<uint8_t()> starvedHandler;
+int beepCount = 0;
+
+// Terminal backends.
+TermInput input;
+bool inputOnStdin = false;  // `input` reads standard input
+bool plainKeys = false;     // plain backend with a terminal on stdin
+termios shellModes{};       // the terminal's modes before we changed them
+termios plainModes{};       // non-canonical, no echo (plain backend)
+bool shellModesSaved = false;
+Clock::time_point lastPresent{};
+uint8_t detectedMode = 3;
+bool atExitRegistered = false;
+
+// Shared with the signal handlers.
+volatile sig_atomic_t terminalTaken = 0;  // our modes are in force
+volatile sig_atomic_t resizePending = 0;
+int wakePipe[2] = {-1, -1};
+char restoreBytes[512];
+std::size_t restoreLength = 0;
+
+constexpr int kExitSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction previous[NSIG];
+bool installed[NSIG] = {};
+
+void WriteAll(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    ssize_t n = write(fd, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+// Async-signal-safe: only write() and tcsetattr().
+void RestoreFromSignal() {
+  if (!terminalTaken) return;
+  terminalTaken = 0;
+  if (restoreLength > 0) WriteAll(STDOUT_FILENO, restoreBytes, restoreLength);
+  if (shellModesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &shellModes);
+}
+
+void OnExitSignal(int sig, siginfo_t* info, void*) {
+  int savedErrno = errno;
+  RestoreFromSignal();
+  sigaction(sig, &previous[sig], nullptr);
+  installed[sig] = false;
+  bool fault = sig != SIGABRT && info != nullptr && info->si_code > 0;
+  // A fault returns and happens again under the previous action; anything
+  // sent is raised again.
+  if (!fault) raise(sig);
+  errno = savedErrno;
+}
+
+void OnResize(int) {
+  int savedErrno = errno;
+  resizePending = 1;
+  if (wakePipe[1] >= 0) {
+    char b = 1;
+    ssize_t ignored = write(wakePipe[1], &b, 1);
+    (void)ignored;
+  }
+  errno = savedErrno;
+}
+
+void OnStop(int) {
+  int savedErrno = errno;
+  bool taken = terminalTaken;
+  if (taken) tcsetattr(STDIN_FILENO, TCSANOW, &shellModes);
+  signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);  // stops here until continued
+  struct sigaction again {};
+  again.sa_handler = OnStop;
+  again.sa_flags = SA_NODEFER | SA_RESTART;
+  sigemptyset(&again.sa_mask);
+  sigaction(SIGTSTP, &again, nullptr);
+  if (taken) tcsetattr(STDIN_FILENO, TCSANOW, &plainModes);
+  errno = savedErrno;
+}
+
+void Install(int sig, void (*handler)(int, siginfo_t*, void*), void (*simple)(int), int flags,
+             bool respectIgnored) {
+  struct sigaction old {};
+  sigaction(sig, nullptr, &old);
+  if (respectIgnored && old.sa_handler == SIG_IGN) return;  // e.g. started with nohup
+  struct sigaction act {};
+  sigemptyset(&act.sa_mask);
+  act.sa_flags = flags;
+  if (handler != nullptr) {
+    act.sa_sigaction = handler;
+    act.sa_flags |= SA_SIGINFO;
+  } else {
+    act.sa_handler = simple;
+  }
+  if (sigaction(sig, &act, &previous[sig]) == 0) installed[sig] = true;
+}
+
+void InstallHandlers(bool curses) {
+  for (int sig : kExitSignals) Install(sig, OnExitSignal, nullptr, 0, true);
+  for (int sig : kFaultSignals) Install(sig, OnExitSignal, nullptr, 0, false);
+  if (curses) {
+    Install(SIGWINCH, nullptr, OnResize, SA_RESTART, false);
+  } else {
+    Install(SIGTSTP, nullptr, OnStop, SA_NODEFER | SA_RESTART, true);
+  }
+}
+
+void RemoveHandlers() {
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (!installed[sig]) continue;
+    sigaction(sig, &previous[sig], nullptr);
+    installed[sig] = false;
+  }
+}
+
+void OpenWakePipe() {
+  if (wakePipe[0] >= 0) return;
+  if (pipe(wakePipe) != 0) {
+    wakePipe[0] = wakePipe[1] = -1;
+    return;
+  }
+  for (int fd : wakePipe) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+}
+
+void CloseWakePipe() {
+  for (int& fd : wakePipe) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+}
+
+void DrainWakePipe() {
+  char buffer[64];
+  while (wakePipe[0] >= 0 && read(wakePipe[0], buffer, sizeof buffer) > 0) {
+  }
+}
+
+void KeepRestoreBytes() {
+  std::string bytes = CursesRestoreBytes();
+  std::size_t n = bytes.size() < sizeof restoreBytes ? bytes.size() : sizeof restoreBytes;
+  std::memcpy(restoreBytes, bytes.data(), n);
+  restoreLength = n;
+}
+
+void HandleResize() {
+  if (!resizePending) return;
+  resizePending = 0;
+  DrainWakePipe();
+  CursesResize();
+  KeepRestoreBytes();
+  lastPresent = Clock::now();
+}
+
+void Present() {
+  HandleResize();
+  CursesPresent(false);
+  lastPresent = Clock::now();
+}
+
+void AtExit() {
+  EndTerminal();
+}
+
+void RegisterAtExit() {
+  if (atExitRegistered) return;
+  atExitRegistered = true;
+  std::atexit(AtExit);
+}
+
+void UseStdinForKeys(std::vector<KeySequence> table = {}) {
+  input.Reset(STDIN_FILENO, std::move(table));
+  inputOnStdin = true;
+}
+
+// No more key input will ever come (the terminal or pipe is gone): the
+// program ends as on a hang-up.
+[[noreturn]] void EndOfInput() {
+  if (backend == BackendKind::None) {
+    std::fputs("keine Tastatureingabe mehr\n", stderr);
+  }
+  EndTerminal();
+  std::fflush(nullptr);
+  signal(SIGHUP, SIG_DFL);
+  raise(SIGHUP);
+  _exit(129);
+}
+
+uint8_t ReadStdinKey() {
+  if (!inputOnStdin) UseStdinForKeys();
+  while (!input.KeyReady()) {
+    if (!input.WaitForKey(-1) && input.Exhausted()) EndOfInput();
+  }
+  return input.TakeByte();
+}
+
+}  // namespace
+
+bool HaveTerminal() {
+  return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+}
+
+bool StartCursesTerminal() {
+  EndTerminal();
+  if (!HaveTerminal()) return false;
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') return false;
+  std::fflush(stdout);
+  shellModesSaved = tcgetattr(STDIN_FILENO, &shellModes) == 0;
+  OpenWakePipe();
+  // Ours before curses starts, so that curses leaves these signals to us.
+  InstallHandlers(true);
+  if (!CursesOpen()) {
+    RemoveHandlers();
+    CloseWakePipe();
+    shellModesSaved = false;
+    return false;
+  }
+  UseStdinForKeys(CursesKeyTable());
+  KeepRestoreBytes();
+  terminalTaken = 1;
+  resizePending = 0;
+  backend = BackendKind::Curses;
+  detectedMode = CursesColorDepth() == ColorDepth::None ? 7 : 3;
+  SetBiosVideoMode(detectedMode);
+  SetCrtPlainMode(false);
+  RegisterAtExit();
+  CursesPresent(true);
+  lastPresent = Clock::now();
+  return true;
+}
+
+void StartPlainTerminal() {
+  EndTerminal();
+  SetCrtPlainMode(true);
+  UseStdinForKeys();
+  plainKeys = false;
+  detectedMode = 3;
+  if (isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &shellModes) == 0) {
+    shellModesSaved = true;
+    plainModes = shellModes;
+    plainModes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    plainModes.c_cc[VMIN] = 1;
+    plainModes.c_cc[VTIME] = 0;
+    InstallHandlers(false);
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &plainModes) == 0) {
+      terminalTaken = 1;
+      plainKeys = true;
+    }
+  }
+  backend = BackendKind::Plain;
+  RegisterAtExit();
+}
+
+void StartHeadlessTerminal() {
+  EndTerminal();
+  backend = BackendKind::Headless;
+  headlessKeys.clear();
+  starvedHandler = nullptr;
+  beepCount = 0;
+  SetCrtPlainMode(false);
+}
+
+void EndTerminal() {
+  switch (backend) {
+    case BackendKind::Curses:
+      terminalTaken = 0;
+      CursesClose();
+      restoreLength = 0;
+      CloseWakePipe();
+      SetCrtPlainMode(true);
+      break;
+    case BackendKind::Plain:
+      std::fflush(stdout);
+      if (terminalTaken) {
+        terminalTaken = 0;
+        tcsetattr(STDIN_FILENO, TCSANOW, &shellModes);
+      }
+      plainKeys = false;
+      break;
+    case BackendKind::Headless:
+    case BackendKind::None:
+      break;
+  }
+  RemoveHandlers();
+  shellModesSaved = false;
+  inputOnStdin = false;
+  input.Reset(-1);
+  backend = BackendKind::None;
+}
+
+BackendKind CurrentBackend() {
+  return backend;
+}
+
+void PresentScreen() {
+  if (backend == BackendKind::Curses && terminalTaken) Present();
+}
+
+void SuspendTerminal() {
+  std::fflush(stdout);
+  if (!terminalTaken) return;
+  if (backend == BackendKind::Curses) {
+    terminalTaken = 0;
+    CursesSuspend();
+  } else if (backend == BackendKind::Plain) {
+    terminalTaken = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &shellModes);
+  }
+}
+
+void ResumeTerminal() {
+  if (terminalTaken) return;
+  if (backend == BackendKind::Curses) {
+    resizePending = 0;
+    DrainWakePipe();
+    CursesResume();
+    KeepRestoreBytes();
+    terminalTaken = 1;
+    lastPresent = Clock::now();
+  } else if (backend == BackendKind::Plain && plainKeys) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &plainModes);
+    terminalTaken = 1;
+  }
+}
+
+bool BackendKeyWaiting() {
+  switch (backend) {
+    case BackendKind::Headless:
+      return !headlessKeys.empty();
+    case BackendKind::Plain:
+      return plainKeys && input.KeyReady();
+    case BackendKind::Curses:
+      if (Clock::now() - lastPresent >= kPollPresentInterval) Present();
+      return input.KeyReady();
+    case BackendKind::None:
+      return false;
+  }
+  return false;
+}
+
+uint8_t BackendReadKeyByte() {
+  switch (backend) {
+    case BackendKind::Headless: {
+      if (!headlessKeys.empty()) {
+        uint8_t b = headlessKeys.front();
+        headlessKeys.pop_front();
+        return b;
+      }
+      if (starvedHandler) return starvedHandler();
+      std::fputs("headless terminal: a key was read but none is queued\n", stderr);
+      std::fflush(stderr);
+      std::abort();
+    }
+    case BackendKind::Curses:
+      for (;;) {
+        HandleResize();
+        if (input.KeyReady()) return input.TakeByte();
+        Present();
+        if (!input.WaitForKey(-1, wakePipe[0]) && input.Exhausted()) EndOfInput();
+      }
+    case BackendKind::Plain:
+    case BackendKind::None:
+      return ReadStdinKey();
+  }
+  return 0;
+}
+
+void BackendBeep() {
+  switch (backend) {
+    case BackendKind::Headless:
+      ++beepCount;
+      break;
+    case BackendKind::Curses:
+      CursesBeep();
+      break;
+    case BackendKind::Plain:
+      if (isatty(STDOUT_FILENO) == 1) {
+        std::fputc('\a', stdout);
+        std::fflush(stdout);
+      }
+      break;
+    case BackendKind::None:
+      break;
+  }
+}
+
+void HeadlessPushKeys(std::string_view bytes) {
+  for (char c : bytes) headlessKeys.push_back(static_cast<uint8_t>(c));
+}
+
+void HeadlessPushKey(uint16_t keyCode) {
+  if ((keyCode & 0xFF) != 0) {
+    headlessKeys.push_back(static_cast<uint8_t>(keyCode & 0xFF));
+  } else {
+    headlessKeys.push_back(0);
+    headlessKeys.push_back(static_cast<uint8_t>(keyCode >> 8));
+  }
+}
+
+std::size_t HeadlessPendingKeys() {
+  return headlessKeys.size();
+}
+
+void SetHeadlessStarvedHandler(std::function<uint8_t()> handler) {
+  starvedHandler = std::move(handler);
+}
+
+int HeadlessBeepCount() {
+  return beepCount;
+}
+
+uint8_t DetectedVideoMode() {
+  if (backend == BackendKind::Headless) return BiosVideoMode();
+  return detectedMode;
+}
+
+std::string ReadPlainLine() {
+  bool fromTerminal = isatty(STDIN_FILENO) == 1;
+  bool cooked = backend == BackendKind::Plain && terminalTaken;
+  if (cooked) tcsetattr(STDIN_FILENO, TCSANOW, &shellModes);
+  std::string line;
+  for (;;) {
+    char c = 0;
+    ssize_t n = read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || c == '\n') break;
+    line += c;
+  }
+  if (cooked) tcsetattr(STDIN_FILENO, TCSANOW, &plainModes);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return fromTerminal ? Utf8ToCp437(line) : line;
+}
