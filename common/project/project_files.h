@@ -1,0 +1,43 @@
+// Project files: NAME.TRE (185-byte topic records in pre-order) and NAME.TIN
+// (one signed 16-bit little-endian level per record), with one generation of
+// backups NAME.TRB / NAME.TIB. The same format stores subtrees.
+//
+// A pathAndName is the directory prefix (empty or ending in "/" or "\")
+// followed by the name; the extensions ".tre", ".tin", ".trb" and ".tib" are
+// appended to it. The operations show no messages; after any of them the
+// tree cursor stands somewhere in the tree.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/project/tree_store.h"
+
+constexpr std::size_t kMaxProjectName = 8;
+
+// The topics of the open project; nil while no project exists.
+extern TreeStore ProjectTree;
+
+// Creates ProjectTree (TreeCreate; TreeError tells) and sets projectName to
+// name cut to 8 characters. A tree that existed before is not touched.
+void NewProjectTree(std::string& projectName, std::string_view name);
+// TreeClear, then TreeDispose of ProjectTree.
+void DropProjectTree();
+// Loads globalPath + projectName below the root of ProjectTree; on failure
+// every topic already built is removed.
+void LoadProject(const std::string& globalPath, const std::string& projectName, bool& failed);
+// Saves the topics of ProjectTree to globalPath + projectName; fails without
+// touching a file when the project has no topic.
+void SaveProject(const std::string& globalPath, const std::string& projectName, bool& failed);
+
+// Reads pathAndName.tre / .tin and builds their topics below attach: level-1
+// records become attach's children, before any children it had.
+void LoadTopics(TreeStore tree, std::string_view pathAndName, TreeNode* attach, bool& failed);
+void LoadTopics(std::string_view pathAndName, TreeNode* attach, bool& failed);
+// Writes start, its later siblings and everything below them (levels from 1)
+// to pathAndName.tre / .tin, after renaming the old files to .trb / .tib.
+void SaveTopics(TreeStore tree, std::string_view pathAndName, TreeNode* start, bool& failed);
+void SaveTopics(std::string_view pathAndName, TreeNode* start, bool& failed);
+
+// Program-start state: drops ProjectTree if one exists. For tests.
+void ResetProjectFiles();

@@ -1,0 +1,239 @@
+#include "common/project/tree_store.h"
+
+#include <new>
+#include <vector>
+
+#include "common/host/heap.h"
+
+bool TreeError = false;
+
+namespace {
+
+TreeNode* NewNode() {
+  if (!HeapFits(sizeof(TreeNode))) return nullptr;
+  void* block = HeapAlloc(sizeof(TreeNode));
+  if (block == nullptr) return nullptr;
+  return new (block) TreeNode{nullptr, nullptr, nullptr, 0};
+}
+
+void FreeNode(TreeNode* node) {
+  HeapFree(node, sizeof(TreeNode));
+}
+
+// Frees node, its later siblings and everything below them. Seen as a binary
+// tree (firstChild left, next right) this is the subtree at node; it is taken
+// apart by rotations, so neither long sibling chains nor deep trees use stack.
+void FreeChain(TreeNode* node) {
+  while (node != nullptr) {
+    if (TreeNode* child = node->firstChild) {
+      node->firstChild = child->next;
+      child->next = node;
+      node = child;
+    } else {
+      TreeNode* next = node->next;
+      FreeBlock(node->data, node->size);
+      FreeNode(node);
+      node = next;
+    }
+  }
+}
+
+// Visits node, its later siblings and everything below them until visit
+// returns true; returns that node or nil. The stack grows with the depth of
+// the tree only, never with the number of siblings.
+template <typename Visit>
+TreeNode* FindInChain(TreeNode* start, Visit visit) {
+  static std::vector<TreeNode*> pending;
+  pending.clear();
+  TreeNode* node = start;
+  while (node != nullptr || !pending.empty()) {
+    if (node == nullptr) {
+      node = pending.back();
+      pending.pop_back();
+    }
+    if (visit(node)) return node;
+    if (node->firstChild != nullptr) {
+      if (node->next != nullptr) pending.push_back(node->next);
+      node = node->firstChild;
+    } else {
+      node = node->next;
+    }
+  }
+  return nullptr;
+}
+
+void MoveCursor(TreeStore tree, TreeNode* node) {
+  tree->current = node;
+  tree->data = node->data;
+  tree->size = node->size;
+}
+
+}  // namespace
+
+void TreeCreate(TreeStore& tree) {
+  tree = nullptr;
+  if (!HeapFits(sizeof(TreeCursor))) {
+    TreeError = true;
+    return;
+  }
+  void* block = HeapAlloc(sizeof(TreeCursor));
+  if (block == nullptr) {
+    TreeError = true;
+    return;
+  }
+  TreeNode* root = NewNode();
+  if (root == nullptr) {
+    HeapFree(block, sizeof(TreeCursor));
+    TreeError = true;
+    return;
+  }
+  tree = new (block) TreeCursor{root, root, nullptr, 0};
+  TreeError = false;
+}
+
+void TreeClear(TreeStore tree) {
+  if (tree == nullptr) return;
+  if (tree->root->firstChild != nullptr) {
+    FreeChain(tree->root->firstChild);
+    tree->root->firstChild = nullptr;
+  }
+}
+
+void TreeDispose(TreeStore& tree) {
+  if (tree == nullptr || tree->root->firstChild != nullptr) {
+    TreeError = true;
+    return;
+  }
+  FreeNode(tree->root);
+  HeapFree(tree, sizeof(TreeCursor));
+  tree = nullptr;
+  TreeError = false;
+}
+
+void TreeAdd(TreeStore tree, TreeNode* node, bool asChild, const void* data, uint16_t size) {
+  auto* copy = static_cast<uint8_t*>(AllocCopy(data, size));
+  if (copy == nullptr) {
+    TreeError = true;
+    return;
+  }
+  TreeNode* added = NewNode();
+  if (added == nullptr) {
+    FreeBlock(copy, size);
+    TreeError = true;
+    return;
+  }
+  if (node == tree->root && !asChild) {
+    FreeNode(added);
+    FreeBlock(copy, size);
+    TreeError = true;
+    return;
+  }
+  if (asChild) {
+    added->next = node->firstChild;
+    node->firstChild = added;
+  } else {
+    added->next = node->next;
+    node->next = added;
+  }
+  added->firstChild = nullptr;
+  added->data = copy;
+  added->size = size;
+  TreeError = false;
+}
+
+TreeNode* TreeFindLinkOwner(TreeStore tree, TreeNode* node) {
+  if (node == tree->root || node == nullptr) return nullptr;
+  return FindInChain(tree->root,
+                     [node](TreeNode* n) { return n->next == node || n->firstChild == node; });
+}
+
+void TreeUnlink(TreeStore tree, TreeNode* node) {
+  TreeNode* owner = TreeFindLinkOwner(tree, node);
+  if (owner == nullptr) {
+    TreeError = true;
+    return;
+  }
+  if (owner->next == node) {
+    owner->next = node->next;
+  } else {
+    owner->firstChild = node->next;
+  }
+  node->next = nullptr;
+  TreeError = false;
+}
+
+void TreeDelete(TreeStore tree, TreeNode* node) {
+  TreeUnlink(tree, node);
+  // Freeing the root would leave the cursor without a tree.
+  if (node == tree->root || node == nullptr) return;
+  FreeChain(node);
+}
+
+bool TreeInSubtree(TreeStore /*tree*/, TreeNode* top, TreeNode* node) {
+  if (top == node) return true;
+  if (top == nullptr || top->firstChild == nullptr) return false;
+  return FindInChain(top->firstChild, [node](TreeNode* n) { return n == node; }) != nullptr;
+}
+
+void TreeMove(TreeStore tree, TreeNode* node, TreeNode* destination, bool asChild) {
+  TreeUnlink(tree, node);
+  if (TreeError) return;
+  if (asChild) {
+    node->next = destination->firstChild;
+    destination->firstChild = node;
+  } else {
+    node->next = destination->next;
+    destination->next = node;
+  }
+}
+
+bool TreeGoBack(TreeStore tree) {
+  TreeNode* owner = TreeFindLinkOwner(tree, tree->current);
+  if (owner == nullptr) {
+    TreeError = true;
+    return false;
+  }
+  MoveCursor(tree, owner);
+  TreeError = false;
+  return true;
+}
+
+void TreeGoNext(TreeStore tree) {
+  if (tree->current->next == nullptr) {
+    TreeError = true;
+    return;
+  }
+  MoveCursor(tree, tree->current->next);
+  TreeError = false;
+}
+
+void TreeGoFirstChild(TreeStore tree) {
+  if (tree->current->firstChild == nullptr) {
+    TreeError = true;
+    return;
+  }
+  MoveCursor(tree, tree->current->firstChild);
+  TreeError = false;
+}
+
+void TreeGoRoot(TreeStore tree) {
+  MoveCursor(tree, tree->root);
+}
+
+void TreeGoTo(TreeStore tree, TreeNode* node) {
+  MoveCursor(tree, node);
+}
+
+bool TreePeekNext(TreeStore tree, TreeNode*& node) {
+  node = tree->current->next;
+  return node != nullptr;
+}
+
+bool TreePeekChild(TreeStore tree, TreeNode*& node) {
+  node = tree->current->firstChild;
+  return node != nullptr;
+}
+
+void ResetTreeStore() {
+  TreeError = false;
+}

@@ -1,0 +1,330 @@
+#include "common/project/project_files.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/host/heap.h"
+#include "common/project/topic_record.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string RecordBytes(const std::string& heading, const std::string& fileName = "") {
+  TopicRecord record = NewTopicRecord(heading);
+  SetTopicFileName(record, fileName);
+  return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+std::string Levels(const std::vector<int>& levels) {
+  std::string out;
+  for (int level : levels) {
+    auto v = static_cast<uint16_t>(static_cast<int16_t>(level));
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>(v >> 8);
+  }
+  return out;
+}
+
+class ProjectFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetHeap();
+    ResetTreeStore();
+    ResetProjectFiles();
+    char templ[] = "/tmp/zw_project_XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir = std::string(templ) + "/";
+    NewProjectTree(projectName, "PROJEKT");
+    ASSERT_FALSE(TreeError);
+  }
+  void TearDown() override {
+    ResetProjectFiles();
+    EXPECT_EQ(HeapInUse(), 0u);
+    ResetHeap();
+    fs::remove_all(dir);
+  }
+
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir + name, std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& name) {
+    std::ifstream in(dir + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  bool Exists(const std::string& name) { return fs::exists(dir + name); }
+
+  TreeNode* Add(TreeNode* node, bool asChild, const std::string& heading,
+                const std::string& fileName = "") {
+    std::string bytes = RecordBytes(heading, fileName);
+    TreeAdd(ProjectTree, node, asChild, bytes.data(), static_cast<uint16_t>(bytes.size()));
+    EXPECT_FALSE(TreeError);
+    return asChild ? node->firstChild : node->next;
+  }
+  static std::string Shape(const TreeNode* node) {
+    std::string out;
+    for (const TreeNode* c = node->firstChild; c != nullptr; c = c->next) {
+      if (!out.empty()) out += ' ';
+      out += TopicHeading(AsTopic(c->data));
+      if (c->firstChild != nullptr) out += "(" + Shape(c) + ")";
+    }
+    return out;
+  }
+  std::string Shape() const { return Shape(ProjectTree->root); }
+
+  // A (A1, A2), B
+  void BuildSample() {
+    TreeNode* a = Add(ProjectTree->root, true, "A", "A.TXT");
+    TreeNode* a1 = Add(a, true, "A1");
+    Add(a1, false, "A2", "A2.TXT");
+    Add(a, false, "B");
+    ASSERT_EQ(Shape(), "A(A1 A2) B");
+  }
+  void Load(bool expectFailed) {
+    bool failed = !expectFailed;
+    LoadProject(dir, projectName, failed);
+    EXPECT_EQ(failed, expectFailed);
+  }
+  void Save(bool expectFailed) {
+    bool failed = !expectFailed;
+    SaveProject(dir, projectName, failed);
+    EXPECT_EQ(failed, expectFailed);
+  }
+
+  std::string dir;
+  std::string projectName;
+};
+
+TEST_F(ProjectFilesTest, NewProjectTreeCutsNameToEight) {
+  std::string name;
+  TreeStore kept = ProjectTree;
+  ProjectTree = nullptr;
+  NewProjectTree(name, "GESCHICHTE");
+  EXPECT_EQ(name, "GESCHICH");
+  DropProjectTree();
+  EXPECT_EQ(ProjectTree, nullptr);
+  ProjectTree = kept;
+}
+
+TEST_F(ProjectFilesTest, SaveWritesPreOrderWithLevelsAndLoadsBack) {
+  BuildSample();
+  Save(false);
+  EXPECT_EQ(Read("PROJEKT.tre"), RecordBytes("A", "A.TXT") + RecordBytes("A1") +
+                                     RecordBytes("A2", "A2.TXT") + RecordBytes("B"));
+  EXPECT_EQ(Read("PROJEKT.tin"), Levels({1, 2, 2, 1}));
+  EXPECT_FALSE(Exists("PROJEKT.trb"));
+  EXPECT_FALSE(Exists("PROJEKT.tib"));
+
+  TreeClear(ProjectTree);
+  Load(false);
+  EXPECT_EQ(Shape(), "A(A1 A2) B");
+  const TreeNode* a2 = ProjectTree->root->firstChild->firstChild->next;
+  EXPECT_EQ(TopicFileName(AsTopic(a2->data)), "A2.TXT");
+  EXPECT_EQ(a2->size, kTopicRecordSize);
+}
+
+TEST_F(ProjectFilesTest, SavingTwiceKeepsTheFirstAsBackup) {
+  BuildSample();
+  Save(false);
+  const std::string tre1 = Read("PROJEKT.tre"), tin1 = Read("PROJEKT.tin");
+  Add(ProjectTree->root, true, "Vorwort");
+  Save(false);
+  EXPECT_EQ(Read("PROJEKT.trb"), tre1);
+  EXPECT_EQ(Read("PROJEKT.tib"), tin1);
+  EXPECT_EQ(Read("PROJEKT.tin"), Levels({1, 1, 2, 2, 1}));
+}
+
+TEST_F(ProjectFilesTest, SaveWithoutOldProjectStillDeletesOldBackup) {
+  Write("PROJEKT.trb", "old");
+  Write("PROJEKT.tib", "old");
+  BuildSample();
+  Save(false);
+  EXPECT_FALSE(Exists("PROJEKT.trb"));
+  EXPECT_FALSE(Exists("PROJEKT.tib"));
+}
+
+TEST_F(ProjectFilesTest, SaveWithoutTopicsWritesNothing) {
+  Save(true);
+  EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(ProjectFilesTest, SaveFailsWhenAFileCannotBeCreated) {
+  BuildSample();
+  Save(false);
+  const std::string tre1 = Read("PROJEKT.tre"), tin1 = Read("PROJEKT.tin");
+  // NAME.TIN cannot be created (a directory has its name): the save fails
+  // with an empty NAME.TRE, the last NAME.TRE is in NAME.TRB.
+  fs::remove(dir + "PROJEKT.tin");
+  fs::create_directory(dir + "PROJEKT.tin");
+  Save(true);
+  EXPECT_EQ(Read("PROJEKT.tre"), "");
+  EXPECT_EQ(Read("PROJEKT.trb"), tre1);
+  // NAME.TRE cannot be created: the save stops before NAME.TIN is touched.
+  fs::remove_all(dir);
+  fs::create_directories(dir + "PROJEKT.tre");
+  Write("PROJEKT.tin", tin1);
+  Save(true);
+  EXPECT_EQ(Read("PROJEKT.tin"), tin1);
+  EXPECT_FALSE(Exists("PROJEKT.tib"));
+  // NAME.TRE cannot be given its backup name: the save stops there.
+  fs::remove_all(dir);
+  fs::create_directories(dir + "PROJEKT.trb");
+  Write("PROJEKT.tre", tre1);
+  Save(true);
+  EXPECT_EQ(Read("PROJEKT.tre"), tre1);
+  EXPECT_FALSE(Exists("PROJEKT.tin"));
+}
+
+TEST_F(ProjectFilesTest, SubtreeSavedFromTopicLoadsBelowAnother) {
+  // T(T1(T11) T2) U(U1)
+  TreeNode* t = Add(ProjectTree->root, true, "T");
+  TreeNode* u = Add(t, false, "U");
+  Add(u, true, "U1");
+  TreeNode* t1 = Add(t, true, "T1");
+  Add(t1, true, "T11");
+  Add(t1, false, "T2");
+  ASSERT_EQ(Shape(), "T(T1(T11) T2) U(U1)");
+  bool failed = true;
+  SaveTopics(dir + "TEIL", t->firstChild, failed);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(Read("TEIL.tin"), Levels({1, 2, 1}));
+  LoadTopics(dir + "TEIL", u, failed);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(Shape(), "T(T1(T11) T2) U(T1(T11) T2 U1)");
+  // A level of 0 adds a sibling of the attach node.
+  Write("NULL.tre", RecordBytes("N"));
+  Write("NULL.tin", Levels({0}));
+  LoadTopics(dir + "NULL", t1, failed);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(Shape(), "T(T1(T11) N T2) U(T1(T11) T2 U1)");
+}
+
+TEST_F(ProjectFilesTest, MalformedFilesLoadSafely) {
+  const std::string a = RecordBytes("A"), b = RecordBytes("B"), c = RecordBytes("C"),
+                    d = RecordBytes("D");
+  std::string longStrings = a;
+  longStrings[0] = '\xFF';
+  longStrings[161] = '\xFF';
+  struct Case {
+    const char* what;
+    std::string tre;
+    std::string tin;  // "-" = no file
+    bool failed;
+    const char* shape;
+  } cases[] = {
+      {"empty files", "", "", false, ""},
+      {"empty tre, levels left over", "", Levels({1, 1}), false, ""},
+      {"tre without tin", a, "-", true, ""},
+      {"tin shorter than tre", a + b, Levels({1}), true, ""},
+      {"tin with half a level", a + b, Levels({1}) + "\x01", true, ""},
+      {"tin longer than tre", a + b, Levels({1, 2, 1, 1}), false, "A(B)"},
+      {"truncated last record", a + b.substr(0, 100), Levels({1, 1}), true, ""},
+      {"levels 1 2 3 1", a + b + c + d, Levels({1, 2, 3, 1}), false, "A(B(C)) D"},
+      {"levels 1 2 3 2", a + b + c + d, Levels({1, 2, 3, 2}), false, "A(B(C) D)"},
+      {"jump placed one deeper", a + b + c, Levels({1, 3, 2}), false, "A(B C)"},
+      {"jump then back", a + b + c, Levels({1, 5, 1}), false, "A(B) C"},
+      {"huge levels", a + b + c, Levels({1, 32767, 32767}), false, "A(B(C))"},
+      {"first level 0", a, Levels({0}), true, ""},
+      {"level 0 later", a + b + c, Levels({1, 2, 0}), true, ""},
+      {"first level 2", a + b, Levels({2, 1}), false, "A B"},
+      {"negative level ends the reading", a + b + c, Levels({1, 2, -1}), false, "A(B)"},
+      {"most negative level", a + b, Levels({-32768, 1}), false, ""},
+      {"length bytes 255", longStrings, Levels({1}), false, nullptr},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    Write("PROJEKT.tre", t.tre);
+    fs::remove(dir + "PROJEKT.tin");
+    if (std::string(t.tin) != "-") Write("PROJEKT.tin", t.tin);
+    Load(t.failed);
+    if (t.shape != nullptr) {
+      EXPECT_EQ(Shape(), t.shape);
+    }
+    TreeClear(ProjectTree);
+  }
+  // The length bytes are read as the fields' maximum.
+  Write("PROJEKT.tre", longStrings);
+  Write("PROJEKT.tin", Levels({1}));
+  Load(false);
+  const TopicRecord& record = AsTopic(ProjectTree->root->firstChild->data);
+  EXPECT_EQ(TopicHeading(record), "A" + std::string(159, '\0'));
+  EXPECT_EQ(TopicFileName(record).size(), kMaxFileName);
+}
+
+TEST_F(ProjectFilesTest, DeepestFileLoadsAndSavesBackUnchanged) {
+  // Every level one deeper, up to the largest level, then back to 1.
+  std::vector<int> levels;
+  std::string tre;
+  const std::string record = RecordBytes("x");
+  for (int i = 1; i <= 32767; ++i) levels.push_back(i);
+  levels.insert(levels.end(), {32767, 1});
+  for (std::size_t i = 0; i < levels.size(); ++i) tre += record;
+  Write("PROJEKT.tre", tre);
+  Write("PROJEKT.tin", Levels(levels));
+  Load(false);
+  bool failed = true;
+  SaveTopics(dir + "KOPIE", ProjectTree->root->firstChild, failed);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(Read("KOPIE.tin"), Levels(levels));
+  EXPECT_EQ(Read("KOPIE.tre"), tre);
+}
+
+TEST_F(ProjectFilesTest, OutOfMemoryFailsTheLoadAndLeavesNoTopic) {
+  BuildSample();
+  Save(false);
+  TreeClear(ProjectTree);
+  const std::size_t empty = HeapInUse();
+  // Room for two topics under the reserve, not for three.
+  SetHeapCapacity(empty + 2 * (kTopicRecordSize + sizeof(TreeNode)) + sizeof(TreeNode) +
+                  kDefaultHeapReserve);
+  Load(true);
+  EXPECT_EQ(Shape(), "");
+  EXPECT_EQ(HeapInUse(), empty);
+  SetHeapCapacity(kDefaultHeapCapacity);
+  Load(false);
+  EXPECT_EQ(Shape(), "A(A1 A2) B");
+}
+
+TEST_F(ProjectFilesTest, MissingProjectFailsToLoad) {
+  Load(true);
+}
+
+// The example project of the run command loads, and every linked file exists.
+TEST(ExampleProject, LoadsWithItsLinkedFiles) {
+  ResetHeap();
+  ResetProjectFiles();
+  std::string name;
+  NewProjectTree(name, "IMKEREI");
+  const std::string dir = ZW_SOURCE_DIR "/examples/";
+  bool failed = true;
+  LoadProject(dir, name, failed);
+  ASSERT_FALSE(failed);
+  int topics = 0;
+  std::vector<const TreeNode*> pending = {ProjectTree->root->firstChild};
+  while (!pending.empty()) {
+    const TreeNode* node = pending.back();
+    pending.pop_back();
+    if (node == nullptr) continue;
+    ++topics;
+    std::string file = TopicFileName(AsTopic(node->data));
+    if (!file.empty()) EXPECT_TRUE(fs::exists(dir + file)) << file;
+    pending.push_back(node->next);
+    pending.push_back(node->firstChild);
+  }
+  EXPECT_EQ(topics, 13);
+  EXPECT_EQ(TopicHeading(AsTopic(ProjectTree->root->firstChild->next->firstChild->data)),
+            "Die K\x94nigin");
+  ResetProjectFiles();
+  ResetHeap();
+}
+
+}  // namespace

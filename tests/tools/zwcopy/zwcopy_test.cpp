@@ -1,0 +1,288 @@
+#include "tools/zwcopy/zwcopy.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/host/crt.h"
+#include "common/host/heap.h"
+#include "common/project/project_files.h"
+#include "common/project/topic_record.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kUsage =
+    "ZWEIGWERK-COPY  V1.4 (Dezember 2024)  von der ZWEIGWERK-Werkstatt\n"
+    "\n"
+    "Aufruf: ZWCOPY Dokument-Name Neues-Verzeichnis\n"
+    "\n"
+    "Dokument-Name\n"
+    "  sollte die max. 8-stellige Bezeichnung\n"
+    "  eines Dokumentes sein. Dokumente sind an\n"
+    "  der Endung \"TRE\" zu erkennen.\n"
+    "Neues-Verzeichnis\n"
+    "  wie der Name schon sagt\n";
+const std::string kFailed = "Fehler: Irgendwas hat nicht geklappt\n";
+const std::string kLoadFailed =
+    "Fehler: Projekt konnte nicht korrekt geladen werden (Speichermangel?)\n";
+const std::string kNoMemory =
+    "Fehler: Nicht gen\x81gend Speicher f\x81r den Kopiervorgang vorhanden\n";
+
+class ZwCopyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/zw_zwcopy_XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    root = templ;
+    dir = root + "/projekt/";
+    target = root + "/ziel/";
+    fs::create_directories(dir);
+    fs::create_directories(target);
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Writes NAME.tre / NAME.tin with one topic per (level, linked file).
+  void MakeProject(const std::string& name,
+                   const std::vector<std::pair<int, std::string>>& topics) {
+    std::string tre, tin;
+    for (const auto& [level, fileName] : topics) {
+      TopicRecord record = NewTopicRecord("Kapitel");
+      SetTopicFileName(record, fileName);
+      tre.append(reinterpret_cast<const char*>(&record), sizeof record);
+      tin += static_cast<char>(level);
+      tin += '\0';
+    }
+    Write(dir + name + ".tre", tre);
+    Write(dir + name + ".tin", tin);
+  }
+  // Runs the built program in the project folder, stdin from /dev/null.
+  std::string Run(const std::string& args, int* exitCode = nullptr) {
+    std::string command =
+        "cd '" + dir + "' && '" ZW_BIN_DIR "/zwcopy' " + args + " </dev/null 2>&1";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    std::size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, got);
+    int status = pclose(pipe);
+    if (exitCode != nullptr) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+  }
+  static std::string Lines(const std::vector<std::string>& files) {
+    std::string out;
+    for (const std::string& f : files) out += "Kopiere Datei: " + f + "\n";
+    return out;
+  }
+
+  std::string root, dir, target;
+};
+
+TEST_F(ZwCopyTest, UsageWithWrongArgumentCount) {
+  for (const char* args : {"", "EINS", "EINS ZWEI DREI"}) {
+    int code = -1;
+    EXPECT_EQ(Run(args, &code), kUsage) << args;
+    EXPECT_EQ(code, 0);
+  }
+}
+
+TEST_F(ZwCopyTest, CopiesLinkedFilesInPreOrderThenProjectFiles) {
+  // A(A1(A11) A2) B C, B without a file; K1.TXT linked twice.
+  MakeProject("BUCH",
+              {{1, "A.TXT"}, {2, "K1.TXT"}, {3, "A11.TXT"}, {2, "K1.TXT"}, {1, ""}, {1, "C.TXT"}});
+  const std::vector<std::string> files = {"A.TXT", "K1.TXT", "A11.TXT", "C.TXT"};
+  for (const std::string& f : files) Write(dir + f, "Text von " + f + "\r\n\x84\x94\x81\r\n");
+  const std::string expected =
+      Lines({"A.TXT", "K1.TXT", "A11.TXT", "K1.TXT", "C.TXT", "BUCH.TRE", "BUCH.TIN"});
+  for (const std::string& dest :
+       {target, target.substr(0, target.size() - 1), target.substr(0, target.size() - 1) + "\\"}) {
+    SCOPED_TRACE(dest);
+    fs::remove_all(target);
+    fs::create_directories(target);
+    int code = -1;
+    EXPECT_EQ(Run("BUCH '" + dest + "'", &code), expected);
+    EXPECT_EQ(code, 0);
+    for (const std::string& f : files) EXPECT_EQ(Read(target + f), Read(dir + f)) << f;
+    EXPECT_EQ(Read(target + "BUCH.tre"), Read(dir + "BUCH.tre"));
+    EXPECT_EQ(Read(target + "BUCH.tin"), Read(dir + "BUCH.tin"));
+  }
+}
+
+TEST_F(ZwCopyTest, ProjectWithoutLinkedFilesCopiesOnlyProjectFiles) {
+  MakeProject("LEER", {{1, ""}, {2, ""}});
+  EXPECT_EQ(Run("LEER " + target), Lines({"LEER.TRE", "LEER.TIN"}));
+  EXPECT_EQ(Read(target + "LEER.tre").size(), 2 * kTopicRecordSize);
+  EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 2);
+}
+
+TEST_F(ZwCopyTest, FileSizesAroundTheBuffer) {
+  MakeProject("GROSS", {{1, "GENAU.TXT"}, {1, "MEHR.TXT"}, {1, "LEER.TXT"}});
+  std::string exact(zwcopy::kCopyBufferSize, '\0');
+  for (std::size_t i = 0; i < exact.size(); ++i) exact[i] = static_cast<char>(i * 7 + i / 251);
+  Write(dir + "GENAU.TXT", exact);
+  Write(dir + "MEHR.TXT", exact + "!");
+  Write(dir + "LEER.TXT", "");
+  EXPECT_EQ(Run("GROSS " + target),
+            Lines({"GENAU.TXT", "MEHR.TXT", "LEER.TXT", "GROSS.TRE", "GROSS.TIN"}));
+  EXPECT_EQ(Read(target + "GENAU.TXT"), exact);
+  EXPECT_EQ(Read(target + "MEHR.TXT"), exact + "!");
+  EXPECT_TRUE(fs::exists(target + "LEER.TXT"));
+  EXPECT_EQ(fs::file_size(target + "LEER.TXT"), 0u);
+}
+
+TEST_F(ZwCopyTest, FailuresStopTheWalkButProjectFilesAreCopied) {
+  struct Case {
+    const char* what;
+    std::string missingOrBad;  // the second topic's file
+  } cases[] = {
+      {"missing linked file", "FEHLT.TXT"},
+      {"linked name with a directory", "../X.TXT"},
+      {"linked name dot dot", ".."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(target);
+    fs::create_directories(target);
+    MakeProject("BUCH", {{1, "A.TXT"}, {1, c.missingOrBad}, {1, "C.TXT"}});
+    Write(dir + "A.TXT", "a");
+    Write(dir + "C.TXT", "c");
+    Write(root + "/X.TXT", "ausserhalb");
+    int code = -1;
+    EXPECT_EQ(Run("BUCH " + target, &code),
+              Lines({"A.TXT", c.missingOrBad, "BUCH.TRE", "BUCH.TIN"}) + kFailed);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(fs::exists(target + "A.TXT"));
+    EXPECT_FALSE(fs::exists(target + "C.TXT"));
+    EXPECT_TRUE(fs::exists(target + "BUCH.tre"));
+    EXPECT_TRUE(fs::exists(target + "BUCH.tin"));
+    EXPECT_EQ(Read(root + "/X.TXT"), "ausserhalb");
+    EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 3);
+  }
+}
+
+TEST_F(ZwCopyTest, MissingTargetFailsEveryCopy) {
+  MakeProject("BUCH", {{1, "A.TXT"}, {1, "B.TXT"}});
+  Write(dir + "A.TXT", "a");
+  Write(dir + "B.TXT", "b");
+  EXPECT_EQ(Run("BUCH " + root + "/gibtsnicht"),
+            Lines({"A.TXT", "BUCH.TRE", "BUCH.TIN"}) + kFailed);
+  EXPECT_FALSE(fs::exists(root + "/gibtsnicht"));
+}
+
+TEST_F(ZwCopyTest, ProjectThatDoesNotLoad) {
+  EXPECT_EQ(Run("FEHLT " + target), kLoadFailed);
+  MakeProject("NULL", {{0, "A.TXT"}});  // a level of 0 does not load
+  Write(dir + "A.TXT", "a");
+  EXPECT_EQ(Run("NULL " + target), kLoadFailed);
+  EXPECT_TRUE(fs::is_empty(target));
+}
+
+TEST_F(ZwCopyTest, TargetThatIsTheCurrentDirectoryIsRefused) {
+  MakeProject("BUCH", {{1, "A.TXT"}});
+  Write(dir + "A.TXT", "Inhalt");
+  fs::create_directory_symlink(dir, root + "/verweis");
+  const std::string before = Read(dir + "BUCH.tre");
+  for (const std::string& dest : {std::string("."), std::string("./"), dir, root + "/projekt",
+                                  std::string("../projekt"), root + "/verweis"}) {
+    SCOPED_TRACE(dest);
+    EXPECT_EQ(Run("BUCH " + dest), "Fehler: Das Ziel-Verzeichnis ist das aktuelle Verzeichnis\n");
+  }
+  EXPECT_EQ(Read(dir + "A.TXT"), "Inhalt");
+  EXPECT_EQ(Read(dir + "BUCH.tre"), before);
+}
+
+// In a terminal a key press stops the walk after the current file; the key
+// is typed before the program starts, through a pseudo terminal.
+TEST_F(ZwCopyTest, KeyPressStopsTheWalk) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+  constexpr int kFiles = 300;
+  std::vector<std::pair<int, std::string>> topics;
+  for (int i = 0; i < kFiles; ++i) {
+    std::string name = "K" + std::to_string(i) + ".TXT";
+    topics.push_back({1, name});
+    Write(dir + name, name);
+  }
+  MakeProject("VIELE", topics);
+  std::string command = "cd '" + dir +
+                        "' && printf x | script -qec \"'" ZW_BIN_DIR "/zwcopy' VIELE '" + target +
+                        "'\" /dev/null 2>&1";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  std::size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, got);
+  pclose(pipe);
+  EXPECT_NE(out.find("Kopiere Datei: VIELE.TRE\r\nKopiere Datei: VIELE.TIN\r\n"
+                     "Fehler: Irgendwas hat nicht geklappt"),
+            std::string::npos)
+      << out;
+  EXPECT_TRUE(fs::exists(target + "VIELE.tin"));
+  EXPECT_LT(std::distance(fs::directory_iterator(target), fs::directory_iterator()), kFiles);
+}
+
+// A copy onto the source itself (here through a project name that names the
+// target's folder) fails instead of truncating the source.
+TEST_F(ZwCopyTest, CopyOntoItselfFailsWithoutTruncating) {
+  MakeProject("BUCH", {{1, ""}});
+  const std::string tre = Read(dir + "BUCH.tre");
+  EXPECT_EQ(Run("../projekt/BUCH ../ziel"),
+            Lines({"../projekt/BUCH.TRE", "../projekt/BUCH.TIN"}) + kFailed);
+  EXPECT_EQ(Read(dir + "BUCH.tre"), tre);
+  EXPECT_EQ(Read(dir + "BUCH.tin").size(), 2u);
+}
+
+// The heap rules, in-process: the copy buffer needs one free block of 65521
+// bytes (without the reserve); loading needs the reserve.
+TEST_F(ZwCopyTest, MemoryForTheCopyBuffer) {
+  MakeProject("BUCH", {{1, "A.TXT"}});
+  Write(dir + "A.TXT", "a");
+  const std::string cwd = fs::current_path();
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  ResetHeap();
+  ResetTreeStore();
+  zwcopy::ResetZwCopy();
+  SetCrtPlainMode(true);
+  const std::size_t loaded = sizeof(TreeCursor) + 2 * sizeof(TreeNode) + kTopicRecordSize;
+  struct Case {
+    std::size_t capacity;
+    std::string output;
+  } cases[] = {
+      {loaded + zwcopy::kCopyBufferSize - 1, kNoMemory},
+      {loaded + zwcopy::kCopyBufferSize, Lines({"A.TXT", "BUCH.TRE", "BUCH.TIN"})},
+      {loaded + kDefaultHeapReserve - 1, kLoadFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.capacity);
+    fs::remove_all(target);
+    fs::create_directories(target);
+    SetHeapCapacity(c.capacity);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(zwcopy::RunZwCopy({"BUCH", target}), 0);
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
+    EXPECT_EQ(HeapInUse(), 0u);
+    EXPECT_EQ(fs::exists(target + "A.TXT"), c.output.find("A.TXT") != std::string::npos);
+  }
+  SetCrtPlainMode(false);
+  ResetHeap();
+  ASSERT_EQ(chdir(cwd.c_str()), 0);
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+#include <string>
+#include <vector>
+
+#include "common/host/terminal.h"
+#include "tools/zwcopy/zwcopy.h"
+
+int main(int argc, char** argv) {
+  StartPlainTerminal();
+  std::vector<std::string> args(argv + 1, argv + argc);
+  int code = zwcopy::RunZwCopy(args);
+  EndTerminal();
+  return code;
+}
