@@ -1,0 +1,229 @@
+// The file actions of a topic: external editing, formatting, subtrees and
+// the tree listing.
+#include "zweig/topic_files.h"
+
+#include <string>
+#include <vector>
+
+#include "outline_fixture.h"
+#include "zweig/topic_ops.h"
+
+namespace {
+
+using Topics = std::vector<std::pair<int, std::string>>;
+
+// ---- subtrees
+
+TEST_F(OutlineTest, SavedSubtreeInsertsBelowAnotherTopic) {
+  std::vector<TreeNode*> nodes = Build({{1, "A"}, {2, "A1"}, {3, "A1a"}, {2, "A2"}, {1, "B"}});
+  OpenView(nodes[0]);
+  WhenIdle([] { EXPECT_TRUE(OnScreen("Datei-Name")); }, "SUB" + kEnter);
+  SaveSubtree();
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "SUB.tre"));
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "SUB.tre"), 3 * kTopicRecordSize)
+      << "A's children, without A";
+
+  SelectNodeLine(nodes[4]);
+  WhenIdle([] { EXPECT_TRUE(OnScreen("SUB.tre")); }, kEnter);  // the file list
+  InsertSubtree();
+  EXPECT_EQ(
+      Outline(),
+      (Topics{
+          {1, "A"}, {2, "A1"}, {3, "A1a"}, {2, "A2"}, {1, "B"}, {2, "A1"}, {3, "A1a"}, {2, "A2"}}));
+  EXPECT_EQ(SelectedNode(), nodes[4]);
+}
+
+TEST_F(OutlineTest, SubtreeFunctionsRefuseWhereThereIsNothingToDo) {
+  std::vector<TreeNode*> nodes = Build({{1, "A"}, {2, "A1"}, {1, "B"}});
+  OpenView(nodes[2]);
+  ExpectMessage(kNoSubtreeMessage);
+  SaveSubtree();
+
+  SelectNodeLine(nodes[0]);
+  ExpectMessage(kHasSubtreeMessage);
+  InsertSubtree();
+
+  Keys(kEsc + kEsc);  // the name prompt
+  SaveSubtree();
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+}
+
+TEST_F(OutlineTest, FailedSubtreeLoadRemovesWhatItInsertedAndKeepsTheTopic) {
+  std::vector<TreeNode*> nodes = Build({{1, "A"}, {2, "A1"}, {2, "A2"}, {1, "B"}});
+  bool failed = true;
+  SaveTopics(ProjectTree, Options.globalPath + "BAD", nodes[1], failed);
+  ASSERT_FALSE(failed);
+  // One level for two records: the second record cannot be read.
+  std::filesystem::resize_file(dir_ / "BAD.tin", 2);
+
+  OpenView(nodes[3]);
+  Keys(kEnter);
+  ExpectMessage(kSubtreeLoadFailedMessage);
+  InsertSubtree();
+  EXPECT_EQ(Outline(), (Topics{{1, "A"}, {2, "A1"}, {2, "A2"}, {1, "B"}}));
+  EXPECT_EQ(SelectedNode(), nodes[3]);
+}
+
+TEST_F(OutlineTest, SubtreeCanBeInsertedBelowTheRootOfAnEmptyProject) {
+  std::vector<TreeNode*> nodes = Build({{1, "X"}, {2, "X1"}, {2, "X2"}});
+  bool failed = true;
+  SaveTopics(ProjectTree, Options.globalPath + "TEIL", nodes[1], failed);
+  ASSERT_FALSE(failed);
+  TreeClear(ProjectTree);
+
+  OpenView();
+  Keys(kEnter);
+  InsertSubtree();
+  EXPECT_EQ(Outline(), (Topics{{1, "X1"}, {1, "X2"}}));
+  EXPECT_EQ(SelectedNode(), ProjectTree->root);
+}
+
+// ---- tree listing
+
+TEST_F(OutlineTest, TreeListingHoldsTheDisplayLinesWithPlusForHiddenChildren) {
+  struct Case {
+    Topics topics;
+    uint16_t depth;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {{}, 20, "DOKU\r\n"},
+      {{{1, "A"}, {2, "A1"}, {1, "B"}},
+       20,
+       "DOKU\r\n" + kTee + "A\r\n" + kBar + kEll + "A1\r\n" + kEll + "B\r\n"},
+      {{{1, "A"}, {2, "A1"}, {1, "B"}}, 1, "DOKU\r\n" + kTee + "A +\r\n" + kEll + "B\r\n"},
+  };
+  for (const Case& c : cases) {
+    TreeClear(ProjectTree);
+    Build(c.topics);
+    Options.depth = c.depth;
+    bool failed = true;
+    WriteTreeListing(failed);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(ReadFileBytes(dir_ / "DOKU.gtr"), c.bytes) << "depth " << c.depth;
+  }
+}
+
+TEST_F(OutlineTest, TreeListingReportsWhatCannotBeWritten) {
+  Build({{1, "A"}});
+  Options.globalPath = (dir_ / "fehlt").string() + "/";
+  EXPECT_FALSE(WriteTreeListing());
+
+  Options.globalPath = dir_.string() + "/";
+  SetHeapCapacity(HeapInUse() + static_cast<std::size_t>(HeapReserve) + 200);
+  EXPECT_FALSE(WriteTreeListing()) << "a listing without all its lines";
+}
+
+// ---- editing the linked file
+
+class EditFileTest : public OutlineTest {
+ protected:
+  void SetUp() override {
+    OutlineTest::SetUp();
+    SetProgramRunnerForTests(
+        [this](const std::string& program, const std::vector<std::string>& args) {
+          runs_.push_back(program);
+          args_ = args;
+          return ProgramRun{program != "/fehlt/editor", 0};
+        });
+  }
+  void AddEditor(const std::string& extension, const std::string& command) {
+    EditorTable.entries[EditorTable.count++] = {extension, command};
+  }
+  std::vector<std::string> runs_;
+  std::vector<std::string> args_;
+};
+
+TEST_F(EditFileTest, ExternalEditorGetsTheFilesPath) {
+  WriteFileBytes(dir_ / "kap1.txt", "Text");
+  std::vector<TreeNode*> nodes = Build({{1, "A"}});
+  SetTopicFileName(Record(nodes[0]), "KAP1.TXT");
+  AddEditor("DOC", "/bin/doc");
+  AddEditor("TXT", "/bin/edit");
+  OpenView(nodes[0]);
+  EditTopicFile();
+  EXPECT_EQ(runs_, std::vector<std::string>{"/bin/edit"});
+  EXPECT_EQ(args_, std::vector<std::string>{(dir_ / "kap1.txt").string()});
+  EXPECT_NE(TreeWindow, nullptr) << "the tree window is open again";
+  EXPECT_TRUE(DesktopOpen());
+}
+
+TEST_F(EditFileTest, FailedExternalEditorFallsToTheNextEntry) {
+  std::vector<TreeNode*> nodes = Build({{1, "A"}});
+  SetTopicFileName(Record(nodes[0]), "KAP1.TXT");
+  AddEditor("TXT", "/fehlt/editor");
+  AddEditor("TXT", "/bin/edit");
+  OpenView(nodes[0]);
+  ExpectMessage(kExecFailedMessage);
+  EditTopicFile();
+  EXPECT_EQ(runs_, (std::vector<std::string>{"/fehlt/editor", "/bin/edit"}));
+}
+
+TEST_F(EditFileTest, WithoutExternalEditorTheBuiltInEditorIsMeant) {
+  std::vector<TreeNode*> nodes = Build({{1, "A"}, {1, "B"}});
+  SetTopicFileName(Record(nodes[0]), "KAP1.TXT");
+  AddEditor("DOC", "/bin/doc");
+  OpenView(nodes[0]);
+  ExpectMessage(kEditorMissingMessage);
+  EditTopicFile();
+
+  SelectNodeLine(nodes[1]);  // no file
+  ExpectMessage(kNoFileMessage);
+  EditTopicFile();
+
+  SelectNodeLine(ProjectTree->root);
+  ExpectMessage(kRootNoEditMessage);
+  EditTopicFile();
+  EXPECT_TRUE(runs_.empty());
+}
+
+TEST(EditorExtension, TakesUpToThreeCharactersAfterTheLastPoint) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"KAP1.TXT", "TXT"}, {"dir/kap1.txt", "TXT"}, {"a.b/KAP1.MARKDOWN", "MAR"},
+      {"KAP1", "AP1"},     {".TX", "TX"},           {"X", ""},
+  };
+  for (const auto& [path, extension] : cases) EXPECT_EQ(EditorExtension(path), extension) << path;
+}
+
+// ---- formatting
+
+TEST_F(OutlineTest, FormatRefusesBeforeTouchingAFile) {
+  std::vector<TreeNode*> nodes = Build({{1, "A"}, {1, "B"}});
+  Record(nodes[0]).format = 0;  // and no file linked
+  OpenView(nodes[0]);
+  ExpectMessage(kNoFormatMessage);
+  FormatTopicFile();
+
+  SelectNodeLine(nodes[1]);
+  ExpectMessage(kNoFileMessage);
+  FormatTopicFile();
+
+  SelectNodeLine(ProjectTree->root);
+  ExpectMessage(kRootNoFormatMessage);
+  FormatTopicFile();
+
+  SetTopicFileName(Record(nodes[1]), "FEHLT.TXT");
+  SelectNodeLine(nodes[1]);
+  ExpectMessage(kFormatFailedMessage);
+  FormatTopicFile();
+}
+
+TEST_F(OutlineTest, FormatUsesTheTopicsParameters) {
+  const std::string text = "eins zwei drei vier fuenf sechs sieben acht neun zehn\r\n";
+  WriteFileBytes(dir_ / "KAP1.TXT", text);
+  WriteFileBytes(dir_ / "SAME.TXT", text);
+  std::vector<TreeNode*> nodes = Build({{1, "A"}});
+  TopicRecord& record = Record(nodes[0]);
+  SetTopicFileName(record, "KAP1.TXT");
+  record.width = 20;
+  record.indent = 3;
+  record.alignment = 'R';
+  OpenView(nodes[0]);
+  FormatTopicFile();
+  EXPECT_FALSE(FormatFailed);
+  FormatFile(Options.globalPath, "SAME.TXT", 20, 3, 'R');
+  EXPECT_NE(ReadFileBytes(dir_ / "KAP1.TXT"), text);
+  EXPECT_EQ(ReadFileBytes(dir_ / "KAP1.TXT"), ReadFileBytes(dir_ / "SAME.TXT"));
+}
+
+}  // namespace

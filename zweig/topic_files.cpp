@@ -1,0 +1,202 @@
+#include "zweig/topic_files.h"
+
+#include <vector>
+
+#include "common/host/files.h"
+#include "common/project/project_files.h"
+#include "common/project/topic_record.h"
+#include "common/project/tree_store.h"
+#include "common/ui/dialogs.h"
+#include "common/ui/forms.h"
+#include "common/ui/string_list.h"
+#include "common/ui/strings.h"
+#include "zweig/config/desktop.h"
+#include "zweig/config/external.h"
+#include "zweig/config/options.h"
+#include "zweig/output/formatter.h"
+#include "zweig/topic_ops.h"
+#include "zweig/tree_view.h"
+
+namespace {
+
+constexpr char kFormatInfo[] = "Datei wird formatiert...";
+constexpr char kSaveSubtreeInfo[] = "Teilbaum wird gespeichert...";
+constexpr char kInsertSubtreeInfo[] = "Teilbaum wird eingebaut...";
+constexpr char kNamePrompt[] = "Datei-Name";
+constexpr char kListingExtension[] = ".gtr";
+
+void Message(std::string_view text) {
+  MessageBox(text, Colors.message);
+}
+
+// The built-in editor's part of EditTopicFile: the file at path, opened at
+// the cursor position kept in the record, which gets the final position
+// back. Until the editor is part of the program it says so.
+void EditWithBuiltInEditor(const std::string& path, TopicRecord& record) {
+  (void)path;
+  (void)record;
+  Message(kEditorMissingMessage);
+}
+
+// The selected line when it shows a topic (not the root) with a linked file
+// that may be used; otherwise shows why not and returns false.
+bool LinkedTopic(TreeLine& selected, std::string_view rootMessage) {
+  if (!SelectedTreeLine(selected)) return false;
+  if (IsRootLine(selected)) {
+    Message(rootMessage);
+    return false;
+  }
+  return true;
+}
+
+bool UsableFileName(const std::string& fileName) {
+  if (fileName.empty()) {
+    Message(kNoFileMessage);
+    return false;
+  }
+  if (!IsBareFileName(fileName)) {
+    Message(kInvalidFileNameMessage);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void EditTopicFile() {
+  TreeLine selected;
+  if (!LinkedTopic(selected, kRootNoEditMessage)) return;
+  const std::string fileName = TopicFileName(*selected.record);
+  if (!UsableFileName(fileName)) return;
+  const std::string path = Options.globalPath + fileName;
+  if (TryExternalEditor(path)) return;
+  EditWithBuiltInEditor(path, *selected.record);
+}
+
+std::string EditorExtension(std::string_view path) {
+  if (path.empty()) return {};
+  std::size_t i = path.size() - 1;
+  while (i > 0 && path[i] != '.') --i;
+  std::string extension(path.substr(i + 1, 3));
+  UpperCase(extension);
+  return extension;
+}
+
+bool TryExternalEditor(const std::string& path) {
+  const std::string extension = EditorExtension(path);
+  for (int i = 0; i < EditorTable.count; ++i) {
+    const EditorEntry& entry = EditorTable.entries[i];
+    if (entry.extension == extension && RunExternalEditor(entry.command, path)) return true;
+  }
+  return false;
+}
+
+bool RunExternalEditor(const std::string& program, const std::string& path) {
+  const bool treeWasOpen = TreeWindow != nullptr;
+  CloseTreeWindow();
+  // The program gets the host's name of the file, in the spelling found on
+  // disk.
+  const bool started = ExecCommand(program, {ResolvePath(path)});
+  if (treeWasOpen) OpenTreeWindow();
+  return started;
+}
+
+void FormatTopicFile() {
+  TreeLine selected;
+  if (!LinkedTopic(selected, kRootNoFormatMessage)) return;
+  const TopicRecord& record = *selected.record;
+  if (record.format != 1) {
+    Message(kNoFormatMessage);
+    return;
+  }
+  const std::string fileName = TopicFileName(record);
+  if (!UsableFileName(fileName)) return;
+  ShowStatus(TreeWindow, kFormatInfo);
+  FormatFile(Options.globalPath, fileName, record.width, record.indent, record.alignment);
+  if (FormatFailed) Message(kFormatFailedMessage);
+}
+
+void SaveSubtree() {
+  TreeLine selected;
+  if (!SelectedTreeLine(selected)) return;
+  TreeGoTo(ProjectTree, selected.node);
+  TreeNode* firstChild = nullptr;
+  if (!TreePeekChild(ProjectTree, firstChild)) {
+    Message(kNoSubtreeMessage);
+    return;
+  }
+  std::string name;
+  KeyCode key = KeyEsc;
+  PromptLine(kNamePrompt, name, 0, 0, 8, 8, Colors.dialog, Colors.inputField, key);
+  if (key == KeyEsc) return;
+  ShowStatus(nullptr, kSaveSubtreeInfo);
+  // An empty name would make files that are nothing but an extension; the
+  // save fails as creating such a file does on the PC.
+  bool failed = name.empty();
+  if (!failed) SaveTopics(ProjectTree, Options.globalPath + name, firstChild, failed);
+  if (failed) Message(kSubtreeSaveFailedMessage);
+}
+
+void InsertSubtree() {
+  TreeLine selected;
+  if (!SelectedTreeLine(selected)) return;
+  TreeNode* topic = selected.node;
+  TreeGoTo(ProjectTree, topic);
+  TreeNode* child = nullptr;
+  if (TreePeekChild(ProjectTree, child)) {
+    Message(kHasSubtreeMessage);
+    return;
+  }
+  std::string file;
+  FileListDialog(file, Options.globalPath, "*.tre", Colors.dialog, Colors.dialogSelected);
+  if (!file.empty()) {
+    const std::string name = file.substr(0, file.find('.'));
+    ShowStatus(nullptr, kInsertSubtreeInfo);
+    bool failed = false;
+    LoadTopics(ProjectTree, Options.globalPath + name, topic, failed);
+    if (failed) {
+      // The topic had no children before: whatever the load built below it
+      // goes again, and the topic itself stays as it was.
+      while (topic->firstChild != nullptr) TreeDelete(ProjectTree, topic->firstChild);
+      Message(kSubtreeLoadFailedMessage);
+    }
+  }
+  RefreshTreeLines(topic);
+}
+
+void WriteTreeListing(bool& failed) {
+  TextWriter out;
+  if (!out.Create(Options.globalPath + Options.projectName + kListingExtension)) {
+    failed = true;
+    return;
+  }
+  failed = false;
+  StringList* lines = nullptr;
+  ListInit(lines);
+  if (lines == nullptr) {
+    failed = true;
+  } else {
+    AppendTreeLines(lines, ProjectTree, Options.projectName, Options.depth);
+    // A listing that lacks lines for want of memory is no listing.
+    failed = ListError;
+    bool more = !failed && ListFirst(lines);
+    while (more) {
+      TreeLine line;
+      CurrentTreeLine(lines, line);
+      std::string text = line.text.Str();
+      if (!text.empty() && text.back() == '\x10') text.back() = '+';
+      out.WriteLine(text);
+      if (out.Error()) failed = true;
+      more = !failed && ListNext(lines);
+    }
+    ListClear(lines);
+    ListDispose(lines);
+  }
+  if (!out.Close()) failed = true;
+}
+
+bool WriteTreeListing() {
+  bool failed = false;
+  WriteTreeListing(failed);
+  return !failed;
+}

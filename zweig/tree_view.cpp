@@ -1,0 +1,313 @@
+#include "zweig/tree_view.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "common/host/crt.h"
+#include "common/project/project_files.h"
+#include "common/ui/dialogs.h"
+#include "common/ui/menu.h"
+#include "common/ui/string_list.h"
+#include "common/ui/window.h"
+#include "zweig/config/desktop.h"
+#include "zweig/config/menus.h"
+#include "zweig/config/options.h"
+#include "zweig/topic_files.h"
+#include "zweig/topic_ops.h"
+
+StringList* TreeLines = nullptr;
+Window* TreeWindow = nullptr;
+
+namespace {
+
+constexpr char kTreeTitle[] = " Projekt-Baum ";
+
+// Guide strings, 9 characters each; a line shows only their first 4.
+constexpr std::string_view kGuideTee =
+    "\xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4";  // has a next sibling
+constexpr std::string_view kGuideEll = "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4";  // last child
+constexpr std::string_view kGuideBar = "\xB3        ";  // below a topic with a next sibling
+constexpr std::string_view kGuideBlank = "         ";   // below a last child
+constexpr std::string_view kHiddenMarker = " \x10";     // children exist but are not shown
+
+constexpr long kGuideColumns = 80;
+constexpr long kStep = 4;  // indentation per level
+constexpr long kHeadingEnd = 74;
+
+// The stored part of a TreeLine: everything up to the end of its text.
+constexpr std::size_t kLineHeaderBytes =
+    offsetof(TreeLine, text) + offsetof(ShortString<kTreeLineWidth>, chars);
+
+// Next siblings still to be shown after the children of the topics above;
+// kept between builds so a rebuild does not allocate.
+std::vector<TreeNode*> pendingSiblings;
+
+// Puts s into the 1-based guide line at column c, unless it would run past
+// column 80.
+void PutGuide(char* guide, long c, std::string_view s) {
+  if (c < 1 || c + static_cast<long>(s.size()) > kGuideColumns) return;
+  std::memcpy(guide + c - 1, s.data(), s.size());
+}
+
+// Appends bytes to the line text, cut at the line width.
+void AddText(TreeLine& line, const char* bytes, std::size_t count) {
+  std::size_t room = kTreeLineWidth - line.text.len;
+  std::size_t n = std::min(count, room);
+  std::memcpy(line.text.chars + line.text.len, bytes, n);
+  line.text.len = static_cast<uint8_t>(line.text.len + n);
+}
+
+bool AppendLine(StringList* list, const TreeLine& line) {
+  ListAppend(list, &line, static_cast<uint16_t>(kLineHeaderBytes + line.text.len));
+  return !ListError;
+}
+
+// The heading bytes of a topic node (a length byte above 160 reads as 160).
+std::string_view NodeHeading(const TreeNode* node) {
+  if (node->data == nullptr || node->size < 1) return {};
+  std::size_t len = std::min<std::size_t>(node->data[0], kMaxHeading);
+  len = std::min<std::size_t>(len, node->size - 1u);
+  return std::string_view(reinterpret_cast<const char*>(node->data + 1), len);
+}
+
+TreeNode* EntryNode(const void* data) {
+  TreeNode* node = nullptr;
+  std::memcpy(&node, static_cast<const char*>(data) + offsetof(TreeLine, node), sizeof node);
+  return node;
+}
+
+void DrawLine(uint16_t width, uint8_t attr) {
+  TreeLine line;
+  CurrentTreeLine(TreeLines, line);
+  char buffer[256];
+  const std::size_t n = std::min<std::size_t>(width, sizeof buffer);
+  std::memset(buffer, ' ', n);
+  std::memcpy(buffer, line.text.chars, std::min<std::size_t>(line.text.len, n));
+  // Written straight into the screen cells at the cursor, so that every byte
+  // of a heading shows as its glyph.
+  const int col = (WindMin & 0xFF) + WhereX();
+  const int row = (WindMin >> 8) + WhereY();
+  WriteAt(col, row, attr, std::string_view(buffer, n));
+}
+
+void RunFunction(char letter) {
+  switch (letter) {
+    case 'D':
+      EditTopicFile();
+      break;
+    case 'F':
+      FormatTopicFile();
+      break;
+    case 'P':
+      EditTopicParameters();
+      break;
+    case 'E':
+      InsertTopic();
+      break;
+    case 'L':
+      DeleteTopic();
+      break;
+    case 'V':
+      MoveTopic();
+      break;
+    case 'S':
+      SaveSubtree();
+      break;
+    case 'B':
+      InsertSubtree();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void OpenTreeWindow() {
+  if (TreeWindow != nullptr) return;
+  OpenWindow(TreeWindow, 1, 2, 80, 23, Colors.treeWindow, kTreeTitle);
+  if (TreeWindow != nullptr) ClrScr();
+}
+
+void CloseTreeWindow() {
+  CloseWindow(TreeWindow);
+}
+
+void AppendTreeLines(StringList* list, TreeStore tree, std::string_view rootText, unsigned depth) {
+  if (list == nullptr || tree == nullptr) return;
+  TreeLine line;
+  line.node = tree->root;
+  line.record = reinterpret_cast<TopicRecord*>(tree->root->data);
+  line.text.len = 0;
+  AddText(line, rootText.data(), rootText.size());
+  if (!AppendLine(list, line)) return;
+
+  TreeNode* current = tree->root->firstChild;
+  if (current == nullptr) return;
+
+  char guide[kGuideColumns];
+  std::memset(guide, ' ', sizeof guide);
+  long column = 1;  // topics of level d start in column 4d - 3
+  unsigned level = 1;
+  pendingSiblings.clear();
+
+  for (;;) {
+    TreeNode* next = current->next;
+    TreeNode* child = current->firstChild;
+    PutGuide(guide, column, next != nullptr ? kGuideTee : kGuideEll);
+
+    std::string_view heading = NodeHeading(current);
+    if (column + kStep - 1 + static_cast<long>(heading.size()) > kHeadingEnd) {
+      const long keep = kHeadingEnd + 1 - column - kStep;
+      heading = heading.substr(0, keep > 0 ? static_cast<std::size_t>(keep) : 0);
+    }
+    const bool hidden = child != nullptr && level >= depth;
+
+    line.node = current;
+    line.record = reinterpret_cast<TopicRecord*>(current->data);
+    line.text.len = 0;
+    AddText(line, guide, static_cast<std::size_t>(std::min(column + kStep - 1, kGuideColumns)));
+    AddText(line, heading.data(), heading.size());
+    if (hidden) AddText(line, kHiddenMarker.data(), kHiddenMarker.size());
+    // A line the heap does not take ends the build with ListError set, so
+    // the list never silently misses lines in its middle.
+    if (!AppendLine(list, line)) return;
+
+    PutGuide(guide, column, next != nullptr ? kGuideBar : kGuideBlank);
+
+    if (child != nullptr && level < depth) {
+      pendingSiblings.push_back(next);
+      column += kStep;
+      ++level;
+      current = child;
+      continue;
+    }
+    if (next != nullptr) {
+      current = next;
+      continue;
+    }
+    // The chain of this level has ended: go up until a level has a sibling
+    // left to show.
+    for (;;) {
+      --level;
+      column -= kStep;
+      if (pendingSiblings.empty()) return;
+      TreeNode* resume = pendingSiblings.back();
+      pendingSiblings.pop_back();
+      if (resume != nullptr) {
+        current = resume;
+        break;
+      }
+    }
+  }
+}
+
+void BuildTreeLines() {
+  AppendTreeLines(TreeLines, ProjectTree, Options.projectName, Options.depth);
+  if (ProjectTree != nullptr) TreeGoRoot(ProjectTree);
+}
+
+void SelectNodeLine(TreeNode* node) {
+  if (!ListFirst(TreeLines)) return;
+  while (EntryNode(TreeLines->currentData) != node && ListNext(TreeLines)) {
+  }
+  ListLocate(TreeLines);
+}
+
+void RefreshTreeLines(TreeNode* node) {
+  if (TreeLines == nullptr) return;
+  ListClear(TreeLines);
+  BuildTreeLines();
+  SelectNodeLine(node);
+}
+
+bool CurrentTreeLine(const StringList* list, TreeLine& line) {
+  line = TreeLine{};
+  if (list == nullptr || list->currentData == nullptr) return false;
+  ListCopyCurrent(list, &line, sizeof line);
+  return true;
+}
+
+bool SelectedTreeLine(TreeLine& line) {
+  return CurrentTreeLine(TreeLines, line);
+}
+
+bool IsRootLine(const TreeLine& line) {
+  return ProjectTree != nullptr && line.node == ProjectTree->root;
+}
+
+void DrawTreeLineNormal(uint16_t width) {
+  DrawLine(width, Colors.treeText);
+}
+
+void DrawTreeLineSelected(uint16_t width) {
+  DrawLine(width, Colors.treeSelected);
+}
+
+void RunTreePicker(KeyCode& key) {
+  RunListPicker(TreeLines, DrawTreeLineNormal, DrawTreeLineSelected, key);
+}
+
+bool ChangeTreeDepth(KeyCode key) {
+  if (key == KeyRight && Options.depth < kMaxTreeDepth) {
+    ++Options.depth;
+  } else if (key == KeyLeft && Options.depth > 1) {
+    --Options.depth;
+  } else {
+    return false;
+  }
+  TreeLine selected;
+  SelectedTreeLine(selected);
+  RefreshTreeLines(selected.node);
+  return true;
+}
+
+void ProjectEditor() {
+  OpenTreeWindow();
+  bool failed = TreeWindow == nullptr;
+  if (!failed) {
+    ListInit(TreeLines);
+    failed = TreeLines == nullptr;
+  }
+  if (!failed) {
+    ListSetArea(TreeLines, 2, 1, kTreeLineWidth, 21);
+    BuildTreeLines();
+    failed = ListError;
+    SelectNodeLine(ProjectTree != nullptr ? ProjectTree->root : nullptr);
+  }
+  if (failed) {
+    MessageBox(kTreeMemoryMessage, Colors.message);
+  } else {
+    KeyCode key = KeyEsc;
+    do {
+      ShowStatus(TreeWindow, "");
+      ClrScr();
+      RunTreePicker(key);
+      if (ListError) {
+        // Only an empty list makes the picker fail: a rebuild lost even the
+        // root line for lack of memory.
+        MessageBox(kTreeMemoryMessage, Colors.message);
+        break;
+      }
+      if (key == KeyEnter) {
+        MenuCommand code;
+        RunMenu(FunktionenMenu, code);
+        if (code.size() == 1) RunFunction(code[0]);
+      }
+      if (key < 0x100) RunFunction(UpperChar(static_cast<char>(key)));
+      ChangeTreeDepth(key);
+    } while (key != KeyEsc);
+  }
+  if (TreeLines != nullptr) {
+    ListClear(TreeLines);
+    ListDispose(TreeLines);
+  }
+  CloseTreeWindow();
+}
+
+void ResetTreeView() {
+  TreeLines = nullptr;
+  TreeWindow = nullptr;
+  pendingSiblings.clear();
+}

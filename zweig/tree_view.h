@@ -1,0 +1,81 @@
+// The tree view of the outline editor: the project as an indented list of
+// headings with box-drawing guide lines, one display line per shown topic,
+// rebuilt completely after every change and shown with the list picker.
+// The topic functions work on the node and record of the selected line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "common/project/topic_record.h"
+#include "common/project/tree_store.h"
+#include "common/ui/keyboard.h"
+#include "common/ui/strings.h"
+
+struct StringList;
+struct Window;
+
+// Width of a display line and of the list area in the tree window.
+constexpr int kTreeLineWidth = 76;
+// Deepest level the arrow keys show.
+constexpr uint16_t kMaxTreeDepth = 20;
+
+// One entry of the display list. Only the used part of text is stored in the
+// list (the entry's size tells how much), so reading an entry back starts
+// from a zeroed TreeLine.
+struct TreeLine {
+  TreeNode* node = nullptr;       // the node shown; the root for the first line
+  TopicRecord* record = nullptr;  // node's data; the root's (unused) pointer on the first line
+  ShortString<kTreeLineWidth> text;
+};
+
+inline constexpr char kTreeMemoryMessage[] = "Kein Speicher mehr zur Projekt-Bearbeitung vorhanden";
+
+// The display list while the tree view runs (nullptr otherwise).
+extern StringList* TreeLines;
+// The " Projekt-Baum " window while it is open (nullptr otherwise).
+extern Window* TreeWindow;
+
+// Opens the tree window (column 1, row 2, 80x23, framed, " Projekt-Baum ",
+// colour treeWindow) / closes it; closing a closed window does nothing.
+void OpenTreeWindow();
+void CloseTreeWindow();
+
+// Appends the display lines of tree to list: first rootText for the root,
+// then every topic down to `depth` levels in pre-order. Stops at the first
+// line the heap does not take and leaves ListError set then.
+void AppendTreeLines(StringList* list, TreeStore tree, std::string_view rootText, unsigned depth);
+// AppendTreeLines for the open project into TreeLines (projectName, depth).
+void BuildTreeLines();
+// Makes the line showing node the selected line of TreeLines and scrolls it
+// into view; the last line when no line shows node.
+void SelectNodeLine(TreeNode* node);
+// Clears TreeLines, builds them again and selects the line of node.
+void RefreshTreeLines(TreeNode* node);
+
+// The entry in list->currentData (the selected line after the picker ran).
+// False when there is none.
+bool CurrentTreeLine(const StringList* list, TreeLine& line);
+// The selected line of TreeLines.
+bool SelectedTreeLine(TreeLine& line);
+// True for the first line, the one that shows the root.
+bool IsRootLine(const TreeLine& line);
+
+// Draws the entry in TreeLines->currentData at the cursor, filled with
+// blanks to width, in treeText / treeSelected.
+void DrawTreeLineNormal(uint16_t width);
+void DrawTreeLineSelected(uint16_t width);
+// Runs the list picker on TreeLines with the two drawing procedures.
+void RunTreePicker(KeyCode& key);
+// Right arrow below the deepest level: one level more; Left arrow above 1:
+// one level less; then rebuilds keeping the selected node selected. False
+// for any other key and when the depth cannot change.
+bool ChangeTreeDepth(KeyCode key);
+
+// "Projekt bearbeiten": runs the tree view until Esc.
+void ProjectEditor();
+
+// Program-start state (no list, no window). For tests; the list and window
+// are forgotten, not released (the heap and window resets drop them).
+void ResetTreeView();
