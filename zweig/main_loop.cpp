@@ -1,0 +1,247 @@
+#include "zweig/main_loop.h"
+
+#include "common/host/crt.h"
+#include "common/host/heap.h"
+#include "common/project/project_files.h"
+#include "common/project/tree_store.h"
+#include "common/ui/dialogs.h"
+#include "common/ui/forms.h"
+#include "common/ui/keyboard.h"
+#include "common/ui/strings.h"
+#include "common/ui/window.h"
+#include "zweig/config/desktop.h"
+#include "zweig/config/external.h"
+#include "zweig/config/menus.h"
+#include "zweig/config/options.h"
+#include "zweig/config/settings.h"
+#include "zweig/topic_files.h"
+#include "zweig/tree_view.h"
+
+bool ProjectLoaded = false;
+bool ProjectSaved = true;
+
+namespace {
+
+constexpr char kLoadingInfo[] = "Projekt wird geladen...";
+constexpr char kSavingInfo[] = "Projekt wird gespeichert...";
+constexpr char kUnsavedLoad[] = "Sie haben noch nicht abgespeichert! Wirklich Laden (J/N)?";
+constexpr char kUnsavedNew[] = "Sie haben noch nicht abgespeichert! Wirklich Anlegen (J/N)?";
+constexpr char kUnsavedQuit[] = "Sie haben noch nicht abgespeichert! Wirklich Aufh\x94ren (J/N)?";
+constexpr char kTreeListingFailed[] = "Baum-Datei konnte nicht erzeugt werden";
+
+void Message(std::string_view text) { MessageBox(text, Colors.message); }
+
+// Commands that need an open project say so when there is none.
+bool RequireProject() {
+  if (ProjectLoaded) return true;
+  Message(kNotLoadedMessage);
+  return false;
+}
+
+bool UnsavedWorkMayGo(std::string_view question) {
+  return ProjectSaved || AskWarning(question, static_cast<int>(question.size()) + 4);
+}
+
+void SaveCommand() {
+  if (!RequireProject()) return;
+  ShowStatus(nullptr, kSavingInfo);
+  bool failed = false;
+  SaveProject(Options.globalPath, Options.projectName, failed);
+  if (failed) {
+    Message(kSaveFailedMessage);
+  } else {
+    ProjectSaved = true;
+  }
+}
+
+void EditProjectCommand() {
+  if (!RequireProject()) return;
+  ProjectEditor();
+  ProjectSaved = false;
+}
+
+void TreeListingCommand() {
+  if (!RequireProject()) return;
+  if (!WriteTreeListing()) Message(kTreeListingFailed);
+}
+
+// Commands whose work is not part of this program yet.
+void NotAvailableCommand() {
+  if (!RequireProject()) return;
+  Message(kNotAvailableMessage);
+}
+
+void RunExternalEntries(char letter) {
+  for (int i = 0; i < ExternalMenu.count; ++i) {
+    if (ExternalMenu.entries[i].hotLetter == letter) RunExternalProgram(i + 1);
+  }
+}
+
+}  // namespace
+
+bool AskWarning(std::string_view question, int width) {
+  Window* w = nullptr;
+  OpenWindow(w, 0, 0, static_cast<uint8_t>(width), 3, Colors.message, " Warnung ");
+  ClrScr();
+  GotoXY(2, 1);
+  CrtWrite(question);
+  KeyCode key = ReadKeyCode();
+  CloseWindow(w);
+  return (key & 0xFF) == 'J' || (key & 0xFF) == 'j';
+}
+
+void ShowAbout() {
+  Window* w = nullptr;
+  OpenWindow(w, 0, 0, 46, 9, Colors.form, " ZWEIGWERK V1.4 ");
+  ClrScr();
+  const char* lines[] = {
+      "ZWEIGWERK V1.4 - Gliederung & Dokument",
+      "",
+      "Idee und Entwurf: die ZWEIGWERK-Werkstatt",
+      "",
+      "Umsetzung: das ZWEIGWERK-Entwicklerteam",
+  };
+  for (int i = 0; i < 5; ++i) {
+    GotoXY(2, 2 + i);
+    CrtWrite(lines[i]);
+  }
+  WaitKey();
+  CloseWindow(w);
+}
+
+void LoadProjectCommand() {
+  std::string chosen;
+  FileListDialog(chosen, Options.globalPath, "*.tre", Colors.dialog, Colors.dialogSelected);
+  if (chosen.empty()) return;
+  if (ProjectLoaded) {
+    DropProjectTree();
+    ProjectLoaded = false;
+  }
+  std::string name = chosen.substr(0, chosen.find('.'));
+  if (name.size() > 8) name.resize(8);
+  Options.projectName = name;
+  NewProjectTree(Options.projectName, name);
+  if (ProjectTree == nullptr) return;  // no memory for the tree: no project
+  ShowStatus(nullptr, kLoadingInfo);
+  bool failed = false;
+  LoadProject(Options.globalPath, Options.projectName, failed);
+  if (failed) {
+    Message(kLoadFailedMessage);
+    DropProjectTree();
+  } else {
+    ProjectLoaded = true;
+    ProjectSaved = true;
+  }
+}
+
+void NewProjectCommand() {
+  std::string name = Options.projectName;
+  KeyCode key = 0;
+  PromptLine("Projekt-Name", name, 0, 0, 8, 8, Colors.dialog, Colors.inputField, key);
+  if (key == KeyEsc || name.empty()) return;
+  UpperCase(name);
+  Options.projectName = name;
+  if (ProjectLoaded) {
+    DropProjectTree();
+    ProjectLoaded = false;
+  }
+  NewProjectTree(Options.projectName, name);
+  ProjectLoaded = ProjectTree != nullptr;
+}
+
+void LoadAtStart(const std::vector<std::string>& args) {
+  std::string name = args.empty() ? Options.projectName : args.front();
+  UpperCase(name);
+  if (name.size() > 8) name.resize(8);
+  Options.projectName = name;
+  NewProjectTree(Options.projectName, name);
+  if (ProjectTree == nullptr) return;
+  ShowStatus(nullptr, kLoadingInfo);
+  bool failed = false;
+  LoadProject(Options.globalPath, Options.projectName, failed);
+  if (failed) {
+    DropProjectTree();
+    return;
+  }
+  ProjectLoaded = true;
+  ProjectEditor();
+  ProjectSaved = false;
+}
+
+bool DispatchCommand(const MenuCommand& code) {
+  if (code == "DL") {
+    if (UnsavedWorkMayGo(kUnsavedLoad)) LoadProjectCommand();
+  } else if (code == "DS") {
+    SaveCommand();
+  } else if (code == "DA") {
+    if (UnsavedWorkMayGo(kUnsavedNew)) NewProjectCommand();
+  } else if (code == "DP") {
+    ChoosePath();
+  } else if (code == "AP") {
+    EditProjectCommand();
+  } else if (code == "AF") {
+    NotAvailableCommand();
+  } else if (code == "AD") {
+    NotAvailableCommand();
+  } else if (code == "AB") {
+    TreeListingCommand();
+  } else if (code == "AS") {
+    NotAvailableCommand();
+  } else if (code == "SG") {
+    EditGlobalParameters();
+  } else if (code == "SE") {
+    EditSystemSettings();
+  } else if (code == "SFN") {
+    ChangeColorScheme(1);
+  } else if (code == "SFB") {
+    ChangeColorScheme(2);
+  } else if (code == "SFD") {
+    ChangeColorScheme(3);
+  } else if (code == "SS") {
+    ChangeColorScheme(0);
+  } else if (code == "SA") {
+    ShowAbout();
+  } else if (code.size() == 2 && code[0] == 'E') {
+    RunExternalEntries(code[1]);
+  } else if (code == "B") {
+    return UnsavedWorkMayGo(kUnsavedQuit);
+  }
+  return false;
+}
+
+void MainLoop() {
+  for (;;) {
+    ShowStatus(nullptr, "");
+    MenuCommand code;
+    RunMenu(HauptMenu, code);
+    if (DispatchCommand(code)) break;
+  }
+  if (ProjectLoaded) {
+    DropProjectTree();
+    ProjectLoaded = false;
+  }
+}
+
+void RunZweig(const std::vector<std::string>& args) {
+  InitWindows();
+  HeapReserve = kDefaultHeapReserve;
+  TreeError = false;
+  SetDefaultOptions();
+  LoadOptions();
+  LoadEditorTable();
+  BuildMenus();
+  ApplyMenuColors();
+  DrawDesktop();
+  ProjectLoaded = false;
+  ProjectSaved = true;
+  LoadAtStart(args);
+  MainLoop();
+  CloseDesktop();
+  DisposeMenus();
+  SaveOptions();
+}
+
+void ResetMainLoop() {
+  ProjectLoaded = false;
+  ProjectSaved = true;
+}

@@ -1,0 +1,45 @@
+// The frame of zweig: start-up, the main menu loop with its command table,
+// the project commands (load, create, save), the question before unsaved work
+// is lost, the about box and the orderly end.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/ui/menu.h"
+
+// A project tree exists in memory.
+extern bool ProjectLoaded;
+// No unsaved changes are assumed: true after start, a load and a save; false
+// after every visit to the tree view.
+extern bool ProjectSaved;
+
+inline constexpr char kNotLoadedMessage[] = "Es ist noch kein Projekt geladen worden";
+inline constexpr char kLoadFailedMessage[] = "Projekt konnte nicht korrekt geladen werden";
+inline constexpr char kSaveFailedMessage[] = "Projekt konnte nicht korrekt gespeichert werden";
+inline constexpr char kNotAvailableMessage[] = "Diese Funktion ist noch nicht verf\x81gbar";
+
+// The yes/no question in a centred " Warnung " window width wide; true for J.
+bool AskWarning(std::string_view question, int width);
+// The about box.
+void ShowAbout();
+// "Projekt laden": choose a .tre file in the global path and load it.
+void LoadProjectCommand();
+// "Projekt anlegen": an empty project under a new name.
+void NewProjectCommand();
+// Opens the project named by the first argument (or the remembered one) and,
+// when it loads, runs the tree view.
+void LoadAtStart(const std::vector<std::string>& args);
+// Runs the action of one menu command; true when the program is to end.
+bool DispatchCommand(const MenuCommand& code);
+// Runs the main menu until "Beenden" is confirmed; drops the project then.
+void MainLoop();
+
+// The whole program between taking over the terminal and giving it back:
+// start-up, LoadAtStart, MainLoop and the orderly end with zweig.opt
+// written.
+void RunZweig(const std::vector<std::string>& args);
+
+// Program-start state of this module. For tests.
+void ResetMainLoop();
