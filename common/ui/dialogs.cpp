@@ -1,0 +1,169 @@
+#include "common/ui/dialogs.h"
+
+#include <cstdio>
+
+#include "common/host/cp437.h"
+#include "common/host/crt.h"
+#include "common/host/files.h"
+#include "common/host/heap.h"
+#include "common/host/terminal.h"
+#include "common/ui/keyboard.h"
+#include "common/ui/window.h"
+
+std::string PathTreeRoot = "/";
+
+namespace {
+
+// A frame without a visible title while the window is active.
+constexpr char kBlankTitle[] = "\xCD";
+
+// Lifts the heap reserve for the duration of a dialog.
+class NoHeapReserve {
+ public:
+  NoHeapReserve() : saved_(HeapReserve) { HeapReserve = 0; }
+  ~NoHeapReserve() { HeapReserve = saved_; }
+  NoHeapReserve(const NoHeapReserve&) = delete;
+  NoHeapReserve& operator=(const NoHeapReserve&) = delete;
+
+ private:
+  int32_t saved_;
+};
+
+bool AppendDirEntry(StringList* list, const DirEntry& entry) {
+  std::string block = PackDirEntry(entry);
+  if (block.size() > 0xFFFF) return true;  // a path no list entry can hold is left out
+  ListAppend(list, block.data(), static_cast<uint16_t>(block.size()));
+  return !ListError;
+}
+
+DirEntry CurrentDirEntry(const StringList* list) {
+  return UnpackDirEntry(static_cast<const uint8_t*>(list->currentData), list->currentSize);
+}
+
+FileEntry CurrentFileEntry(const StringList* list) {
+  FileEntry entry;
+  ListCopyCurrent(list, entry);
+  return entry;
+}
+
+}  // namespace
+
+void ResetDialogs() {
+  PathTreeRoot.assign(1, '/');
+}
+
+void MessageBox(std::string_view text, uint8_t attr) {
+  Window* w = nullptr;
+  OpenWindow(w, 0, 0, static_cast<uint8_t>(text.size() + 4), 3, attr, kBlankTitle);
+  ClrScr();
+  CrtWrite(" ");
+  CrtWrite(text);
+  WaitKey();
+  CloseWindow(w);
+}
+
+void BuildDirectoryList(StringList* list, std::string_view root) {
+  std::string rootPath(root);
+  while (rootPath.size() > 1 && rootPath.back() == '/') rootPath.pop_back();
+  if (rootPath.empty()) rootPath.assign(1, '/');
+  if (!AppendDirEntry(list, DirEntry{"", "/", rootPath})) return;
+  ScanDirectoryTree(rootPath,
+                    [list](const DirEntry& entry) { return AppendDirEntry(list, entry); });
+}
+
+void PathTreeDialog(std::string& path, uint8_t attr, uint8_t selectedAttr) {
+  NoHeapReserve lifted;
+  path.clear();
+  Window* window = nullptr;
+  OpenWindow(window, 0, 0, 47, 17, attr, " Pfad-Baum ");
+  ClrScr();
+  Window* info = nullptr;
+  OpenWindow(info, 0, 0, 23, 3, attr, " Info ");
+  ClrScr();
+  CrtWrite(" Laufwerksanalyse...");
+  PresentScreen();
+
+  StringList* list = nullptr;
+  ListInit(list);
+  if (list != nullptr) {
+    BuildDirectoryList(list, PathTreeRoot);
+    ListSetArea(list, 2, 1, 43, 15);
+  }
+  CloseWindow(info);
+  if (list != nullptr) {
+    auto drawNormal = [&](uint16_t width) {
+      DirEntry entry = CurrentDirEntry(list);
+      TextAttr = attr;
+      CrtWrite(PadRight(entry.glyphs + entry.name, width));
+    };
+    // Lines deeper than the width allows are cut like the plain ones.
+    auto drawSelected = [&](uint16_t width) {
+      DirEntry entry = CurrentDirEntry(list);
+      std::string glyphs = CutTo(entry.glyphs, width);
+      std::string name = CutTo(entry.name, width - glyphs.size());
+      TextAttr = attr;
+      CrtWrite(glyphs);
+      TextAttr = selectedAttr;
+      CrtWrite(name);
+      TextAttr = attr;
+      CrtWrite(Blanks(width - glyphs.size() - name.size()));
+    };
+    KeyCode key = 0;
+    RunListPicker(list, drawNormal, drawSelected, key);
+    if (key == KeyEnter && list->currentData != nullptr) {
+      path = CurrentDirEntry(list).path;
+      if (path != "/") path += '/';
+    }
+    ListClear(list);
+    ListDispose(list);
+  }
+  CloseWindow(window);
+}
+
+std::string FileListLine(const FileEntry& entry) {
+  DosDateTime t = UnpackDosTime(entry.time);
+  char numbers[40];
+  std::snprintf(numbers, sizeof numbers, "%10u Bytes %02d.%02d %02d:%02d:%02d",
+                static_cast<unsigned>(entry.size), t.hour % 100, t.minute % 100, t.day % 100,
+                t.month % 100, t.year % 100);
+  return PadRight(Utf8ToCp437(entry.name.View()), 12) + numbers;
+}
+
+void FileListDialog(std::string& name, std::string_view directory, std::string_view mask,
+                    uint8_t attr, uint8_t selectedAttr) {
+  NoHeapReserve lifted;
+  name.clear();
+  Window* window = nullptr;
+  OpenWindow(window, 0, 0, 47, 17, attr, " Datei-Liste ");
+  ClrScr();
+
+  StringList* list = nullptr;
+  ListInit(list);
+  if (list != nullptr) {
+    SearchRec rec;
+    std::string pattern = std::string(directory) + std::string(mask);
+    for (int status = FindFirst(pattern, 0, rec); status == kDosOk; status = FindNext(rec)) {
+      FileEntry entry;
+      entry.attr = rec.attr;
+      entry.time = rec.time;
+      entry.size = rec.size;
+      entry.name = rec.name;
+      ListAppendValue(list, entry);
+      if (ListError) break;
+    }
+    ListSetArea(list, 2, 1, 38, 15);
+    auto draw = [&](uint8_t colour) {
+      TextAttr = colour;
+      CrtWrite(FileListLine(CurrentFileEntry(list)));
+    };
+    KeyCode key = 0;
+    RunListPicker(
+        list, [&](uint16_t) { draw(attr); }, [&](uint16_t) { draw(selectedAttr); }, key);
+    if (key == KeyEnter && list->currentData != nullptr) {
+      name = CurrentFileEntry(list).name.Str();
+    }
+    ListClear(list);
+    ListDispose(list);
+  }
+  CloseWindow(window);
+}

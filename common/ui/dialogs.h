@@ -1,0 +1,52 @@
+// Ready-made dialogs: the one-line message box, the directory-tree dialog
+// (scans the whole host file system from "/" and lets the user pick a
+// directory) and the file-list dialog (files matching a mask with size, time
+// and date).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/ui/dir_scan.h"
+#include "common/ui/string_list.h"
+#include "common/ui/strings.h"
+
+// Shows text in a centred framed box (width length + 4, height 3) in attr
+// until a key is pressed.
+void MessageBox(std::string_view text, uint8_t attr);
+
+// The directory-tree dialog. path receives the chosen directory with a final
+// "/" ("/" for the root itself), or is empty when the user did not choose.
+// HeapReserve is 0 while the dialog runs.
+void PathTreeDialog(std::string& path, uint8_t attr, uint8_t selectedAttr);
+
+// The file-list dialog over directory + mask (plain files only). name
+// receives the chosen file's name, or is empty. HeapReserve is 0 while the
+// dialog runs.
+void FileListDialog(std::string& name, std::string_view directory, std::string_view mask,
+                    uint8_t attr, uint8_t selectedAttr);
+
+// Directory the tree dialog scans: "/" at program start; tests point it at a
+// folder of their own.
+extern std::string PathTreeRoot;
+// Program-start state of the dialogs (PathTreeRoot "/"). For tests.
+void ResetDialogs();
+
+// Fills list with the root entry (no glyphs, name "/", the root's path) and
+// the scan of root below it. Stops quietly at the first entry the heap does
+// not take (ListError is then set).
+void BuildDirectoryList(StringList* list, std::string_view root);
+
+// One file of the file list, stored by value in the list.
+struct FileEntry {
+  uint8_t attr = 0;
+  uint32_t time = 0;  // packed DOS date and time
+  uint32_t size = 0;
+  ShortString<255> name;  // name as found on disk
+};
+
+constexpr std::size_t kFileLineWidth = 43;
+// The 43-character line of a file: name filled to 12, size right-aligned in
+// 10, " Bytes ", time HH.MM, a blank, date DD:MM:YY.
+std::string FileListLine(const FileEntry& entry);

@@ -1,0 +1,256 @@
+#include "tools/zwword/zwword.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/host/crt.h"
+#include "common/host/heap.h"
+#include "common/host/terminal.h"
+#include "common/host/video.h"
+#include "common/project/project_files.h"
+#include "common/project/topic_record.h"
+#include "common/project/tree_store.h"
+#include "common/ui/window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCrLf = "\r\n";
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// One topic of a test project: its level, heading, linked file and format flag.
+struct Topic {
+  int level;
+  std::string heading, file;
+  bool joined = false;
+};
+
+class ZwWordTest : public ::testing::Test {
+ protected:
+  fs::path dir;
+
+  void SetUp() override {
+    char pattern[] = "/tmp/zw_zwword_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    ResetHeap();
+    ResetTreeStore();
+  }
+  void TearDown() override {
+    fs::remove_all(dir);
+    ResetHeap();
+  }
+
+  // Builds the tree of topics (pre-order with levels) and writes it as
+  // dir/name.tre and dir/name.tin with the project writer.
+  void WriteProject(const std::string& name, const std::vector<Topic>& topics) {
+    TreeStore tree = nullptr;
+    TreeCreate(tree);
+    ASSERT_NE(tree, nullptr);
+    std::vector<TreeNode*> last(1, tree->root);  // last node per level
+    for (const Topic& t : topics) {
+      TopicRecord r = NewTopicRecord(t.heading);
+      SetTopicFileName(r, t.file);
+      r.format = t.joined ? 1 : 0;
+      last.resize(t.level);
+      TreeNode* parent = last[t.level - 1];
+      // Append as the last child of parent.
+      TreeNode* prev = parent->firstChild;
+      while (prev != nullptr && prev->next != nullptr) prev = prev->next;
+      if (prev == nullptr) {
+        TreeAdd(tree, parent, true, &r, sizeof r);
+        last.push_back(parent->firstChild);
+      } else {
+        TreeAdd(tree, prev, false, &r, sizeof r);
+        last.push_back(prev->next);
+      }
+      ASSERT_FALSE(TreeError);
+    }
+    bool failed = true;
+    if (tree->root->firstChild != nullptr) {
+      SaveTopics(tree, (dir / name).string(), tree->root->firstChild, failed);
+      ASSERT_FALSE(failed);
+    } else {
+      WriteFile(dir / (name + ".tre"), "");
+      WriteFile(dir / (name + ".tin"), "");
+    }
+    TreeClear(tree);
+    TreeDispose(tree);
+  }
+
+  // Runs the built program in dir with stdout and stdin not a terminal;
+  // returns its exit code and fills out with what it printed.
+  int Run(const std::string& args, std::string& out) {
+    std::string cmd = "cd '" + dir.string() + "' && '" ZW_BIN_DIR "/zwword' " + args +
+                      " </dev/null >stdout.txt 2>&1";
+    int status = std::system(cmd.c_str());
+    out = ReadFile(dir / "stdout.txt");
+    fs::remove(dir / "stdout.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+TEST_F(ZwWordTest, UsageWithAnyOtherNumberOfArguments) {
+  const std::string usageTail =
+      "\n"
+      "Aufruf: ZWWORD Dokument-Name Word-Name\n"
+      "\n"
+      "Dokument-Name\n"
+      "  sollte die max. 8-stellige Bezeichnung\n"
+      "  eines Dokumentes sein. Dokumente sind an\n"
+      "  der Endung \"TRE\" zu erkennen. Die Endung\n"
+      "  aber nicht angeben.\n"
+      "Word-Name\n"
+      "  Bezeichnung der zu erzeugenden WORD-Datei,\n"
+      "  aber ohne Endung.\n";
+  for (const char* args : {"", "eins", "eins zwei drei"}) {
+    std::string out;
+    EXPECT_EQ(Run(args, out), 0);
+    ASSERT_EQ(out.rfind("ZWEIGWERK-to-WORD", 0), 0u) << out;
+    std::size_t firstLineEnd = out.find('\n');
+    EXPECT_EQ(out.substr(firstLineEnd + 1), usageTail) << "arguments: " << args;
+  }
+}
+
+TEST_F(ZwWordTest, MissingProjectFailsToLoadAndWritesNothing) {
+  std::string out;
+  EXPECT_EQ(Run("fehlt wort", out), 0);
+  EXPECT_EQ(out, "Fehler: Projekt konnte nicht korrekt geladen werden (Speichermangel?)\n");
+  EXPECT_FALSE(fs::exists(dir / "wort.txt"));
+}
+
+TEST_F(ZwWordTest, ExportsHeadingsAndTextsInOutlineOrder) {
+  const std::string line255(255, 'L'), line300(300, 'M');
+  WriteFile(dir / "a.txt", "A\r\nB\r\n");
+  WriteFile(dir / "b1.txt", "zwei  Worte\r\neins\r\n\r\nletzt \r\n");
+  WriteFile(dir / "c.txt", "Ende   \r\nneu\tTab\nohne Zeilenende");
+  WriteFile(dir / "e.txt", line255 + "\r\n" + line300 + "\r\n");  // longer lines are kept whole
+  WriteFile(dir / "leer.txt", "");
+  WriteProject("proj", {
+                           {1, "Kapitel A", "A.TXT"},
+                           {1, "Ohne Datei", ""},
+                           {2, "Unterkapitel B1", "B1.TXT", true},
+                           {3, "Tiefer ohne Datei", ""},
+                           {4, "Ganz tief", "C.TXT", true},
+                           {2, "", "E.TXT"},
+                           {1, "Fehlt", "FEHLT.TXT"},
+                           {1, "Fehlt verbunden", "FEHLT.TXT", true},
+                           {1, "Leer", "LEER.TXT"},
+                       });
+  std::string out;
+  EXPECT_EQ(Run("proj wort", out), 0);
+  const std::string expected =
+      "Kapitel A\r\n\r\n"
+      "A\r\nB\r\n\r\n"
+      "Unterkapitel B1\r\n\r\n"
+      "zwei Worte eins \r\n\r\nletzt \r\n\r\n"
+      "Ganz tief\r\n\r\n"
+      "Ende neu\tTab ohne Zeilenende \r\n\r\n"
+      "\r\n\r\n" +
+      line255 + "\r\n" + line300 + "\r\n\r\n" +
+      "Fehlt\r\n\r\n"
+      "Fehlt verbunden\r\n\r\n\r\n\r\n"
+      "Leer\r\n\r\n\r\n";
+  EXPECT_EQ(ReadFile(dir / "wort.txt"), expected);
+  EXPECT_EQ(out,
+            " Bearbeite Datei: A.TXT\n Bearbeite Datei: B1.TXT\n Bearbeite Datei: C.TXT\n"
+            " Bearbeite Datei: E.TXT\n Bearbeite Datei: FEHLT.TXT\n"
+            " Bearbeite Datei: FEHLT.TXT\n Bearbeite Datei: LEER.TXT\n");
+}
+
+TEST_F(ZwWordTest, ProjectsWithoutLinkedFilesGiveAnEmptyFile) {
+  WriteProject("ohne", {{1, "Eins", ""}, {2, "Zwei", ""}});
+  WriteProject("nichts", {});
+  WriteFile(dir / "alt.txt", "alter Inhalt");
+  for (const char* args : {"ohne alt", "nichts alt"}) {
+    std::string out;
+    EXPECT_EQ(Run(args, out), 0);
+    EXPECT_EQ(out, "");
+    EXPECT_TRUE(fs::exists(dir / "alt.txt"));
+    EXPECT_EQ(ReadFile(dir / "alt.txt"), "") << args;
+    WriteFile(dir / "alt.txt", "alter Inhalt");
+  }
+}
+
+TEST_F(ZwWordTest, OutputThatCannotBeCreatedIsReported) {
+  WriteProject("proj", {{1, "Eins", "A.TXT"}});
+  std::string out;
+  EXPECT_EQ(Run("proj fehlt/wort", out), 0);
+  EXPECT_EQ(out, "Fehler: Irgendwas hat nicht geklappt\n");
+}
+
+// In-process: a key pressed during the walk stops it after the current
+// file; what was written stays and the file is closed.
+TEST_F(ZwWordTest, KeyPressStopsTheWalk) {
+  WriteFile(dir / "a.txt", "eins\r\n");
+  WriteFile(dir / "b.txt", "zwei\r\n");
+  WriteProject("proj", {{1, "A", "A.TXT"}, {1, "B", "B.TXT"}});
+  StartHeadlessTerminal();
+  ResetVideo();
+  ResetCrt();
+  ResetWindows();
+  fs::path cwd = fs::current_path();
+  fs::current_path(dir);
+
+  TreeStore tree = nullptr;
+  TreeCreate(tree);
+  bool failed = true;
+  LoadTopics(tree, "proj", tree->root, failed);
+  ASSERT_FALSE(failed);
+  HeadlessPushKeys("x");
+  EXPECT_TRUE(zwword::ExportProject(tree, "wort.txt", false));
+  EXPECT_EQ(HeadlessPendingKeys(), 0u);
+  EXPECT_EQ(ReadFile(dir / "wort.txt"), "A\r\n\r\neins\r\n\r\n");
+  EXPECT_EQ(ActiveWindow, nullptr);
+
+  // Without a key the progress window lists each file; it is closed at the
+  // end and the cleared screen stays.
+  EXPECT_FALSE(zwword::ExportProject(tree, "wort.txt", false));
+  EXPECT_EQ(ReadFile(dir / "wort.txt"), "A\r\n\r\neins\r\n\r\nB\r\n\r\nzwei\r\n\r\n");
+  for (int r = 1; r <= kScreenRows; ++r)
+    for (int c = 1; c <= kScreenCols; ++c) ASSERT_EQ(PeekChar(c, r), ' ');
+
+  TreeClear(tree);
+  TreeDispose(tree);
+  fs::current_path(cwd);
+  ResetWindows();
+  EndTerminal();
+}
+
+TEST(ZwWordPieces, JoinedLines) {
+  struct {
+    std::vector<std::string> lines;
+    std::string out;
+  } cases[] = {
+      {{"a  b", "c"}, "a b c "},      {{"Ende    ", "neu"}, "Ende neu "},
+      {{"  vorn"}, " vorn "},         {{"   "}, " "},
+      {{"", ""}, "\r\n\r\n\r\n\r\n"}, {{"a\t\tb"}, "a\t\tb "},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    for (const std::string& l : c.lines) zwword::AppendJoinedLine(out, l);
+    EXPECT_EQ(out, c.out);
+  }
+}
+
+}  // namespace

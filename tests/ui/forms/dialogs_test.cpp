@@ -1,0 +1,270 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "common/host/files.h"
+#include "common/host/heap.h"
+#include "tests/ui/forms/forms_test_support.h"
+
+namespace {
+
+using namespace keys;
+namespace fs = std::filesystem;
+
+constexpr uint8_t kAttr = 0x30, kSelected = 0x4F;
+
+// Sets a file's modification time to a local date and time.
+void SetLocalTime(const fs::path& p, int year, int month, int day, int hour, int minute) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_isdst = -1;
+  timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = std::mktime(&tm);
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+}
+
+void WriteBytes(const fs::path& p, std::size_t n) {
+  std::ofstream(p, std::ios::binary) << std::string(n, 'x');
+}
+
+// A small folder tree:
+//   .versteckt/  NAME1234.EXT/  alpha/{eins/, zwei/}  beta/
+// plus a symbolic link to alpha and plain files, which the tree leaves out.
+class DialogsTest : public FormsTest {
+ protected:
+  fs::path root;
+
+  void SetUp() override {
+    FormsTest::SetUp();
+    char pattern[] = "/tmp/zw_dialogs_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    for (const char* d : {".versteckt", "NAME1234.EXT", "alpha/eins", "alpha/zwei", "beta"})
+      fs::create_directories(root / d);
+    fs::create_directory_symlink(root / "alpha", root / "link");
+    WriteBytes(root / "brief.txt", 512);
+    SetLocalTime(root / "brief.txt", 1992, 3, 7, 9, 5);
+    WriteBytes(root / "anhang.doc", 0);
+    SetLocalTime(root / "anhang.doc", 2005, 12, 31, 23, 59);
+    WriteBytes(root / ".geheim.txt", 3);
+    PathTreeRoot = root.string();
+  }
+  void TearDown() override {
+    fs::remove_all(root);
+    FormsTest::TearDown();
+  }
+};
+
+TEST_F(DialogsTest, ScanDrawsTheTreeInNameOrder) {
+  std::vector<DirEntry> entries;
+  EXPECT_TRUE(ScanDirectoryTree(root.string(), [&](const DirEntry& e) {
+    entries.push_back(e);
+    return true;
+  }));
+  const std::string r = root.string();
+  struct {
+    std::string line, path;
+  } expected[] = {
+      {"\xC3\xC4\xC4.verstec", r + "/.versteckt"},
+      {"\xC3\xC4\xC4NAME1234", r + "/NAME1234.EXT"},
+      {"\xC3\xC4\xC4"
+       "alpha",
+       r + "/alpha"},
+      {"\xB3  \xC3\xC4\xC4"
+       "eins",
+       r + "/alpha/eins"},
+      {"\xB3  \xC0\xC4\xC4zwei", r + "/alpha/zwei"},
+      {"\xC0\xC4\xC4"
+       "beta",
+       r + "/beta"},
+  };
+  ASSERT_EQ(entries.size(), std::size(expected));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].glyphs + entries[i].name, expected[i].line) << i;
+    EXPECT_EQ(entries[i].path, expected[i].path) << i;
+  }
+}
+
+TEST_F(DialogsTest, DeepTreesKeepFortyGlyphsAndTheSinkCanStop) {
+  fs::path deep = root / "beta";
+  for (int i = 0; i < 30; ++i) deep /= "d";
+  fs::create_directories(deep);
+  std::vector<DirEntry> entries;
+  ScanDirectoryTree((root / "beta").string(), [&](const DirEntry& e) {
+    entries.push_back(e);
+    return true;
+  });
+  ASSERT_EQ(entries.size(), 30u);
+  EXPECT_EQ(entries[0].glyphs, "\xC0\xC4\xC4");
+  EXPECT_EQ(entries[1].glyphs, "   \xC0\xC4\xC4");
+  EXPECT_EQ(entries[13].glyphs, std::string(39, ' ') + "\xC0");
+  EXPECT_EQ(entries[29].glyphs, std::string(40, ' '));
+  EXPECT_EQ(entries[29].path, deep.string());
+
+  int seen = 0;
+  EXPECT_FALSE(ScanDirectoryTree(root.string(), [&](const DirEntry&) { return ++seen < 3; }));
+  EXPECT_EQ(seen, 3);
+}
+
+TEST_F(DialogsTest, PathTreeDialogShowsTheTreeAndReturnsTheChoice) {
+  // Window 47 x 17 centred: columns 17-63, rows 5-21; lines from column 19.
+  WhenIdle(
+      [] {
+        EXPECT_EQ(HeapReserve, 0);
+        EXPECT_EQ(Text(5, 17, 63).substr(18, 11), " Pfad-Baum ");
+        EXPECT_EQ(Text(6, 19, 61), PadRight("/", 43));
+        EXPECT_TRUE(AttrIs(6, 19, 19, kSelected));
+        EXPECT_TRUE(AttrIs(6, 20, 61, kAttr));
+        EXPECT_EQ(Text(7, 19, 61), PadRight("\xC3\xC4\xC4.verstec", 43));
+        EXPECT_EQ(Text(10, 19, 61), PadRight("\xB3  \xC3\xC4\xC4"
+                                             "eins",
+                                             43));
+        EXPECT_EQ(Text(12, 19, 61), PadRight("\xC0\xC4\xC4"
+                                             "beta",
+                                             43));
+        EXPECT_EQ(Text(13, 19, 61), std::string(43, ' '));
+        EXPECT_TRUE(AttrIs(7, 19, 61, kAttr));
+      },
+      Down + Down + Down);
+  WhenIdle(
+      [] {
+        EXPECT_TRUE(AttrIs(9, 19, 21, kAttr));
+        EXPECT_TRUE(AttrIs(9, 22, 26, kSelected));
+        EXPECT_TRUE(AttrIs(9, 27, 61, kAttr));
+        EXPECT_TRUE(AttrIs(6, 19, 61, kAttr));
+      },
+      Enter);
+  const std::string before = Screen();
+  std::string path = "vorher";
+  PathTreeDialog(path, kAttr, kSelected);
+  EXPECT_EQ(path, root.string() + "/alpha/");
+  EXPECT_EQ(HeapReserve, kDefaultHeapReserve);
+  EXPECT_EQ(Screen(), before);
+  EXPECT_EQ(HeapInUse(), 0u) << "the list is released";
+
+  HeadlessPushKeys(Enter);
+  PathTreeDialog(path, kAttr, kSelected);
+  EXPECT_EQ(path, root.string() + "/") << "the root";
+
+  for (const std::string& k : {Esc, F1, std::string("a")}) {
+    HeadlessPushKeys(Down + k);
+    PathTreeDialog(path, kAttr, kSelected);
+    EXPECT_EQ(path, "") << "key " << k;
+  }
+}
+
+TEST_F(DialogsTest, FileListLineFormat) {
+  struct {
+    const char* name;
+    uint32_t size;
+    DosDateTime t;
+    std::string line;
+  } cases[] = {
+      {"BRIEF.TXT", 512, {1992, 3, 7, 9, 5, 0}, "BRIEF.TXT          512 Bytes 09.05 07:03:92"},
+      {"A", 0, {2000, 1, 1, 0, 0, 0}, "A                    0 Bytes 00.00 01:01:00"},
+      {"KAPITEL1.TXT",
+       4294967295u,
+       {2005, 12, 31, 23, 59, 58},
+       "KAPITEL1.TXT4294967295 Bytes 23.59 31:12:05"},
+      {"ein-langer-name.txt",
+       7,
+       {1980, 10, 2, 12, 30, 0},
+       "ein-langer-n         7 Bytes 12.30 02:10:80"},
+      {"m\xC3\xBCller.txt",
+       1,
+       {2024, 2, 29, 8, 0, 0},
+       "m\x81ller.txt           1 Bytes 08.00 29:02:24"},
+  };
+  for (const auto& c : cases) {
+    FileEntry e;
+    e.name = c.name;
+    e.size = c.size;
+    e.time = PackDosTime(c.t);
+    std::string line = FileListLine(e);
+    EXPECT_EQ(line.size(), kFileLineWidth);
+    EXPECT_EQ(line, c.line);
+  }
+}
+
+TEST_F(DialogsTest, FileListDialogListsPlainFilesOnly) {
+  WhenIdle(
+      [] {
+        EXPECT_EQ(HeapReserve, 0);
+        EXPECT_EQ(Text(5, 17, 63).substr(17, 13), " Datei-Liste ");
+        EXPECT_EQ(Text(6, 19, 61), "anhang.doc           0 Bytes 23.59 31:12:05");
+        EXPECT_TRUE(AttrIs(6, 19, 61, kSelected));
+        EXPECT_EQ(Text(7, 19, 61), "brief.txt          512 Bytes 09.05 07:03:92");
+        EXPECT_TRUE(AttrIs(7, 19, 61, kAttr));
+        EXPECT_EQ(Text(8, 19, 61), std::string(43, ' '));
+      },
+      Down + Enter);
+  std::string name;
+  FileListDialog(name, root.string() + "/", "*.*", kAttr, kSelected);
+  EXPECT_EQ(name, "brief.txt");
+  EXPECT_EQ(HeapReserve, kDefaultHeapReserve);
+
+  HeadlessPushKeys(Esc);
+  FileListDialog(name, root.string() + "/", "*.TXT", kAttr, kSelected);
+  EXPECT_EQ(name, "");
+
+  // Nothing matches: the dialog returns at once without reading a key.
+  name = "vorher";
+  FileListDialog(name, root.string() + "/", "*.xyz", kAttr, kSelected);
+  EXPECT_EQ(name, "");
+  EXPECT_EQ(HeapInUse(), 0u);
+}
+
+TEST_F(DialogsTest, F1InPathAndFileNameFieldsOpensTheDialogs) {
+  KeyCode key = 0;
+  std::string path = "ALT";
+  // F1, choose alpha, the field shows the choice and editing goes on.
+  HeadlessPushKeys(F1 + Down + Down + Down + Enter);
+  WhenIdle([&] { EXPECT_EQ(TrimRight(Text(2, 2, 51)), root.string() + "/alpha/"); }, Down);
+  EditPath(path, 2, 2, 50, 255, 0x0F, kAttr, kSelected, key);
+  EXPECT_EQ(path, root.string() + "/alpha/");
+  EXPECT_EQ(key, KeyDown);
+
+  path = "ALT";
+  HeadlessPushKeys(F1 + Esc + Enter);
+  EditPath(path, 2, 2, 50, 255, 0x0F, kAttr, kSelected, key);
+  EXPECT_EQ(path, "ALT") << "no choice keeps the field";
+
+  std::string name = "ALT.TXT";
+  HeadlessPushKeys(F1 + Enter + Enter);
+  EditFileName(name, 2, 2, 0x0F, kAttr, kSelected, root.string() + "/", "*.txt", key);
+  EXPECT_EQ(name, "brief.txt");
+  EXPECT_EQ(key, KeyEnter);
+}
+
+TEST_F(FormsTest, MessageBoxOfSixtyCharacters) {
+  const std::string text(60, 'M');
+  // Width 64, centred: columns 9-72, rows 12-14.
+  WhenIdle(
+      [&] {
+        EXPECT_EQ(Text(12, 9, 72), "\xC9" + std::string(62, '\xCD') + "\xBB");
+        EXPECT_EQ(Text(13, 9, 72), "\xBA " + text + " \xBA");
+        EXPECT_EQ(Text(14, 9, 72), "\xC8" + std::string(62, '\xCD') + "\xBC");
+        EXPECT_TRUE(AttrIs(12, 9, 72, 0x4F));
+        EXPECT_TRUE(AttrIs(13, 9, 72, 0x4F));
+        EXPECT_EQ(PeekChar(8, 13), ' ');
+        EXPECT_EQ(PeekChar(73, 13), ' ');
+      },
+      "x");
+  const std::string before = Screen();
+  MessageBox(text, 0x4F);
+  EXPECT_EQ(Screen(), before);
+  EXPECT_EQ(HeadlessPendingKeys(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+#include "tools/zwword/zwword.h"
+
+#include <vector>
+
+#include "common/host/crt.h"
+#include "common/host/files.h"
+#include "common/host/terminal.h"
+#include "common/project/project_files.h"
+#include "common/project/topic_record.h"
+#include "common/ui/keyboard.h"
+#include "common/ui/window.h"
+
+namespace zwword {
+
+namespace {
+
+constexpr char kCrLf[] = "\r\n";
+constexpr std::size_t kFlushAt = 1 << 16;
+
+const char* const kUsage[] = {
+    "ZWEIGWERK-to-WORD  Version 1.4 vom 12.03.1993, ZWEIGWERK-Werkstatt",
+    "",
+    "Aufruf: ZWWORD Dokument-Name Word-Name",
+    "",
+    "Dokument-Name",
+    "  sollte die max. 8-stellige Bezeichnung",
+    "  eines Dokumentes sein. Dokumente sind an",
+    "  der Endung \"TRE\" zu erkennen. Die Endung",
+    "  aber nicht angeben.",
+    "Word-Name",
+    "  Bezeichnung der zu erzeugenden WORD-Datei,",
+    "  aber ohne Endung.",
+};
+
+constexpr char kLoadFailed[] =
+    "Fehler: Projekt konnte nicht korrekt geladen werden (Speichermangel?)";
+constexpr char kExportFailed[] = "Fehler: Irgendwas hat nicht geklappt";
+
+// The output file with a buffer of pending bytes.
+class Output {
+ public:
+  bool Create(const std::string& path) {
+    pending_.reserve(2 * kFlushAt);
+    return writer_.Create(path);
+  }
+  std::string& Buffer() { return pending_; }
+  void MaybeFlush() {
+    if (pending_.size() >= kFlushAt) Flush();
+  }
+  void Flush() {
+    writer_.Write(pending_);
+    pending_.clear();
+  }
+  bool Error() const { return writer_.Error(); }
+  bool Close() {
+    Flush();
+    return writer_.Close();
+  }
+
+ private:
+  TextWriter writer_;
+  std::string pending_;
+};
+
+// Appends the text of the linked file name; false when it could be opened
+// but not read to its end. A file that cannot be opened has no lines.
+bool AppendText(Output& out, const std::string& name, bool joined) {
+  TextReader reader;
+  bool opened = IsBareFileName(name) && reader.Open(name);
+  bool ok = true;
+  if (opened) {
+    std::string line;
+    while (reader.ReadLine(line)) {
+      if (joined) {
+        AppendJoinedLine(out.Buffer(), line);
+      } else {
+        AppendVerbatimLine(out.Buffer(), line);
+      }
+      out.MaybeFlush();
+    }
+    ok = !reader.Error();
+    reader.Close();
+  }
+  if (joined) {
+    out.Buffer() += "\r\n\r\n";
+  } else if (opened) {
+    out.Buffer() += kCrLf;
+  }
+  return ok;
+}
+
+// Takes over the terminal for the progress window when asked to (the plain
+// console stays when the terminal cannot be taken over).
+void EnterScreen(bool fullScreen) {
+  if (!fullScreen) return;
+  EndTerminal();
+  if (!StartCursesTerminal()) StartPlainTerminal();
+  InitWindows();
+}
+
+void LeaveScreen(bool fullScreen) {
+  if (!fullScreen) return;
+  EndTerminal();
+  StartPlainTerminal();
+}
+
+}  // namespace
+
+void AppendHeadingBlock(std::string& out, std::string_view heading) {
+  out += heading;
+  out += "\r\n\r\n";
+}
+
+void AppendVerbatimLine(std::string& out, std::string_view line) {
+  out += line;
+  out += kCrLf;
+}
+
+void AppendJoinedLine(std::string& out, std::string_view line) {
+  if (line.empty()) {
+    out += "\r\n\r\n";
+    return;
+  }
+  // Copy up to and including each blank, then skip the blanks after it.
+  std::size_t at = 0;
+  while (at < line.size()) {
+    std::size_t blank = line.find(' ', at);
+    if (blank == std::string_view::npos) {
+      out.append(line.substr(at));
+      break;
+    }
+    out.append(line.substr(at, blank + 1 - at));
+    at = line.find_first_not_of(' ', blank + 1);
+    if (at == std::string_view::npos) break;
+  }
+  if (out.back() != ' ') out += ' ';
+}
+
+bool ExportProject(TreeStore tree, const std::string& outputPath, bool fullScreen) {
+  Output out;
+  if (!out.Create(outputPath)) return true;
+  TreeNode* node = nullptr;
+  TreeGoRoot(tree);
+  if (!TreePeekChild(tree, node)) return !out.Close();
+
+  EnterScreen(fullScreen);
+  ClrScr();
+  Window* window = nullptr;
+  OpenWindow(window, 0, 0, 33, 10, 0x07, " WORD-Datei wird erzeugt ");
+  ClrScr();
+
+  bool failed = false;
+  std::vector<TreeNode*> pending;  // siblings to go on with after a subtree
+  while (node != nullptr) {
+    TreeGoTo(tree, node);
+    const TopicRecord& topic = AsTopic(tree->data);
+    std::string fileName = TopicFileName(topic);
+    if (!fileName.empty()) {
+      CrtWriteLn(" Bearbeite Datei: " + fileName);
+      PresentScreen();  // the file may take a while: show which one it is
+      AppendHeadingBlock(out.Buffer(), TopicHeading(topic));
+      if (!AppendText(out, fileName, topic.format != 0)) failed = true;
+      out.MaybeFlush();
+      if (out.Error()) {
+        failed = true;
+        break;
+      }
+      if (KeyPressed()) {
+        ReadKeyCode();
+        failed = true;
+        break;
+      }
+    }
+    TreeNode* next = nullptr;
+    TreeNode* child = nullptr;
+    TreePeekNext(tree, next);
+    TreePeekChild(tree, child);
+    if (child != nullptr) {
+      if (next != nullptr) pending.push_back(next);
+      node = child;
+    } else if (next != nullptr) {
+      node = next;
+    } else if (!pending.empty()) {
+      node = pending.back();
+      pending.pop_back();
+    } else {
+      node = nullptr;
+    }
+  }
+
+  CloseWindow(window);
+  if (!out.Close()) failed = true;
+  LeaveScreen(fullScreen);
+  return failed;
+}
+
+int RunZwWord(const std::vector<std::string>& args, bool fullScreen) {
+  if (args.size() != 2) {
+    for (const char* line : kUsage) CrtWriteLn(line);
+    return 0;
+  }
+  TreeStore tree = nullptr;
+  TreeCreate(tree);
+  bool failed = tree == nullptr;
+  if (!failed) {
+    TreeGoRoot(tree);
+    LoadTopics(tree, args[0], tree->root, failed);
+  }
+  if (failed) {
+    CrtWriteLn(kLoadFailed);
+  } else if (ExportProject(tree, args[1] + ".txt", fullScreen)) {
+    CrtWriteLn(kExportFailed);
+  }
+  if (tree != nullptr) {
+    TreeClear(tree);
+    TreeDispose(tree);
+  }
+  return 0;
+}
+
+}  // namespace zwword

@@ -1,0 +1,37 @@
+// zwword: writes the texts of a project, each under its heading and in the
+// order of the outline, into one plain text file for a word processor.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/project/tree_store.h"
+
+namespace zwword {
+
+// Pieces of the export file (CP437, CR LF line ends).
+// The heading line and one empty line.
+void AppendHeadingBlock(std::string& out, std::string_view heading);
+// One line of a text copied as it is.
+void AppendVerbatimLine(std::string& out, std::string_view line);
+// One line of a text run together with its paragraph: runs of blanks become
+// one blank and the line ends in one blank; an empty line ends the paragraph
+// (CR LF CR LF).
+void AppendJoinedLine(std::string& out, std::string_view line);
+
+// Writes the export of the loaded tree into outputPath (created or
+// replaced). When the root has topics, the screen is cleared and a progress
+// window shows each file; with fullScreen the terminal is taken over for that
+// window and handed back afterwards. A key pressed during the walk stops it
+// after the current file. Returns true when the export failed: the output
+// could not be created or written, a linked file could not be read to its
+// end, or the walk was stopped. The output file is closed on every path.
+bool ExportProject(TreeStore tree, const std::string& outputPath, bool fullScreen);
+
+// The whole program: args are the command-line arguments without the
+// program name. Messages go to the console as plain lines. Returns the exit
+// code (always 0).
+int RunZwWord(const std::vector<std::string>& args, bool fullScreen);
+
+}  // namespace zwword
