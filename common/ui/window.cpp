@@ -249,5 +249,7 @@ void CloseWindow(Window*& w) {
 }
 
 void WaitKey() {
-  ReadKey();
+  // An extended key is discarded whole: its scan code left behind would come
+  // back as a letter (Del as "S") to whatever reads the next key.
+  if (ReadKey() == 0) ReadKey();
 }

@@ -65,6 +65,5 @@ void DrawFrame(const Window* w, int style, uint8_t attr, std::string_view title)
 // character in attr. No clipping (a text running past column 80 continues
 // on the next row), no cursor movement; the text window is ignored.
 void WriteAt(int col, int row, uint8_t attr, std::string_view text);
-// Waits for a key and discards one key byte (an extended key leaves its scan
-// code unread).
+// Waits for a key and discards it (both bytes of an extended key).
 void WaitKey();

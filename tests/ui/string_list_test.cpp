@@ -242,6 +242,44 @@ TEST_F(StringListTest, PickerReturnsOtherKeysAndKeepsPositionForNextRun) {
   ExpectPage(40, 15, 15, 2);
 }
 
+// Moving the highlight within the page redraws two lines only: the old one
+// plain, then the new one highlighted. Scrolling redraws the page.
+TEST_F(StringListTest, PickerRedrawsOnlyWhatMoved) {
+  MakeList(20, 5);
+  std::vector<std::string> calls;
+  const DrawItemProc normal = [&](uint16_t width) {
+    calls.push_back("n " + CurrentText(list_) + " @" + std::to_string(WhereY()));
+    TextAttr = kNormal;
+    CrtWrite(PadRight(CurrentText(list_), width));
+  };
+  const DrawItemProc selected = [&](uint16_t width) {
+    calls.push_back("s " + CurrentText(list_) + " @" + std::to_string(WhereY()));
+    TextAttr = kSelected;
+    CrtWrite(PadRight(CurrentText(list_), width));
+  };
+  KeyCode key = 0;
+  HeadlessPushKeys(Keys({KeyDown, KeyDown, KeyDown, KeyDown}));
+  WhenIdle(
+      [&] {
+        EXPECT_EQ(calls.size(), 6u + 2 * 4);  // page and highlight, then two per Down
+        const std::vector<std::string> last(calls.end() - 2, calls.end());
+        EXPECT_EQ(last, (std::vector<std::string>{"n Eintrag 4 @4", "s Eintrag 5 @5"}));
+        calls.clear();
+      },
+      Keys({KeyDown}));
+  WhenIdle(
+      [&] {
+        // Down on the last line scrolls: the whole page again, then the highlight.
+        EXPECT_EQ(calls,
+                  (std::vector<std::string>{"n Eintrag 2 @1", "n Eintrag 3 @2", "n Eintrag 4 @3",
+                                            "n Eintrag 5 @4", "n Eintrag 6 @5", "s Eintrag 6 @5"}));
+      },
+      "\r");
+  RunListPicker(list_, normal, selected, key);
+  EXPECT_EQ(key, KeyEnter);
+  EXPECT_EQ(CurrentText(list_), EntryName(6));
+}
+
 TEST_F(StringListTest, PickerOnEmptyListReadsNoKey) {
   MakeList(0, 5);
   const std::string before = Screen();

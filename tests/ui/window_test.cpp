@@ -243,6 +243,74 @@ TEST_F(WindowTest, VideoModeChoosesSegmentAndUnknownModesDoNotTouchTheScreen) {
   }
 }
 
+// Style 1 is single, every other style double; the title starts at
+// x + (width - length) div 2, so an odd remainder puts the extra cell after it.
+TEST_F(WindowTest, DrawFrameStylesAndTitleColumn) {
+  Window* w = nullptr;
+  OpenWindow(w, 5, 4, 11, 6, 0x17, "");
+  const struct {
+    int style;
+    std::string title;
+    const Corners& corners;
+    int titleCol;
+  } cases[] = {
+      {1, " Ab ", kSingle, 8},   // 5 + (11 - 4) div 2
+      {2, " Abc ", kDouble, 8},  // 5 + (11 - 5) div 2
+      {0, "\xCD", kDouble, 10},  // the one-character title vanishes in a double frame
+      {3, "", kDouble, 0},       // no title: the whole top edge is frame
+      {7, std::string(11, 'T'), kDouble, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    DrawFrame(w, c.style, 0x2E, c.title);
+    for (int col = 5; col <= 15; ++col) {
+      const bool inTitle = !c.title.empty() && col >= c.titleCol &&
+                           col < c.titleCol + static_cast<int>(c.title.size());
+      const uint8_t expected = inTitle     ? static_cast<uint8_t>(c.title[col - c.titleCol])
+                               : col == 5  ? c.corners.topLeft
+                               : col == 15 ? c.corners.topRight
+                                           : c.corners.horizontal;
+      EXPECT_EQ(PeekChar(col, 4), expected) << "column " << col;
+      EXPECT_EQ(PeekAttr(col, 4), 0x2E);
+    }
+    EXPECT_EQ(PeekChar(5, 9), c.corners.bottomLeft);
+    EXPECT_EQ(PeekChar(15, 9), c.corners.bottomRight);
+    EXPECT_EQ(PeekChar(10, 9), c.corners.horizontal);
+    EXPECT_EQ(PeekChar(5, 5), c.corners.vertical);
+    EXPECT_EQ(PeekChar(15, 8), c.corners.vertical);
+    EXPECT_EQ(PeekChar(10, 6), ' ');  // the interior is left alone
+  }
+  CloseWindow(w);
+}
+
+// Closing out of order: the older window's cells go back over the newer one,
+// the newer one is active and alone in the ring, and nothing leaks.
+TEST_F(WindowTest, ClosingAnOlderWindowFirstRestoresItsCellsOverTheNewer) {
+  FillPattern();
+  const std::string before = Screen();
+  Window *a = nullptr, *b = nullptr;
+  OpenWindow(a, 1, 1, 20, 10, 0x17, " A ");
+  ClrScr();
+  OpenWindow(b, 11, 6, 20, 10, 0x2F, " B ");
+  ClrScr();
+  CloseWindow(a);
+  EXPECT_EQ(ActiveWindow, b);
+  EXPECT_EQ(b->next, nullptr);
+  EXPECT_EQ(b->prev, nullptr);
+  for (int r = 1; r <= 10; ++r)
+    for (int c = 1; c <= 20; ++c)
+      EXPECT_EQ(PeekChar(c, r), static_cast<uint8_t>(before[((r - 1) * 80 + c - 1) * 2]))
+          << c << "," << r;
+  EXPECT_EQ(PeekChar(30, 15), 0xBC);  // B's own corner outside A's rectangle
+  EXPECT_EQ(PeekChar(25, 12), ' ');   // B's interior outside A's rectangle
+  EXPECT_EQ(PeekAttr(25, 12), 0x2F);
+  EXPECT_EQ(TextAttr, static_cast<uint8_t>(before[1]));  // under the cursor when A opened
+
+  CloseWindow(b);
+  EXPECT_EQ(ActiveWindow, nullptr);
+  EXPECT_EQ(HeapInUse(), 0u);
+}
+
 TEST_F(WindowTest, WriteAtIgnoresTextWindowAndRunsOnIntoNextRow) {
   CrtWindow(10, 10, 20, 12);
   BiosSetCursor(4, 4);
@@ -258,13 +326,14 @@ TEST_F(WindowTest, WriteAtIgnoresTextWindowAndRunsOnIntoNextRow) {
   EXPECT_EQ(row, 4);
 }
 
-TEST_F(WindowTest, WaitKeyDiscardsOneKeyByte) {
-  HeadlessPushKey(KeyF1);
+TEST_F(WindowTest, WaitKeyDiscardsOneWholeKey) {
+  HeadlessPushKey(KeyDel);
   HeadlessPushKeys("q");
   WaitKey();
-  EXPECT_EQ(ReadKey(), 0x3B);  // an extended key leaves its scan code behind
+  EXPECT_EQ(ReadKey(), 'q');  // no scan code left behind to act as "S"
+  HeadlessPushKeys("ab");
   WaitKey();
-  EXPECT_EQ(HeadlessPendingKeys(), 0u);
+  EXPECT_EQ(HeadlessPendingKeys(), 1u);
 }
 
 }  // namespace
