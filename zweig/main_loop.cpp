@@ -27,9 +27,12 @@ constexpr char kSavingInfo[] = "Projekt wird gespeichert...";
 constexpr char kUnsavedLoad[] = "Sie haben noch nicht abgespeichert! Wirklich Laden (J/N)?";
 constexpr char kUnsavedNew[] = "Sie haben noch nicht abgespeichert! Wirklich Anlegen (J/N)?";
 constexpr char kUnsavedQuit[] = "Sie haben noch nicht abgespeichert! Wirklich Aufh\x94ren (J/N)?";
+constexpr char kSureQuestion[] = "Sind Sie sicher (J/N)?";
 constexpr char kTreeListingFailed[] = "Baum-Datei konnte nicht erzeugt werden";
 
-void Message(std::string_view text) { MessageBox(text, Colors.message); }
+void Message(std::string_view text) {
+  MessageBox(text, Colors.message);
+}
 
 // Commands that need an open project say so when there is none.
 bool RequireProject() {
@@ -38,8 +41,13 @@ bool RequireProject() {
   return false;
 }
 
+// The warning window leaves a blank on each side of the question.
+bool Ask(std::string_view question) {
+  return AskWarning(question, static_cast<int>(question.size()) + 4);
+}
+
 bool UnsavedWorkMayGo(std::string_view question) {
-  return ProjectSaved || AskWarning(question, static_cast<int>(question.size()) + 4);
+  return ProjectSaved || Ask(question);
 }
 
 void SaveCommand() {
@@ -71,6 +79,12 @@ void NotAvailableCommand() {
   Message(kNotAvailableMessage);
 }
 
+// Formatting every file of the project is confirmed first.
+void GlobalFormatCommand() {
+  if (!RequireProject()) return;
+  if (Ask(kSureQuestion)) Message(kNotAvailableMessage);
+}
+
 void RunExternalEntries(char letter) {
   for (int i = 0; i < ExternalMenu.count; ++i) {
     if (ExternalMenu.entries[i].hotLetter == letter) RunExternalProgram(i + 1);
@@ -95,11 +109,11 @@ void ShowAbout() {
   OpenWindow(w, 0, 0, 46, 9, Colors.form, " ZWEIGWERK V1.4 ");
   ClrScr();
   const char* lines[] = {
-      "ZWEIGWERK V1.4 - Gliederung & Dokument",
-      "",
-      "Idee und Entwurf: die ZWEIGWERK-Werkstatt",
-      "",
-      "Umsetzung: das ZWEIGWERK-Entwicklerteam",
+      "ZWEIGWERK V1.4 - Gliederung & Dokument",     // title and version
+      "",                                           //
+      "Idee und Entwurf: die ZWEIGWERK-Werkstatt",  // idea and design
+      "",                                           //
+      "Umsetzung: das ZWEIGWERK-Entwicklerteam",    // implementation
   };
   for (int i = 0; i < 5; ++i) {
     GotoXY(2, 2 + i);
@@ -117,8 +131,10 @@ void LoadProjectCommand() {
     DropProjectTree();
     ProjectLoaded = false;
   }
+  // Project names are kept in upper case, whatever the spelling on disk.
   std::string name = chosen.substr(0, chosen.find('.'));
   if (name.size() > 8) name.resize(8);
+  UpperCase(name);
   Options.projectName = name;
   NewProjectTree(Options.projectName, name);
   if (ProjectTree == nullptr) return;  // no memory for the tree: no project
@@ -180,7 +196,7 @@ bool DispatchCommand(const MenuCommand& code) {
   } else if (code == "AP") {
     EditProjectCommand();
   } else if (code == "AF") {
-    NotAvailableCommand();
+    GlobalFormatCommand();
   } else if (code == "AD") {
     NotAvailableCommand();
   } else if (code == "AB") {

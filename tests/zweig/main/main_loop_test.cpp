@@ -13,6 +13,7 @@
 
 #include "common/host/crt.h"
 #include "common/host/heap.h"
+#include "common/host/process.h"
 #include "common/host/terminal.h"
 #include "common/host/video.h"
 #include "common/project/project_files.h"
@@ -38,6 +39,23 @@ std::string ScreenRows() {
     s += '\n';
   }
   return s;
+}
+
+// n characters of row `row` from column `col` of a screen taken by ScreenRows.
+std::string Cut(const std::string& screen, int row, int col, int n) {
+  return screen.substr(static_cast<std::size_t>((row - 1) * (kScreenCols + 1) + col - 1),
+                       static_cast<std::size_t>(n));
+}
+
+// Saves a project of one topic under name (in the current directory).
+void SaveSmallProject(std::string name) {
+  NewProjectTree(name, name);
+  TopicRecord a = NewTopicRecord("A");
+  TreeAdd(ProjectTree, ProjectTree->root, true, &a, sizeof a);
+  bool failed = true;
+  SaveProject("", name, failed);
+  ASSERT_FALSE(failed);
+  DropProjectTree();
 }
 
 class MainLoopTest : public ::testing::Test {
@@ -112,7 +130,7 @@ TEST_F(MainLoopTest, UnsavedWorkIsAskedForBeforeItIsLost) {
     bool ends;
     bool asked;
   } cases[] = {
-      {true, "", true, false}, {false, "n", false, true}, {false, "j", true, true},
+      {true, "", true, false},  {false, "n", false, true}, {false, "j", true, true},
       {false, "J", true, true}, {false, "x", false, true},
   };
   for (const auto& c : cases) {
@@ -166,14 +184,7 @@ TEST_F(MainLoopTest, FailedLoadShowsTheMessageAndLeavesNoProject) {
 }
 
 TEST_F(MainLoopTest, LoadedProjectCountsAsSavedAndSavesWithBackups) {
-  std::string name = "BUCH";
-  NewProjectTree(name, name);
-  TopicRecord a = NewTopicRecord("A");
-  TreeAdd(ProjectTree, ProjectTree->root, true, &a, sizeof a);
-  bool failed = true;
-  SaveProject("", name, failed);
-  ASSERT_FALSE(failed);
-  DropProjectTree();
+  SaveSmallProject("buch");  // the list shows buch.tre; the name is kept upper-cased
 
   // Unsaved work: the question comes first (J), then Enter in the file list.
   ProjectSaved = false;
@@ -193,6 +204,100 @@ TEST_F(MainLoopTest, StartArgumentIsUpperCasedAndCutToEightCharacters) {
   EXPECT_EQ(Options.projectName, "KAPITELZ");
   EXPECT_FALSE(ProjectLoaded);  // no such files: silently no project
   EXPECT_TRUE(screens_.empty());
+}
+
+TEST_F(MainLoopTest, RememberedProjectOpensInTheTreeViewAndCountsAsUnsaved) {
+  SaveSmallProject("BUCH");
+  Options.projectName = "buch";
+  LoadAtStart({});
+  EXPECT_TRUE(ProjectLoaded);
+  EXPECT_FALSE(ProjectSaved);  // the tree view was visited, nothing changed
+  EXPECT_EQ(Options.projectName, "BUCH");
+  ASSERT_EQ(screens_.size(), 1u);  // the tree view waited for its key
+  EXPECT_TRUE(Shown(" Projekt-Baum "));
+}
+
+TEST_F(MainLoopTest, NewProjectPromptKeepsEverythingOnEscAndNeverMarksSaved) {
+  NewProjectTree(Options.projectName, "ALT");
+  ProjectLoaded = true;
+  ProjectSaved = false;
+  HeadlessPushKeys("j");  // the question; the prompt then gets Esc, Esc
+  DispatchCommand("DA");
+  ASSERT_EQ(screens_.size(), 2u);
+  // A 25 x 3 box centred at (28, 12): prompt at column 2, the 8-wide field
+  // filled with the current name at column 15.
+  EXPECT_EQ(Cut(screens_[0], 13, 28, 25), "\xBA Projekt-Name ALT      \xBA");
+  EXPECT_TRUE(ProjectLoaded);
+  EXPECT_EQ(Options.projectName, "ALT");
+  EXPECT_FALSE(ProjectSaved);
+
+  HeadlessPushKeys("jneu\r");
+  DispatchCommand("DA");
+  EXPECT_TRUE(ProjectLoaded);
+  EXPECT_EQ(Options.projectName, "NEU");
+  EXPECT_EQ(ProjectTree->root->firstChild, nullptr);
+  EXPECT_FALSE(ProjectSaved);
+}
+
+TEST_F(MainLoopTest, GlobalFormatIsConfirmedInACentredWarning) {
+  std::string name = "BUCH";
+  NewProjectTree(name, name);
+  ProjectLoaded = true;
+  HeadlessPushKeys("n");
+  DispatchCommand("AF");
+  EXPECT_TRUE(screens_.empty());  // nothing after the answer N
+
+  DispatchCommand("AF");  // the starved read answers Esc: no
+  ASSERT_EQ(screens_.size(), 1u);
+  // 26 x 3 centred at (28, 12), the question at column 2 of its line.
+  EXPECT_NE(Cut(screens_[0], 12, 28, 26).find(" Warnung "), std::string::npos);
+  EXPECT_EQ(Cut(screens_[0], 13, 28, 26), "\xBA Sind Sie sicher (J/N)? \xBA");
+
+  screens_.clear();
+  HeadlessPushKeys("j");
+  DispatchCommand("AF");
+  ASSERT_EQ(screens_.size(), 1u);
+  EXPECT_TRUE(Shown(kNotAvailableMessage));
+}
+
+TEST_F(MainLoopTest, AboutBoxLayout) {
+  DispatchCommand("SA");
+  ASSERT_EQ(screens_.size(), 1u);
+  const std::string& s = screens_[0];
+  // 46 x 9 centred at (18, 9); five lines at column 2 of interior rows 2-6.
+  EXPECT_EQ(Cut(s, 9, 18, 1), "\xC9");
+  EXPECT_EQ(Cut(s, 17, 63, 1), "\xBC");
+  EXPECT_NE(Cut(s, 9, 18, 46).find(" ZWEIGWERK V1.4 "), std::string::npos);
+  const std::string blank(43, ' ');
+  EXPECT_EQ(Cut(s, 10, 20, 43), blank);
+  EXPECT_EQ(Cut(s, 11, 20, 14), "ZWEIGWERK V1.4");
+  EXPECT_EQ(Cut(s, 11, 19, 1), " ");
+  EXPECT_EQ(Cut(s, 12, 20, 43), blank);
+  EXPECT_NE(Cut(s, 13, 20, 43), blank);
+  EXPECT_EQ(Cut(s, 14, 20, 43), blank);
+  EXPECT_NE(Cut(s, 15, 20, 43), blank);
+  EXPECT_EQ(Cut(s, 16, 20, 43), blank);
+  EXPECT_EQ(PeekChar(18, 9), 0xB0);  // closed again
+}
+
+TEST_F(MainLoopTest, ExternalCommandRunsEveryEntryWithThatLetterInOrder) {
+  ExternalMenu.count = 3;
+  ExternalMenu.entries[0] = {"EINS", 'Z'};
+  ExternalMenu.entries[1] = {"ZWEI", 'L'};
+  ExternalMenu.entries[2] = {"DREI", 'Z'};
+  Options.projectName = "BUCH";
+  std::vector<std::string> commands;
+  SetProgramRunnerForTests([&](const std::string&, const std::vector<std::string>& args) {
+    commands.push_back(args.back());
+    return ProgramRun{true, 0};
+  });
+  DispatchCommand("EZ");
+  EXPECT_EQ(commands, (std::vector<std::string>{"EINS 'BUCH'", "DREI 'BUCH'"}));
+  commands.clear();
+  DispatchCommand("EX");
+  EXPECT_TRUE(commands.empty());
+  SetProgramRunnerForTests(nullptr);
+  ExternalMenu.count = 0;
 }
 
 TEST_F(MainLoopTest, ColourSchemeChangePersists) {
