@@ -31,6 +31,11 @@ TEST_F(OutlineTest, SavedSubtreeInsertsBelowAnotherTopic) {
       (Topics{
           {1, "A"}, {2, "A1"}, {3, "A1a"}, {2, "A2"}, {1, "B"}, {2, "A1"}, {3, "A1a"}, {2, "A2"}}));
   EXPECT_EQ(SelectedNode(), nodes[4]);
+
+  SelectNodeLine(ProjectTree->root);  // the root's subtree is the whole project
+  Keys("GANZ" + kEnter);
+  SaveSubtree();
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "GANZ.tre"), 8 * kTopicRecordSize);
 }
 
 TEST_F(OutlineTest, SubtreeFunctionsRefuseWhereThereIsNothingToDo) {

@@ -255,6 +255,23 @@ TEST_F(OutlineTest, ParameterFormShowsTheRecordAndRefusesTheRoot) {
   EXPECT_EQ(Lines(TreeLines)[1], kEll + "Kapitel");
 }
 
+TEST_F(OutlineTest, ParameterFormShowsTheValuesAfterTheirChecks) {
+  std::vector<TreeNode*> nodes = Build({{1, "A"}});
+  OpenView(nodes[0]);
+  Keys(kDown + "kap3.txt" + kDown + "19" + kDown + "40" + kDown + "x" + kDown);
+  WhenIdle(
+      [] {
+        // File name, width, indent and alignment as they will be stored.
+        EXPECT_EQ(Row(14, 11, 41),
+                  "KAP3.TXT    "
+                  "  65 "
+                  "     0 "
+                  "      L");
+      },
+      kEnter);
+  EditTopicParameters();
+}
+
 // ---- the former linked file
 
 class LinkedFileTest : public OutlineTest {
