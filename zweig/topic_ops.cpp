@@ -53,16 +53,6 @@ bool IsYes(KeyCode key) {
   return key < 0x100 && UpperChar(static_cast<char>(key)) == 'J';
 }
 
-// Writes a field's value again after its check, the way its field editor
-// shows it, so that the form shows what will be stored (a corrected width,
-// an upper-cased file name).
-void RewriteField(uint8_t x, uint8_t y, std::string_view value, std::size_t places) {
-  TextAttr = Colors.inputField;
-  GotoXY(x, y);
-  CrtWrite(PadRight(value, places));
-  TextAttr = Colors.form;
-}
-
 std::string RightAligned(unsigned value, int places) {
   char text[16];
   std::snprintf(text, sizeof text, "%*u", places, value);
@@ -219,7 +209,6 @@ void EditTopicParameters() {
       Message(kInvalidFileNameMessage);
       fileName = linkedBefore;
     }
-    RewriteField(2, 6, fileName, kMaxFileName);
     if (!linkedBefore.empty() && fileName.empty()) {
       OfferDeleteLinkedFile(linkedBefore);
     } else if (!linkedBefore.empty() && !fileName.empty() && linkedBefore != fileName) {
@@ -230,26 +219,17 @@ void EditTopicParameters() {
 
   FormField widthField = NumberField(16, 6, 3, width);
   widthField.help = "Textbreite f\x81r das Formatieren";
-  widthField.afterEdit = [&] {
-    width = CheckedWidth(width);
-    RewriteField(16, 6, std::to_string(width), 3);
-  };
+  widthField.afterEdit = [&] { width = CheckedWidth(width); };
   widthField.show = [&] { CrtWrite(RightAligned(width, 3)); };
 
   FormField indentField = NumberField(24, 6, 2, indent);
   indentField.help = "Bei jedem Absatzanfang einzuf\x81gende Leerz.";
-  indentField.afterEdit = [&] {
-    indent = CheckedIndent(indent, width);
-    RewriteField(24, 6, std::to_string(indent), 2);
-  };
+  indentField.afterEdit = [&] { indent = CheckedIndent(indent, width); };
   indentField.show = [&] { CrtWrite(RightAligned(indent, 2)); };
 
   FormField alignmentField = TextField(32, 6, 1, 1, alignment);
   alignmentField.help = "L=Linksb. R=Rechtsb. C=Zentriert B=Blocksatz";
-  alignmentField.afterEdit = [&] {
-    alignment = CheckedAlignment(alignment);
-    RewriteField(32, 6, alignment, 1);
-  };
+  alignmentField.afterEdit = [&] { alignment = CheckedAlignment(alignment); };
 
   FormField newPageField = FlagField(42, 6, newPage);
   newPageField.help = "Dieses Kapitel auf eine neue Seite?";

@@ -356,7 +356,8 @@ KeyCode RunForm(const Form& form) {
     GotoXY(label.x, label.y);
     CrtWrite(label.text);
   }
-  for (const FormField& f : form.fields) {
+  // A field's value as the form shows it when it opens.
+  auto showValue = [&form](const FormField& f) {
     TextAttr = form.fieldAttr;
     GotoXY(f.x, f.y);
     if (f.show) {
@@ -364,8 +365,9 @@ KeyCode RunForm(const Form& form) {
     } else {
       CrtWrite(ShownValue(f));
     }
-  }
-  TextAttr = form.attr;
+    TextAttr = form.attr;
+  };
+  for (const FormField& f : form.fields) showValue(f);
 
   KeyCode key = KeyEsc;
   const std::size_t count = form.fields.size();
@@ -374,7 +376,15 @@ KeyCode RunForm(const Form& form) {
     const FormField& f = form.fields[i];
     if (form.showHelp) form.showHelp(w, f.help);
     EditField(f, form.fieldAttr, key);
-    if (f.afterEdit) f.afterEdit();
+    if (f.afterEdit) {
+      // The check may have changed what was typed: show what is stored, the
+      // way the field's editor shows it.
+      f.afterEdit();
+      TextAttr = form.fieldAttr;
+      GotoXY(f.x, f.y);
+      CrtWrite(ShownValue(f));
+      TextAttr = form.attr;
+    }
     if (key == KeyDown) i = (i + 1) % count;
     if (key == KeyUp) i = (i + count - 1) % count;
     if (key == KeyEnter || key == KeyEsc) break;

@@ -104,3 +104,14 @@ TEST_F(FormLoopTest, CustomValueDisplayAndNoHelp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FormLoopTest, FieldShowsTheValueItsCheckStored) {
+  WhenIdle(nullptr, Down + "5" + Down);  // 5 breaks the rule: 55 is stored
+  WhenIdle([] { EXPECT_EQ(Text(13, 29, 30), "55"); }, Esc + Esc);
+  RunForm(MakeForm());
+  EXPECT_EQ(number, 55);
+}
+
+}  // namespace
