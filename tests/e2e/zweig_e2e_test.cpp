@@ -1,0 +1,378 @@
+// zweig as a user meets it: the built program in a real terminal (tmux),
+// driven by keys, checked on the screen, in the files it leaves behind and
+// in the state of the terminal after it has gone.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/project/project_files.h"
+#include "common/project/topic_record.h"
+#include "common/project/tree_store.h"
+#include "tests/e2e/tmux_terminal.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the program given as $1 with the remaining arguments, with its pid in
+// zweig.pid, then reports how it ended and whether the terminal modes are
+// back as they were before it started. The pane stays open afterwards so the
+// screen can be read.
+constexpr char kRunScript[] = R"sh(modes=$(stty -g)
+sh -c 'echo $$ > zweig.pid; exec "$@"' sh env TERM=xterm-256color "$@"
+echo "ZW-ENDE $?"
+if [ "$(stty -g)" = "$modes" ]; then echo "ZW-TTY gleich"; else echo "ZW-TTY anders"; fi
+exec sleep 3600
+)sh";
+
+// The tree window: the list starts in this column, on these rows.
+constexpr int kListColumn = 2;
+constexpr int kListFirstRow = 2;
+constexpr int kListLastRow = 22;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string BinDir() {
+  const char* dir = std::getenv("ZW_BIN_DIR");
+  return dir != nullptr && *dir != '\0' ? dir : ZW_BIN_DIR;
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// The files of folder whose name is name in any letter case.
+std::vector<fs::path> FilesNamed(const fs::path& folder, const std::string& name) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (Lower(entry.path().filename().string()) == Lower(name)) found.push_back(entry.path());
+  }
+  return found;
+}
+
+// One topic of a project file: its level and its 185-byte record.
+struct Topic {
+  int level;
+  std::string record;
+
+  std::string Heading() const {
+    return TopicHeading(*reinterpret_cast<const TopicRecord*>(record.data()));
+  }
+};
+
+void CollectTopics(const TreeNode* node, int level, std::vector<Topic>& topics) {
+  for (; node != nullptr; node = node->next) {
+    topics.push_back({level, std::string(reinterpret_cast<const char*>(node->data), node->size)});
+    CollectTopics(node->firstChild, level + 1, topics);
+  }
+}
+
+// The topics of pathAndName.tre / .tin in pre-order, read with the project
+// reader.
+std::vector<Topic> ReadProject(const std::string& pathAndName, bool& failed) {
+  std::vector<Topic> topics;
+  TreeStore tree = nullptr;
+  TreeCreate(tree);
+  failed = tree == nullptr;
+  if (failed) return topics;
+  LoadTopics(tree, pathAndName, tree->root, failed);
+  CollectTopics(tree->root->firstChild, 1, topics);
+  TreeClear(tree);
+  TreeDispose(tree);
+  return topics;
+}
+
+std::vector<std::pair<int, std::string>> Outline(const std::vector<Topic>& topics) {
+  std::vector<std::pair<int, std::string>> outline;
+  for (const Topic& topic : topics) outline.emplace_back(topic.level, topic.Heading());
+  return outline;
+}
+
+// The row of the highlighted line of the tree view's list: among the rows
+// that show a line, the one drawn in a style of its own; -1 if none is.
+int SelectedRow(const Screen& screen) {
+  std::vector<int> rows;
+  for (int row = kListFirstRow; row <= kListLastRow; ++row) {
+    if (screen.At(row, kListColumn).glyph != " ") rows.push_back(row);
+  }
+  if (rows.size() == 1) return rows.front();
+  for (int row : rows) {
+    const CellStyle& style = screen.At(row, kListColumn).style;
+    const auto same = std::count_if(rows.begin(), rows.end(), [&](int other) {
+      return screen.At(other, kListColumn).style == style;
+    });
+    if (same == 1) return row;
+  }
+  return -1;
+}
+
+bool ShowsDesktop(const Screen& screen) {
+  return screen.Contains("\u2550") || screen.Contains("\u2591");  // ═ frames, ░ background
+}
+
+class ZweigE2eTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxTerminal::Available()) {
+      GTEST_SKIP() << "tmux is not installed: the end-to-end tests run zweig inside tmux";
+    }
+    zweig_ = BinDir() + "/zweig";
+    ASSERT_TRUE(fs::exists(zweig_)) << "zweig is not built: " << zweig_;
+    char pattern[] = "/tmp/zw_e2e_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    std::ofstream(folder_ / "run.sh") << kRunScript;
+  }
+  void TearDown() override {
+    if (!folder_.empty()) fs::remove_all(folder_);
+  }
+
+  // Starts zweig with the given arguments (already quoted for sh).
+  testing::AssertionResult StartZweig(TmuxTerminal& term, const std::string& arguments = "") {
+    if (!term.Start(folder_.string(), "sh run.sh " + ShellQuote(zweig_) + " " + arguments)) {
+      return testing::AssertionFailure() << "tmux did not start a session";
+    }
+    const std::string size = term.PaneFormat("#{pane_width}x#{pane_height}");
+    if (size != "80x25") return testing::AssertionFailure() << "pane size " << size;
+    return testing::AssertionSuccess();
+  }
+
+  static testing::AssertionResult Await(TmuxTerminal& term, const std::string& what,
+                                        const std::function<bool(const Screen&)>& condition) {
+    Screen last;
+    if (term.WaitFor(condition, last)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "waited in vain for " << what << "; the screen:\n"
+                                       << last.Text();
+  }
+  static testing::AssertionResult AwaitText(TmuxTerminal& term, const std::string& text) {
+    return Await(term, "\"" + text + "\"", [&](const Screen& s) { return s.Contains(text); });
+  }
+  static testing::AssertionResult AwaitGone(TmuxTerminal& term, const std::string& text) {
+    return Await(term, "\"" + text + "\" to go",
+                 [&](const Screen& s) { return !s.Contains(text); });
+  }
+  static testing::AssertionResult AwaitMainMenu(TmuxTerminal& term) {
+    return Await(term, "the desktop with the main menu", [](const Screen& s) {
+      return s.Row(0).starts_with(" ZWEIGWERK") && s.Row(24).starts_with(" Frei ") &&
+             s.Contains(" Haupt-Men\u00fc ");
+    });
+  }
+
+  // Waits until the program has ended and the shell has reported on it
+  // ("ZW-ENDE <exit status>", then whether the terminal modes are back).
+  static testing::AssertionResult AwaitEnd(TmuxTerminal& term, Screen& screen) {
+    if (!term.WaitFor([](const Screen& s) { return s.Contains("ZW-TTY"); }, screen)) {
+      return testing::AssertionFailure() << "zweig did not end; the screen:\n" << screen.Text();
+    }
+    return testing::AssertionSuccess();
+  }
+
+  // Moves the highlight of the tree view's list onto the line showing text.
+  static testing::AssertionResult SelectLine(TmuxTerminal& term, const std::string& text) {
+    const Screen screen = term.Capture();
+    const int target = screen.FindRow(text);
+    const int selected = SelectedRow(screen);
+    if (target < 0 || selected < 0) {
+      return testing::AssertionFailure() << "no line \"" << text << "\" or no highlighted line:\n"
+                                         << screen.Text();
+    }
+    if (target != selected) {
+      term.Keys(
+          std::vector<std::string>(std::abs(target - selected), target > selected ? "Down" : "Up"));
+    }
+    return Await(term, "the highlight on \"" + text + "\"",
+                 [&](const Screen& s) { return SelectedRow(s) == target; });
+  }
+
+  std::string zweig_;
+  fs::path folder_;
+};
+
+TEST_F(ZweigE2eTest, FirstStartEndsCleanlyAndTheColourSchemeIsRemembered) {
+  {
+    TmuxTerminal term;
+    ASSERT_TRUE(StartZweig(term));
+    ASSERT_TRUE(AwaitMainMenu(term));
+    term.Keys({"b"});  // nothing loaded: no question
+    Screen screen;
+    ASSERT_TRUE(AwaitEnd(term, screen));
+    EXPECT_TRUE(screen.Contains("ZW-ENDE 0\n")) << screen.Text();
+    EXPECT_TRUE(screen.Contains("ZW-TTY gleich")) << screen.Text();
+    EXPECT_FALSE(ShowsDesktop(screen)) << screen.Text();
+  }
+  ASSERT_TRUE(fs::exists(folder_ / "zweig.opt"));
+  EXPECT_EQ(fs::file_size(folder_ / "zweig.opt"), 2073u);
+
+  CellStyle blueMoon;
+  {
+    TmuxTerminal term;
+    ASSERT_TRUE(StartZweig(term));
+    ASSERT_TRUE(AwaitMainMenu(term));
+    const CellStyle before = term.Capture().At(1, 0).style;  // the desktop background
+    term.Keys({"s"});
+    ASSERT_TRUE(AwaitText(term, "\u00dcber die Autoren"));
+    term.Keys({"f"});
+    ASSERT_TRUE(AwaitText(term, "Blue-Moon"));
+    term.Keys({"b"});
+    ASSERT_TRUE(Await(term, "the main menu alone again", [](const Screen& s) {
+      return s.Contains(" Haupt-Men\u00fc ") && !s.Contains("Blue-Moon") &&
+             !s.Contains("\u00dcber die Autoren");
+    }));
+    blueMoon = term.Capture().At(1, 0).style;
+    EXPECT_NE(blueMoon, before) << "the desktop was not redrawn in other colours";
+    term.Keys({"b"});
+    Screen screen;
+    ASSERT_TRUE(AwaitEnd(term, screen));
+    EXPECT_TRUE(screen.Contains("ZW-ENDE 0\n")) << screen.Text();
+  }
+  const std::string options = ReadBytes(folder_ / "zweig.opt");
+  ASSERT_EQ(options.size(), 2073u);
+  EXPECT_EQ(options[265], 2);  // the colour scheme
+
+  {
+    TmuxTerminal term;
+    ASSERT_TRUE(StartZweig(term));
+    ASSERT_TRUE(AwaitMainMenu(term));
+    EXPECT_EQ(term.Capture().At(1, 0).style, blueMoon) << "the next start is not in Blue-Moon";
+    term.Keys({"b"});
+    Screen screen;
+    ASSERT_TRUE(AwaitEnd(term, screen));
+  }
+}
+
+TEST_F(ZweigE2eTest, OutlineEditedByKeysIsSavedWithBackups) {
+  const fs::path examples = fs::path(ZW_SOURCE_DIR) / "examples";
+  for (const auto& entry : fs::directory_iterator(examples)) {
+    const std::string ext = entry.path().extension().string();
+    if (ext == ".TRE" || ext == ".TIN" || ext == ".TXT") {
+      fs::copy_file(entry.path(), folder_ / entry.path().filename());
+    }
+  }
+  bool failed = false;
+  const std::vector<Topic> original = ReadProject((examples / "IMKEREI").string(), failed);
+  ASSERT_FALSE(failed);
+
+  TmuxTerminal term;
+  ASSERT_TRUE(StartZweig(term, "IMKEREI"));
+  ASSERT_TRUE(Await(term, "the tree of the example project", [](const Screen& s) {
+    return s.Contains(" Projekt-Baum ") && s.Contains("\u2551 IMKEREI ") &&
+           s.Contains("\u2551 \u251c\u2500\u2500\u2500Vorwort ") &&
+           s.Contains("\u2551 \u2502   \u251c\u2500\u2500\u2500Die K\u00f6nigin ") &&
+           s.Contains(
+               "\u2551 \u2502   \u2502   \u2514\u2500\u2500\u2500Schleudern und Abf\u00fcllen ") &&
+           s.Contains("\u2551 \u2514\u2500\u2500\u2500Anhang: Werkzeug und Bezugsquellen ");
+  }));
+
+  // A new chapter after "Vorwort".
+  ASSERT_TRUE(SelectLine(term, "Vorwort"));
+  term.Keys({"E"});
+  ASSERT_TRUE(AwaitText(term, "(K)apitel oder (U)nterkapitel?"));
+  term.Keys({"k"});
+  ASSERT_TRUE(AwaitText(term, "Info-Text"));
+  term.Type("Bienenwachs f\u00fcr Kerzen");
+  ASSERT_TRUE(AwaitText(term, "Info-Text Bienenwachs f\u00fcr Kerzen"));
+  term.Keys({"Enter"});
+  ASSERT_TRUE(AwaitText(term, "\u2551 \u251c\u2500\u2500\u2500Bienenwachs f\u00fcr Kerzen "));
+
+  // "Sommer und Honigernte" with its sub-chapter becomes the last chapter.
+  ASSERT_TRUE(SelectLine(term, "Sommer und Honigernte"));
+  term.Keys({"V"});
+  ASSERT_TRUE(AwaitText(term, "um neue Position zu w\u00e4hlen"));
+  ASSERT_TRUE(SelectLine(term, "Anhang: Werkzeug"));
+  term.Keys({"Enter"});
+  ASSERT_TRUE(AwaitText(term, "(K)apitel oder (U)nterkapitel?"));
+  term.Keys({"k"});
+  ASSERT_TRUE(Await(term, "the moved chapter at the end", [](const Screen& s) {
+    const int row = s.FindRow("\u2551 \u2514\u2500\u2500\u2500Sommer und Honigernte ");
+    return row > 0 && s.Row(row + 1).starts_with(
+                          "\u2551     \u2514\u2500\u2500\u2500Schleudern und Abf\u00fcllen ");
+  }));
+
+  // "Krankheiten" goes with both its sub-chapters.
+  ASSERT_TRUE(SelectLine(term, "Krankheiten"));
+  term.Keys({"L"});
+  ASSERT_TRUE(AwaitText(term, "Sind Sie sicher (J/N)?"));
+  term.Keys({"J"});
+  ASSERT_TRUE(AwaitGone(term, "Varroamilbe"));
+
+  term.Keys({"Escape"});
+  ASSERT_TRUE(AwaitMainMenu(term));
+  term.Keys({"d"});
+  ASSERT_TRUE(AwaitText(term, "Projekt speichern"));
+  term.Keys({"s"});
+  ASSERT_TRUE(AwaitGone(term, "Projekt speichern"));
+  term.Keys({"b"});  // saved: no question
+  Screen screen;
+  ASSERT_TRUE(AwaitEnd(term, screen));
+  EXPECT_TRUE(screen.Contains("ZW-ENDE 0\n")) << screen.Text();
+
+  const std::vector<Topic> saved = ReadProject((folder_ / "IMKEREI").string(), failed);
+  ASSERT_FALSE(failed);
+  const std::string newHeading = "Bienenwachs f\x81r Kerzen";
+  const std::vector<std::pair<int, std::string>> expected = {
+      {1, "Vorwort"},
+      {1, newHeading},
+      {1, "Das Bienenvolk"},
+      {2, "Die K\x94nigin"},
+      {2, "Arbeiterinnen und Drohnen"},
+      {1, "Das Bienenjahr"},
+      {2, "Fr\x81hjahr"},
+      {2, "Herbst und Winter"},
+      {1, "Anhang: Werkzeug und Bezugsquellen"},
+      {1, "Sommer und Honigernte"},
+      {2, "Schleudern und Abf\x81llen"},
+  };
+  ASSERT_EQ(Outline(saved), expected);
+
+  // Every record travels unchanged; the new one has the defaults.
+  std::map<std::string, std::string> originalRecords;
+  for (const Topic& topic : original) originalRecords[topic.Heading()] = topic.record;
+  const TopicRecord fresh = NewTopicRecord(newHeading);
+  originalRecords[newHeading] = std::string(reinterpret_cast<const char*>(&fresh), sizeof fresh);
+  for (const Topic& topic : saved) {
+    EXPECT_TRUE(topic.record == originalRecords[topic.Heading()])
+        << "record of \"" << topic.Heading() << "\" changed";
+  }
+
+  // One spelling of each project file, and backups equal to the originals.
+  for (const auto& [current, backup] :
+       {std::pair{"IMKEREI.TRE", "IMKEREI.TRB"}, std::pair{"IMKEREI.TIN", "IMKEREI.TIB"}}) {
+    EXPECT_EQ(FilesNamed(folder_, current).size(), 1u) << current;
+    const std::vector<fs::path> backups = FilesNamed(folder_, backup);
+    ASSERT_EQ(backups.size(), 1u) << backup;
+    EXPECT_TRUE(ReadBytes(backups.front()) == ReadBytes(examples / current)) << backup;
+  }
+}
+
+TEST_F(ZweigE2eTest, TerminalIsRestoredWhenTerminated) {
+  TmuxTerminal term;
+  ASSERT_TRUE(StartZweig(term));
+  ASSERT_TRUE(AwaitMainMenu(term));
+  const std::string pid = ReadBytes(folder_ / "zweig.pid");
+  ASSERT_GT(std::atoi(pid.c_str()), 1) << pid;
+  ASSERT_EQ(kill(std::atoi(pid.c_str()), SIGTERM), 0);
+
+  Screen screen;
+  ASSERT_TRUE(AwaitEnd(term, screen));
+  EXPECT_TRUE(screen.Contains("ZW-TTY gleich")) << screen.Text();
+  EXPECT_FALSE(ShowsDesktop(screen)) << screen.Text();
+}
+
+}  // namespace
