@@ -23,7 +23,7 @@ constexpr char kFormatInfo[] = "Datei wird formatiert...";
 constexpr char kSaveSubtreeInfo[] = "Teilbaum wird gespeichert...";
 constexpr char kInsertSubtreeInfo[] = "Teilbaum wird eingebaut...";
 constexpr char kNamePrompt[] = "Datei-Name";
-constexpr char kListingExtension[] = ".gtr";
+constexpr char kListingExtension[] = ".GTR";  // created in upper case, as DOS stores names
 
 void Message(std::string_view text) {
   MessageBox(text, Colors.message);

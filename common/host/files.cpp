@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::size_t kReadBufferSize = 256 * 1024;
 constexpr std::size_t kWriteBufferSize = 64 * 1024;
+constexpr std::size_t kRecordBufferSize = 64 * 1024;
 constexpr char kCtrlZ = 26;
 
 char AsciiLower(char c) {
@@ -112,6 +113,13 @@ bool MatchPart(std::string_view pat, std::string_view s) {
   }
 }
 
+// Gives an open stream a buffer of the given size. The buffer is passed in,
+// as glibc ignores the size when it is left to allocate the buffer itself.
+void GiveBuffer(std::FILE* file, std::vector<char>& buffer, std::size_t size) {
+  buffer.resize(size);
+  std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
+}
+
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -126,9 +134,28 @@ std::string NormalizePath(std::string_view path) {
 
 std::string ResolvePath(std::string_view path) {
   std::string p = NormalizePath(path);
+  p.erase(std::unique(p.begin(), p.end(), [](char a, char b) { return a == '/' && b == '/'; }),
+          p.end());
+  // A path that exists as written needs no component looked up.
+  if (p.empty() || NameExists(p)) return p;
+  // When its folder exists as written, only the last component is looked up.
+  const std::size_t nameEnd = p.back() == '/' ? p.size() - 1 : p.size();
+  const std::size_t slash = nameEnd == 0 ? std::string::npos : p.rfind('/', nameEnd - 1);
+  if (slash != std::string::npos) {
+    const std::string dir = p.substr(0, slash + 1);
+    const std::string name = p.substr(slash + 1, nameEnd - slash - 1);
+    struct stat dirStat;
+    // (A name followed by "/" may exist as written and still fail the test
+    // above, when it is no directory.)
+    if (name != "." && name != ".." && stat(dir.c_str(), &dirStat) == 0 &&
+        (nameEnd == p.size() || !NameExists(dir + name))) {
+      const std::string variant = FindCaseVariant(dir, name);
+      return variant.empty() ? p : dir + variant + p.substr(nameEnd);
+    }
+  }
   std::string out;
   std::size_t i = 0;
-  if (!p.empty() && p[0] == '/') {
+  if (p[0] == '/') {
     out = "/";
     i = 1;
   }
@@ -138,7 +165,6 @@ std::string ResolvePath(std::string_view path) {
     if (j == std::string::npos) j = p.size();
     std::string comp = p.substr(i, j - i);
     i = j + 1;
-    if (comp.empty()) continue;  // "//"
     if (resolving && comp != "." && comp != ".." && !NameExists(out + comp)) {
       std::string variant = FindCaseVariant(out, comp);
       if (variant.empty()) {
@@ -350,7 +376,7 @@ bool TextWriter::Create(std::string_view path) {
   Close();
   error_ = false;
   file_ = CreateFileWrite(path);
-  if (file_ != nullptr) std::setvbuf(file_, nullptr, _IOFBF, kWriteBufferSize);
+  if (file_ != nullptr) GiveBuffer(file_, buffer_, kWriteBufferSize);
   return file_ != nullptr;
 }
 
@@ -358,7 +384,7 @@ bool TextWriter::Append(std::string_view path) {
   Close();
   error_ = false;
   file_ = OpenFileAppend(path);
-  if (file_ != nullptr) std::setvbuf(file_, nullptr, _IOFBF, kWriteBufferSize);
+  if (file_ != nullptr) GiveBuffer(file_, buffer_, kWriteBufferSize);
   return file_ != nullptr;
 }
 
@@ -382,6 +408,7 @@ bool TextWriter::Close() {
   if (std::fflush(file_) != 0) error_ = true;
   if (std::fclose(file_) != 0) error_ = true;
   file_ = nullptr;
+  buffer_ = {};
   return !error_;
 }
 
@@ -397,6 +424,7 @@ bool RecordFile::OpenRead(std::string_view path, std::size_t recordSize) {
   size_ = recordSize;
   if (recordSize == 0) return false;
   file_ = OpenFileRead(path);
+  if (file_ != nullptr) GiveBuffer(file_, buffer_, kRecordBufferSize);
   return file_ != nullptr;
 }
 
@@ -406,6 +434,7 @@ bool RecordFile::Create(std::string_view path, std::size_t recordSize) {
   size_ = recordSize;
   if (recordSize == 0) return false;
   file_ = CreateFileWrite(path);
+  if (file_ != nullptr) GiveBuffer(file_, buffer_, kRecordBufferSize);
   return file_ != nullptr;
 }
 
@@ -440,6 +469,7 @@ bool RecordFile::Close() {
   if (file_ == nullptr) return !error_;
   if (std::fclose(file_) != 0) error_ = true;
   file_ = nullptr;
+  buffer_ = {};
   return !error_;
 }
 

@@ -97,6 +97,7 @@ class TextWriter {
  private:
   std::FILE* file_ = nullptr;
   bool error_ = false;
+  std::vector<char> buffer_;  // the stream's buffer while it is open
 };
 
 // File of fixed-size records (Pascal "file of T").
@@ -122,6 +123,7 @@ class RecordFile {
   std::FILE* file_ = nullptr;
   std::size_t size_ = 0;
   bool error_ = false;
+  std::vector<char> buffer_;  // the stream's buffer while it is open
 };
 
 // DOS directory search.

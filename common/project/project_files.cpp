@@ -11,9 +11,17 @@ TreeStore ProjectTree = nullptr;
 
 namespace {
 
+// The project file of pathAndName with the extension. Its name is spelt in
+// upper case, as DOS keeps every file name, so that a saved project is
+// NAME.TRE and NAME.TRB whatever case the name was typed in; existing files
+// are found in any case by the file layer.
 std::string WithExtension(std::string_view pathAndName, const char* extension) {
   std::string path(pathAndName);
   path += extension;
+  const std::size_t slash = path.find_last_of("/\\");
+  for (std::size_t i = slash == std::string::npos ? 0 : slash + 1; i < path.size(); ++i) {
+    if (path[i] >= 'a' && path[i] <= 'z') path[i] = static_cast<char>(path[i] - 'a' + 'A');
+  }
   return path;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -118,11 +119,11 @@ TEST_F(ProjectFilesTest, NewProjectTreeCutsNameToEight) {
 TEST_F(ProjectFilesTest, SaveWritesPreOrderWithLevelsAndLoadsBack) {
   BuildSample();
   Save(false);
-  EXPECT_EQ(Read("PROJEKT.tre"), RecordBytes("A", "A.TXT") + RecordBytes("A1") +
+  EXPECT_EQ(Read("PROJEKT.TRE"), RecordBytes("A", "A.TXT") + RecordBytes("A1") +
                                      RecordBytes("A2", "A2.TXT") + RecordBytes("B"));
-  EXPECT_EQ(Read("PROJEKT.tin"), Levels({1, 2, 2, 1}));
-  EXPECT_FALSE(Exists("PROJEKT.trb"));
-  EXPECT_FALSE(Exists("PROJEKT.tib"));
+  EXPECT_EQ(Read("PROJEKT.TIN"), Levels({1, 2, 2, 1}));
+  EXPECT_FALSE(Exists("PROJEKT.TRB"));
+  EXPECT_FALSE(Exists("PROJEKT.TIB"));
 
   TreeClear(ProjectTree);
   Load(false);
@@ -135,21 +136,36 @@ TEST_F(ProjectFilesTest, SaveWritesPreOrderWithLevelsAndLoadsBack) {
 TEST_F(ProjectFilesTest, SavingTwiceKeepsTheFirstAsBackup) {
   BuildSample();
   Save(false);
-  const std::string tre1 = Read("PROJEKT.tre"), tin1 = Read("PROJEKT.tin");
+  const std::string tre1 = Read("PROJEKT.TRE"), tin1 = Read("PROJEKT.TIN");
   Add(ProjectTree->root, true, "Vorwort");
   Save(false);
-  EXPECT_EQ(Read("PROJEKT.trb"), tre1);
-  EXPECT_EQ(Read("PROJEKT.tib"), tin1);
-  EXPECT_EQ(Read("PROJEKT.tin"), Levels({1, 1, 2, 2, 1}));
+  EXPECT_EQ(Read("PROJEKT.TRB"), tre1);
+  EXPECT_EQ(Read("PROJEKT.TIB"), tin1);
+  EXPECT_EQ(Read("PROJEKT.TIN"), Levels({1, 1, 2, 2, 1}));
+}
+
+// Files are saved under upper-case names, as DOS keeps them: a project found
+// in lower case on disk ends up as one spelling of each file.
+TEST_F(ProjectFilesTest, SavedFilesAreSpeltInUpperCase) {
+  BuildSample();
+  Save(false);
+  fs::rename(dir + "PROJEKT.TRE", dir + "projekt.tre");
+  fs::rename(dir + "PROJEKT.TIN", dir + "Projekt.Tin");
+  Save(false);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"PROJEKT.TIB", "PROJEKT.TIN", "PROJEKT.TRB",
+                                             "PROJEKT.TRE"}));
 }
 
 TEST_F(ProjectFilesTest, SaveWithoutOldProjectStillDeletesOldBackup) {
-  Write("PROJEKT.trb", "old");
-  Write("PROJEKT.tib", "old");
+  Write("PROJEKT.TRB", "old");
+  Write("PROJEKT.TIB", "old");
   BuildSample();
   Save(false);
-  EXPECT_FALSE(Exists("PROJEKT.trb"));
-  EXPECT_FALSE(Exists("PROJEKT.tib"));
+  EXPECT_FALSE(Exists("PROJEKT.TRB"));
+  EXPECT_FALSE(Exists("PROJEKT.TIB"));
 }
 
 TEST_F(ProjectFilesTest, SaveWithoutTopicsWritesNothing) {
@@ -160,28 +176,28 @@ TEST_F(ProjectFilesTest, SaveWithoutTopicsWritesNothing) {
 TEST_F(ProjectFilesTest, SaveFailsWhenAFileCannotBeCreated) {
   BuildSample();
   Save(false);
-  const std::string tre1 = Read("PROJEKT.tre"), tin1 = Read("PROJEKT.tin");
+  const std::string tre1 = Read("PROJEKT.TRE"), tin1 = Read("PROJEKT.TIN");
   // NAME.TIN cannot be created (a directory has its name): the save fails
   // with an empty NAME.TRE, the last NAME.TRE is in NAME.TRB.
-  fs::remove(dir + "PROJEKT.tin");
-  fs::create_directory(dir + "PROJEKT.tin");
+  fs::remove(dir + "PROJEKT.TIN");
+  fs::create_directory(dir + "PROJEKT.TIN");
   Save(true);
-  EXPECT_EQ(Read("PROJEKT.tre"), "");
-  EXPECT_EQ(Read("PROJEKT.trb"), tre1);
+  EXPECT_EQ(Read("PROJEKT.TRE"), "");
+  EXPECT_EQ(Read("PROJEKT.TRB"), tre1);
   // NAME.TRE cannot be created: the save stops before NAME.TIN is touched.
   fs::remove_all(dir);
-  fs::create_directories(dir + "PROJEKT.tre");
-  Write("PROJEKT.tin", tin1);
+  fs::create_directories(dir + "PROJEKT.TRE");
+  Write("PROJEKT.TIN", tin1);
   Save(true);
-  EXPECT_EQ(Read("PROJEKT.tin"), tin1);
-  EXPECT_FALSE(Exists("PROJEKT.tib"));
+  EXPECT_EQ(Read("PROJEKT.TIN"), tin1);
+  EXPECT_FALSE(Exists("PROJEKT.TIB"));
   // NAME.TRE cannot be given its backup name: the save stops there.
   fs::remove_all(dir);
-  fs::create_directories(dir + "PROJEKT.trb");
-  Write("PROJEKT.tre", tre1);
+  fs::create_directories(dir + "PROJEKT.TRB");
+  Write("PROJEKT.TRE", tre1);
   Save(true);
-  EXPECT_EQ(Read("PROJEKT.tre"), tre1);
-  EXPECT_FALSE(Exists("PROJEKT.tin"));
+  EXPECT_EQ(Read("PROJEKT.TRE"), tre1);
+  EXPECT_FALSE(Exists("PROJEKT.TIN"));
 }
 
 TEST_F(ProjectFilesTest, SubtreeSavedFromTopicLoadsBelowAnother) {
@@ -196,13 +212,13 @@ TEST_F(ProjectFilesTest, SubtreeSavedFromTopicLoadsBelowAnother) {
   bool failed = true;
   SaveTopics(dir + "TEIL", t->firstChild, failed);
   EXPECT_FALSE(failed);
-  EXPECT_EQ(Read("TEIL.tin"), Levels({1, 2, 1}));
+  EXPECT_EQ(Read("TEIL.TIN"), Levels({1, 2, 1}));
   LoadTopics(dir + "TEIL", u, failed);
   EXPECT_FALSE(failed);
   EXPECT_EQ(Shape(), "T(T1(T11) T2) U(T1(T11) T2 U1)");
   // A level of 0 adds a sibling of the attach node.
-  Write("NULL.tre", RecordBytes("N"));
-  Write("NULL.tin", Levels({0}));
+  Write("NULL.TRE", RecordBytes("N"));
+  Write("NULL.TIN", Levels({0}));
   LoadTopics(dir + "NULL", t1, failed);
   EXPECT_FALSE(failed);
   EXPECT_EQ(Shape(), "T(T1(T11) N T2) U(T1(T11) T2 U1)");
@@ -242,9 +258,9 @@ TEST_F(ProjectFilesTest, MalformedFilesLoadSafely) {
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.what);
-    Write("PROJEKT.tre", t.tre);
-    fs::remove(dir + "PROJEKT.tin");
-    if (std::string(t.tin) != "-") Write("PROJEKT.tin", t.tin);
+    Write("PROJEKT.TRE", t.tre);
+    fs::remove(dir + "PROJEKT.TIN");
+    if (std::string(t.tin) != "-") Write("PROJEKT.TIN", t.tin);
     Load(t.failed);
     if (t.shape != nullptr) {
       EXPECT_EQ(Shape(), t.shape);
@@ -252,8 +268,8 @@ TEST_F(ProjectFilesTest, MalformedFilesLoadSafely) {
     TreeClear(ProjectTree);
   }
   // The length bytes are read as the fields' maximum.
-  Write("PROJEKT.tre", longStrings);
-  Write("PROJEKT.tin", Levels({1}));
+  Write("PROJEKT.TRE", longStrings);
+  Write("PROJEKT.TIN", Levels({1}));
   Load(false);
   const TopicRecord& record = AsTopic(ProjectTree->root->firstChild->data);
   EXPECT_EQ(TopicHeading(record), "A" + std::string(159, '\0'));
@@ -268,14 +284,14 @@ TEST_F(ProjectFilesTest, DeepestFileLoadsAndSavesBackUnchanged) {
   for (int i = 1; i <= 32767; ++i) levels.push_back(i);
   levels.insert(levels.end(), {32767, 1});
   for (std::size_t i = 0; i < levels.size(); ++i) tre += record;
-  Write("PROJEKT.tre", tre);
-  Write("PROJEKT.tin", Levels(levels));
+  Write("PROJEKT.TRE", tre);
+  Write("PROJEKT.TIN", Levels(levels));
   Load(false);
   bool failed = true;
   SaveTopics(dir + "KOPIE", ProjectTree->root->firstChild, failed);
   EXPECT_FALSE(failed);
-  EXPECT_EQ(Read("KOPIE.tin"), Levels(levels));
-  EXPECT_EQ(Read("KOPIE.tre"), tre);
+  EXPECT_EQ(Read("KOPIE.TIN"), Levels(levels));
+  EXPECT_EQ(Read("KOPIE.TRE"), tre);
 }
 
 TEST_F(ProjectFilesTest, OutOfMemoryFailsTheLoadAndLeavesNoTopic) {

@@ -198,11 +198,12 @@ bool CopyRun(TreeStore tree, const std::string& name, const std::string& targetD
       }
     }
   }
+  // The copies are named as the progress lines say.
   CrtWriteLn("Kopiere Datei: " + name + ".TRE");
-  CopyFile(name + ".tre", targetDir + name + ".tre");
+  CopyFile(name + ".tre", targetDir + name + ".TRE");
   if (CopyFailed) stopped = true;
   CrtWriteLn("Kopiere Datei: " + name + ".TIN");
-  CopyFile(name + ".tin", targetDir + name + ".tin");
+  CopyFile(name + ".tin", targetDir + name + ".TIN");
   if (CopyFailed) stopped = true;
   HeapFree(copyBuffer, kCopyBufferSize);
   copyBuffer = nullptr;

@@ -81,6 +81,10 @@ TEST_F(FilesTest, ResolvePathMatchesEachComponentWithoutCase) {
   Put("Texte/Briefe/brief.txt", "");
   EXPECT_EQ(ResolvePath(Path("TEXTE/briefe/BRIEF.TXT")), Path("Texte/Briefe/brief.txt"));
   EXPECT_EQ(ResolvePath(Path("texte\\BRIEFE\\")), Path("Texte/Briefe/"));
+  EXPECT_EQ(ResolvePath(Path("Texte//Briefe/BRIEF.TXT")), Path("Texte/Briefe/brief.txt"));
+  Put("Texte/Briefe/BRIEF.TXT", "");  // exact spelling first, even before a "/"
+  EXPECT_EQ(ResolvePath(Path("Texte/Briefe/brief.txt/")), Path("Texte/Briefe/brief.txt/"));
+  std::filesystem::remove(Path("Texte/Briefe/BRIEF.TXT"));
   // Existing leading components are resolved, the rest kept as written.
   EXPECT_EQ(ResolvePath(Path("TEXTE/Neu/A.TXT")), Path("Texte/Neu/A.TXT"));
   EXPECT_TRUE(DirectoryExists(Path("TEXTE/BRIEFE")));
@@ -104,6 +108,62 @@ TEST_F(FilesTest, ResolvePathMatchesEachComponentWithoutCase) {
   ASSERT_TRUE(ChangeDir(Path("TEXTE")));
   EXPECT_EQ(CurrentDir(), Path("Texte/"));
   EXPECT_EQ(ResolvePath("BRIEFE/Brief.TXT"), "Briefe/brief.txt");
+  ASSERT_TRUE(ChangeDir(old));
+}
+
+// A large folder is read once and then looked up through an index of its
+// names; every change made behind the file layer's back must still show at
+// the next lookup, as a fresh read of the folder would show it.
+TEST_F(FilesTest, LargeFolderLookupFollowsEveryChange) {
+  std::filesystem::create_directory(Path("gross"));
+  for (int i = 0; i < 300; ++i) Put("gross/t" + std::to_string(i) + ".txt", "");
+  const std::string big = Path("gross/");
+  EXPECT_EQ(ResolvePath(big + "NEU.TXT"), big + "NEU.TXT");
+  Put("gross/neu.txt", "");
+  EXPECT_EQ(ResolvePath(big + "NEU.TXT"), big + "neu.txt");
+  Put("gross/Neu.txt", "");  // earlier in name order
+  EXPECT_EQ(ResolvePath(big + "NEU.TXT"), big + "Neu.txt");
+  std::filesystem::rename(Path("gross/Neu.txt"), Path("gross/nEU.TXT"));
+  EXPECT_EQ(ResolvePath(big + "NEU.TXT"), big + "nEU.TXT");
+  std::filesystem::rename(Path("gross/nEU.TXT"), Path("nEU.TXT"));  // moved out
+  EXPECT_EQ(ResolvePath(big + "NEU.TXT"), big + "neu.txt");
+  std::filesystem::remove(Path("gross/neu.txt"));
+  EXPECT_EQ(ResolvePath(big + "NEU.TXT"), big + "NEU.TXT");
+  std::filesystem::rename(Path("nEU.TXT"), Path("gross/nEU.TXT"));  // moved in
+  EXPECT_EQ(ResolvePath(big + "NEU.TXT"), big + "nEU.TXT");
+
+  // Creating through the file layer reuses the variant; a new name is
+  // created as written and found under any spelling.
+  std::FILE* f = CreateFileWrite(big + "neu.txt");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_FALSE(std::filesystem::exists(Path("gross/neu.txt")));
+  for (int i = 0; i < 50; ++i) {
+    f = CreateFileWrite(big + "K" + std::to_string(i) + ".TXT");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  EXPECT_EQ(ResolvePath(big + "k49.txt"), big + "K49.TXT");
+
+  // The folder removed and made anew under the same name.
+  std::filesystem::remove_all(Path("gross"));
+  std::filesystem::create_directory(Path("gross"));
+  for (int i = 0; i < 300; ++i) Put("gross/u" + std::to_string(i) + ".txt", "");
+  EXPECT_EQ(ResolvePath(big + "NEU.TXT"), big + "NEU.TXT");
+  EXPECT_EQ(ResolvePath(big + "K49.TXT"), big + "K49.TXT");
+  EXPECT_EQ(ResolvePath(big + "U7.TXT"), big + "u7.txt");
+
+  // Relative names follow the current directory, not the folder looked at
+  // before under the same (empty) prefix.
+  std::filesystem::create_directory(Path("zwei"));
+  for (int i = 0; i < 300; ++i) Put("zwei/t" + std::to_string(i) + ".txt", "");
+  std::string old = CurrentDir();
+  ASSERT_TRUE(ChangeDir(big));
+  EXPECT_EQ(ResolvePath("T7.TXT"), "T7.TXT");
+  EXPECT_EQ(ResolvePath("U7.TXT"), "u7.txt");
+  ASSERT_TRUE(ChangeDir(Path("zwei")));
+  EXPECT_EQ(ResolvePath("T7.TXT"), "t7.txt");
+  EXPECT_EQ(ResolvePath("U7.TXT"), "U7.TXT");
   ASSERT_TRUE(ChangeDir(old));
 }
 

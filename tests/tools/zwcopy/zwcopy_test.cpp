@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -120,15 +121,15 @@ TEST_F(ZwCopyTest, CopiesLinkedFilesInPreOrderThenProjectFiles) {
     EXPECT_EQ(Run("BUCH '" + dest + "'", &code), expected);
     EXPECT_EQ(code, 0);
     for (const std::string& f : files) EXPECT_EQ(Read(target + f), Read(dir + f)) << f;
-    EXPECT_EQ(Read(target + "BUCH.tre"), Read(dir + "BUCH.tre"));
-    EXPECT_EQ(Read(target + "BUCH.tin"), Read(dir + "BUCH.tin"));
+    EXPECT_EQ(Read(target + "BUCH.TRE"), Read(dir + "BUCH.tre"));
+    EXPECT_EQ(Read(target + "BUCH.TIN"), Read(dir + "BUCH.tin"));
   }
 }
 
 TEST_F(ZwCopyTest, ProjectWithoutLinkedFilesCopiesOnlyProjectFiles) {
   MakeProject("LEER", {{1, ""}, {2, ""}});
   EXPECT_EQ(Run("LEER " + target), Lines({"LEER.TRE", "LEER.TIN"}));
-  EXPECT_EQ(Read(target + "LEER.tre").size(), 2 * kTopicRecordSize);
+  EXPECT_EQ(Read(target + "LEER.TRE").size(), 2 * kTopicRecordSize);
   EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 2);
 }
 
@@ -170,11 +171,30 @@ TEST_F(ZwCopyTest, FailuresStopTheWalkButProjectFilesAreCopied) {
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(fs::exists(target + "A.TXT"));
     EXPECT_FALSE(fs::exists(target + "C.TXT"));
-    EXPECT_TRUE(fs::exists(target + "BUCH.tre"));
-    EXPECT_TRUE(fs::exists(target + "BUCH.tin"));
+    EXPECT_TRUE(fs::exists(target + "BUCH.TRE"));
+    EXPECT_TRUE(fs::exists(target + "BUCH.TIN"));
     EXPECT_EQ(Read(root + "/X.TXT"), "ausserhalb");
     EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 3);
   }
+}
+
+// Names are matched without regard to case on both sides: a linked file is
+// found under another spelling, and a copy replaces a target file whose name
+// differs only in case instead of adding a second one.
+TEST_F(ZwCopyTest, CaseVariantsAreFoundAndReused) {
+  MakeProject("BUCH", {{1, "A.TXT"}, {1, "B.TXT"}});
+  Write(dir + "a.txt", "neu a");
+  Write(dir + "B.TXT", "neu b");
+  Write(target + "b.Txt", "alt");
+  Write(target + "buch.TRE", "alt");
+  EXPECT_EQ(Run("BUCH " + target), Lines({"A.TXT", "B.TXT", "BUCH.TRE", "BUCH.TIN"}));
+  EXPECT_EQ(Read(target + "A.TXT"), "neu a");
+  EXPECT_EQ(Read(target + "b.Txt"), "neu b");
+  EXPECT_EQ(Read(target + "buch.TRE"), Read(dir + "BUCH.tre"));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(target)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "BUCH.TIN", "b.Txt", "buch.TRE"}));
 }
 
 TEST_F(ZwCopyTest, MissingTargetFailsEveryCopy) {
@@ -233,7 +253,7 @@ TEST_F(ZwCopyTest, KeyPressStopsTheWalk) {
                      "Fehler: Irgendwas hat nicht geklappt"),
             std::string::npos)
       << out;
-  EXPECT_TRUE(fs::exists(target + "VIELE.tin"));
+  EXPECT_TRUE(fs::exists(target + "VIELE.TIN"));
   EXPECT_LT(std::distance(fs::directory_iterator(target), fs::directory_iterator()), kFiles);
 }
 

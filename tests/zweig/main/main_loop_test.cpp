@@ -159,7 +159,7 @@ TEST_F(MainLoopTest, NewProjectCannotBeSavedUntilItHasATopic) {
   screens_.clear();
   DispatchCommand("DS");
   EXPECT_TRUE(Shown(kSaveFailedMessage));
-  EXPECT_FALSE(std::filesystem::exists("NEU.tre"));
+  EXPECT_FALSE(std::filesystem::exists("NEU.TRE"));
 
   TopicRecord topic = NewTopicRecord("Kapitel");
   TreeAdd(ProjectTree, ProjectTree->root, true, &topic, sizeof topic);
@@ -168,7 +168,7 @@ TEST_F(MainLoopTest, NewProjectCannotBeSavedUntilItHasATopic) {
   DispatchCommand("DS");
   EXPECT_TRUE(screens_.empty());
   EXPECT_TRUE(ProjectSaved);
-  EXPECT_EQ(std::filesystem::file_size("NEU.tre"), 185u);
+  EXPECT_EQ(std::filesystem::file_size("NEU.TRE"), 185u);
 }
 
 TEST_F(MainLoopTest, FailedLoadShowsTheMessageAndLeavesNoProject) {
@@ -195,7 +195,7 @@ TEST_F(MainLoopTest, LoadedProjectCountsAsSavedAndSavesWithBackups) {
   EXPECT_EQ(Options.projectName, "BUCH");
   DispatchCommand("DS");
   EXPECT_TRUE(ProjectSaved);
-  EXPECT_TRUE(std::filesystem::exists("BUCH.trb") || std::filesystem::exists("BUCH.TRB"));
+  EXPECT_TRUE(std::filesystem::exists("BUCH.TRB") || std::filesystem::exists("BUCH.TRB"));
   EXPECT_TRUE(DispatchCommand("B"));  // saved: no question
 }
 

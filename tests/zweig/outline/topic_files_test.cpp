@@ -19,12 +19,12 @@ TEST_F(OutlineTest, SavedSubtreeInsertsBelowAnotherTopic) {
   OpenView(nodes[0]);
   WhenIdle([] { EXPECT_TRUE(OnScreen("Datei-Name")); }, "SUB" + kEnter);
   SaveSubtree();
-  EXPECT_TRUE(std::filesystem::exists(dir_ / "SUB.tre"));
-  EXPECT_EQ(std::filesystem::file_size(dir_ / "SUB.tre"), 3 * kTopicRecordSize)
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "SUB.TRE"));
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "SUB.TRE"), 3 * kTopicRecordSize)
       << "A's children, without A";
 
   SelectNodeLine(nodes[4]);
-  WhenIdle([] { EXPECT_TRUE(OnScreen("SUB.tre")); }, kEnter);  // the file list
+  WhenIdle([] { EXPECT_TRUE(OnScreen("SUB.TRE")); }, kEnter);  // the file list
   InsertSubtree();
   EXPECT_EQ(
       Outline(),
@@ -35,7 +35,7 @@ TEST_F(OutlineTest, SavedSubtreeInsertsBelowAnotherTopic) {
   SelectNodeLine(ProjectTree->root);  // the root's subtree is the whole project
   Keys("GANZ" + kEnter);
   SaveSubtree();
-  EXPECT_EQ(std::filesystem::file_size(dir_ / "GANZ.tre"), 8 * kTopicRecordSize);
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "GANZ.TRE"), 8 * kTopicRecordSize);
 }
 
 TEST_F(OutlineTest, SubtreeFunctionsRefuseWhereThereIsNothingToDo) {
@@ -59,7 +59,7 @@ TEST_F(OutlineTest, FailedSubtreeLoadRemovesWhatItInsertedAndKeepsTheTopic) {
   SaveTopics(ProjectTree, Options.globalPath + "BAD", nodes[1], failed);
   ASSERT_FALSE(failed);
   // One level for two records: the second record cannot be read.
-  std::filesystem::resize_file(dir_ / "BAD.tin", 2);
+  std::filesystem::resize_file(dir_ / "BAD.TIN", 2);
 
   OpenView(nodes[3]);
   Keys(kEnter);
@@ -105,7 +105,7 @@ TEST_F(OutlineTest, TreeListingHoldsTheDisplayLinesWithPlusForHiddenChildren) {
     bool failed = true;
     WriteTreeListing(failed);
     EXPECT_FALSE(failed);
-    EXPECT_EQ(ReadFileBytes(dir_ / "DOKU.gtr"), c.bytes) << "depth " << c.depth;
+    EXPECT_EQ(ReadFileBytes(dir_ / "DOKU.GTR"), c.bytes) << "depth " << c.depth;
   }
 }
 
