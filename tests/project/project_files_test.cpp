@@ -4,9 +4,9 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -155,8 +155,8 @@ TEST_F(ProjectFilesTest, SavedFilesAreSpeltInUpperCase) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"PROJEKT.TIB", "PROJEKT.TIN", "PROJEKT.TRB",
-                                             "PROJEKT.TRE"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"PROJEKT.TIB", "PROJEKT.TIN", "PROJEKT.TRB", "PROJEKT.TRE"}));
 }
 
 TEST_F(ProjectFilesTest, SaveWithoutOldProjectStillDeletesOldBackup) {
@@ -332,7 +332,9 @@ TEST(ExampleProject, LoadsWithItsLinkedFiles) {
     if (node == nullptr) continue;
     ++topics;
     std::string file = TopicFileName(AsTopic(node->data));
-    if (!file.empty()) EXPECT_TRUE(fs::exists(dir + file)) << file;
+    if (!file.empty()) {
+      EXPECT_TRUE(fs::exists(dir + file)) << file;
+    }
     pending.push_back(node->next);
     pending.push_back(node->firstChild);
   }

@@ -19,26 +19,17 @@
 #include "common/ui/menu.h"
 #include "common/ui/string_list.h"
 #include "common/ui/window.h"
+#include "tests/support/headless_session.h"
 
 class UiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    StartHeadlessTerminal();
-    ResetWindows();
-    ResetHeap();
-    ResetVideo();
-    ResetCrt();
-    InitWindows();
-    ResetStringLists();
-    ResetMenus();
-    InstallIdleHandler();
+    StartHeadlessSession();
+    idle_.Install();
   }
   void TearDown() override {
-    EXPECT_TRUE(idleSteps_.empty()) << "the program stopped waiting before every step ran";
-    SetHeadlessStarvedHandler(nullptr);
-    ResetWindows();
-    ResetHeap();
-    EndTerminal();
+    EXPECT_TRUE(idle_.Done()) << "the program stopped waiting before every step ran";
+    EndHeadlessSession();
   }
 
   static std::string Screen() {
@@ -59,35 +50,13 @@ class UiTest : public ::testing::Test {
   }
   // Steps run one after another whenever the program waits for a key and the
   // queue is empty: each inspects the screen, then its keys are delivered.
-  // Waiting with no step left fails the test and answers Esc.
   void WhenIdle(std::function<void()> inspect, std::string keys) {
-    idleSteps_.push_back({std::move(inspect), std::move(keys)});
-  }
-
- private:
-  struct IdleStep {
-    std::function<void()> inspect;
-    std::string keys;
-  };
-  std::deque<IdleStep> idleSteps_;
-  int starved_ = 0;
-
-  uint8_t OnStarved() {
-    if (idleSteps_.empty()) {
-      ADD_FAILURE() << "waiting for a key that the test does not give";
-      if (++starved_ > 100) std::abort();
-      return 27;
-    }
-    IdleStep step = std::move(idleSteps_.front());
-    idleSteps_.pop_front();
-    if (step.inspect) step.inspect();
-    if (step.keys.empty()) return OnStarved();
-    HeadlessPushKeys(std::string_view(step.keys).substr(1));
-    return static_cast<uint8_t>(step.keys[0]);
+    idle_.Add(std::move(inspect), std::move(keys));
   }
 
  protected:
-  void InstallIdleHandler() {
-    SetHeadlessStarvedHandler([this]() { return OnStarved(); });
-  }
+  void InstallIdleHandler() { idle_.Install(); }
+
+ private:
+  IdleSteps idle_;
 };

@@ -58,6 +58,7 @@ class TempDirTest : public ::testing::Test {
 #include "common/ui/menu.h"
 #include "common/ui/string_list.h"
 #include "common/ui/window.h"
+#include "tests/support/headless_session.h"
 #include "zweig/config/desktop.h"
 #include "zweig/config/external.h"
 #include "zweig/config/options.h"
@@ -66,25 +67,10 @@ class HeadlessConfigTest : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    StartHeadlessTerminal();
-    ResetVideo();
-    ResetCrt();
-    ResetHeap();
-    ResetWindows();
-    ResetStringLists();
-    ResetMenus();
-    ResetForms();
-    ResetDialogs();
-    ResetDesktopForTests();
-    ClearExternalTables();
-    SetDefaultOptions();
+    StartHeadlessSession();
   }
   void TearDown() override {
-    SetHeadlessStarvedHandler(nullptr);
-    SetProgramRunnerForTests(nullptr);
-    ResetDesktopForTests();
-    ResetWindows();
-    EndTerminal();
+    EndHeadlessSession();
     TempDirTest::TearDown();
   }
 };

@@ -24,6 +24,7 @@
 #include "common/ui/menu.h"
 #include "common/ui/string_list.h"
 #include "common/ui/window.h"
+#include "tests/support/headless_session.h"
 #include "zweig/config/desktop.h"
 #include "zweig/config/external.h"
 #include "zweig/config/menus.h"
@@ -61,27 +62,7 @@ void SaveSmallProject(std::string name) {
 class MainLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/zw_main_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    std::filesystem::current_path(dir_);
-    StartHeadlessTerminal();
-    ResetVideo();
-    ResetCrt();
-    ResetHeap();
-    ResetWindows();
-    ResetStringLists();
-    ResetMenus();
-    ResetForms();
-    ResetDialogs();
-    ResetDesktopForTests();
-    ClearExternalTables();
-    ResetTreeStore();
-    ResetProjectFiles();
-    ResetTreeView();
-    ResetMainLoop();
-    SetDefaultOptions();
+    StartHeadlessSession();
     // Every time the program waits for a key that the test did not queue,
     // the screen is taken down and the wait ends with Esc.
     SetHeadlessStarvedHandler([this]() -> uint8_t {
@@ -97,20 +78,14 @@ class MainLoopTest : public ::testing::Test {
     if (ProjectTree != nullptr) DropProjectTree();
     CloseDesktop();
     DisposeMenus();
-    SetHeadlessStarvedHandler(nullptr);
-    ResetDesktopForTests();
-    ResetWindows();
-    EndTerminal();
-    std::filesystem::current_path(previous_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    EndHeadlessSession();
   }
   bool Shown(const std::string& text) const {
     for (const auto& s : screens_)
       if (s.find(text) != std::string::npos) return true;
     return false;
   }
-  std::filesystem::path dir_, previous_;
+  ScratchFolder folder_{"zw_main"};
   std::vector<std::string> screens_;
 };
 
@@ -312,31 +287,16 @@ TEST_F(MainLoopTest, ColourSchemeChangePersists) {
 // A whole run in an empty folder: the main menu comes up, "B" ends it, and
 // zweig.opt is written.
 TEST(ZweigRun, StartInEmptyFolderAndLeave) {
-  auto previous = std::filesystem::current_path();
-  char pattern[] = "/tmp/zw_run_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::filesystem::current_path(pattern);
-  StartHeadlessTerminal();
-  ResetVideo();
-  ResetCrt();
-  ResetHeap();
-  ResetWindows();
-  ResetStringLists();
-  ResetMenus();
-  ResetDesktopForTests();
-  ClearExternalTables();
-  ResetMainLoop();
+  ScratchFolder folder("zw_run");
+  StartHeadlessSession();
   std::string menuScreen;
   SetHeadlessStarvedHandler([&]() -> uint8_t {
     menuScreen = ScreenRows();
     return 'b';
   });
   RunZweig({});
-  SetHeadlessStarvedHandler(nullptr);
-  EndTerminal();
+  EndHeadlessSession();
   EXPECT_NE(menuScreen.find("Haupt-Men\x81"), std::string::npos);
   EXPECT_NE(menuScreen.find(" Beenden "), std::string::npos);
   EXPECT_EQ(std::filesystem::file_size("zweig.opt"), 2073u);
-  std::filesystem::current_path(previous);
-  std::filesystem::remove_all(pattern);
 }

@@ -30,6 +30,7 @@
 #include "common/ui/menu.h"
 #include "common/ui/string_list.h"
 #include "common/ui/window.h"
+#include "tests/support/headless_session.h"
 #include "zweig/config/desktop.h"
 #include "zweig/config/external.h"
 #include "zweig/config/menus.h"
@@ -73,25 +74,9 @@ class OutlineTest : public ::testing::Test {
     dir_ = pattern;
     std::filesystem::current_path(dir_);
 
-    StartHeadlessTerminal();
-    ResetWindows();
-    ResetHeap();
-    ResetVideo();
-    ResetCrt();
-    InitWindows();
-    ResetStringLists();
-    ResetMenus();
-    ResetForms();
-    ResetDialogs();
-    ResetTreeStore();
-    ResetProjectFiles();
-    ResetDesktopForTests();
-    ResetFormatter();
-    ResetTreeView();
-    ClearExternalTables();
-    SetDefaultOptions();
+    StartHeadlessSession();
     Options.globalPath = dir_.string() + "/";
-    SetHeadlessStarvedHandler([this]() { return OnStarved(); });
+    steps_.Install();
 
     BuildMenus();
     ApplyMenuColors();
@@ -101,18 +86,13 @@ class OutlineTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    EXPECT_TRUE(steps_.empty()) << "the program stopped waiting before every step ran";
+    EXPECT_TRUE(steps_.Done()) << "the program stopped waiting before every step ran";
     EXPECT_EQ(HeadlessPendingKeys(), 0u) << "keys left unread";
     CloseView();
-    SetProgramRunnerForTests(nullptr);
-    SetHeadlessStarvedHandler(nullptr);
     DropProjectTree();
     DisposeMenus();
     ResetTreeView();
-    ResetDesktopForTests();
-    ResetWindows();
-    ResetHeap();
-    EndTerminal();
+    EndHeadlessSession();
     std::filesystem::current_path(previous_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
@@ -192,7 +172,7 @@ class OutlineTest : public ::testing::Test {
   // empty queue; it inspects the screen, then its keys are delivered.
   // Waiting with no step left fails the test and answers Esc.
   void WhenIdle(std::function<void()> inspect, std::string keys) {
-    steps_.push_back({std::move(inspect), std::move(keys)});
+    steps_.Add(std::move(inspect), std::move(keys));
   }
   void Keys(std::string keys) { WhenIdle(nullptr, std::move(keys)); }
   // A message box is showing text; any key closes it.
@@ -226,25 +206,6 @@ class OutlineTest : public ::testing::Test {
   std::filesystem::path dir_;
 
  private:
-  struct Step {
-    std::function<void()> inspect;
-    std::string keys;
-  };
-  std::deque<Step> steps_;
-  int starved_ = 0;
+  IdleSteps steps_;
   std::filesystem::path previous_;
-
-  uint8_t OnStarved() {
-    if (steps_.empty()) {
-      ADD_FAILURE() << "waiting for a key that the test does not give";
-      if (++starved_ > 100) std::abort();
-      return 27;
-    }
-    Step step = std::move(steps_.front());
-    steps_.pop_front();
-    if (step.inspect) step.inspect();
-    if (step.keys.empty()) return OnStarved();
-    HeadlessPushKeys(std::string_view(step.keys).substr(1));
-    return static_cast<uint8_t>(step.keys[0]);
-  }
 };
