@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string_view>
+
 namespace {
 
 std::string Ext(uint8_t scan) {
@@ -184,6 +187,36 @@ TEST(DecodeKey, TerminalTableComesFirst) {
   d = DecodeKey("\x1b[25~", true, table);
   EXPECT_EQ(d.status, KeyDecode::Complete);
   EXPECT_EQ(d.consumed, 5u);
+}
+
+}  // namespace
+
+namespace {
+
+// Random bytes, as a confused terminal or a paste might send them: decoding
+// always moves on (no endless wait, no read past the input) and every key it
+// yields is an ordinary CP437 byte or 0 with a scan code.
+TEST(DecodeKey, RandomBytesAlwaysMoveOn) {
+  std::mt19937 random(437);
+  for (int round = 0; round < 2000; ++round) {
+    std::string input(1 + random() % 12, '\0');
+    for (char& c : input) {
+      const unsigned pick = random() % 4;
+      c = static_cast<char>(pick == 0 ? 0x1B : pick == 1 ? '[' : random());
+    }
+    std::string_view rest = input;
+    while (!rest.empty()) {
+      KeyDecode step = DecodeKey(rest, true);
+      ASSERT_EQ(step.status, KeyDecode::Complete);
+      ASSERT_GE(step.consumed, 1u);
+      ASSERT_LE(step.consumed, rest.size());
+      ASSERT_LE(step.pcBytes.size(), 2u);
+      if (!step.pcBytes.empty()) {
+        EXPECT_EQ(step.pcBytes[0] == '\0', step.pcBytes.size() == 2);
+      }
+      rest.remove_prefix(step.consumed);
+    }
+  }
 }
 
 }  // namespace

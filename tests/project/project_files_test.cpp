@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -343,6 +344,57 @@ TEST(ExampleProject, LoadsWithItsLinkedFiles) {
             "Die K\x94nigin");
   ResetProjectFiles();
   ResetHeap();
+}
+
+}  // namespace
+
+namespace {
+
+// Random project files: levels drawn mostly from a plausible range with
+// wild values mixed in, records of random bytes (length bytes included),
+// files cut anywhere. Whatever comes in, the load ends in order: a tree that
+// can be walked and saved again, or a failure with no topic left behind.
+TEST_F(ProjectFilesTest, RandomFilesLoadInOrderOrFailCleanly) {
+  std::mt19937 random(20261216);
+  for (int round = 0; round < 300; ++round) {
+    const int records = static_cast<int>(random() % 12);
+    std::string tre, tin;
+    for (int i = 0; i < records; ++i) {
+      std::string record(kTopicRecordSize, '\0');
+      for (char& c : record) c = static_cast<char>(random());
+      tre += record;
+      int level = static_cast<int>(random() % 5);
+      if (random() % 8 == 0) level = static_cast<int16_t>(random());
+      tin += Levels({level});
+    }
+    if (random() % 4 == 0 && !tre.empty()) tre.resize(random() % tre.size());
+    if (random() % 4 == 0 && !tin.empty()) tin.resize(random() % tin.size());
+    Write("PROJEKT.TRE", tre);
+    Write("PROJEKT.TIN", tin);
+
+    TreeClear(ProjectTree);
+    bool failed = false;
+    LoadProject(dir, projectName, failed);
+    if (failed) {
+      EXPECT_EQ(ProjectTree->root->firstChild, nullptr) << "round " << round;
+      continue;
+    }
+    // Every loaded record reads back within its fields.
+    std::vector<const TreeNode*> pending = {ProjectTree->root->firstChild};
+    while (!pending.empty()) {
+      const TreeNode* node = pending.back();
+      pending.pop_back();
+      if (node == nullptr) continue;
+      EXPECT_LE(TopicHeading(AsTopic(node->data)).size(), 160u);
+      EXPECT_LE(TopicFileName(AsTopic(node->data)).size(), 12u);
+      pending.push_back(node->next);
+      pending.push_back(node->firstChild);
+    }
+    if (ProjectTree->root->firstChild != nullptr) {
+      SaveProject(dir, "KOPIE", failed);
+      EXPECT_FALSE(failed) << "round " << round;
+    }
+  }
 }
 
 }  // namespace
