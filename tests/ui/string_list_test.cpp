@@ -197,6 +197,11 @@ struct PickCase {
   int row;           // highlighted line afterwards
 };
 
+// Shown in test listings by its name instead of its bytes.
+void PrintTo(const PickCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class PickerScrollTest : public StringListTest, public ::testing::WithParamInterface<PickCase> {};
 
 TEST_P(PickerScrollTest, EndsOnExpectedPage) {

@@ -19,6 +19,11 @@ struct EditCase {
   std::string shown;  // visible part of the field at the end
 };
 
+// Shown in test listings by what it tests instead of its bytes.
+void PrintTo(const EditCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
 class EditLineTest : public FormsTest, public ::testing::WithParamInterface<EditCase> {};
 
 TEST_P(EditLineTest, KeysGiveValueCursorAndKey) {

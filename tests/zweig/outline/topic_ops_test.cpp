@@ -136,6 +136,11 @@ struct MoveCase {
   Topics after;
 };
 
+// Shown in test listings by its name instead of its bytes.
+void PrintTo(const MoveCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class MoveTest : public OutlineTest, public ::testing::WithParamInterface<MoveCase> {};
 
 // Lines: 1 DOKU, 2 A, 3 A1, 4 A1a, 5 B, 6 C.
