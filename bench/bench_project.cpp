@@ -111,8 +111,8 @@ int main(int argc, char** argv) {
     int level = pos == 0 ? 1 : pos % 100 == 1 ? 2 : pos % 10 == 2 ? 3 : 4;
     AddTopic(tre, tin, level, "Abschnitt " + std::to_string(i), i % 3 ? "" : "T.TXT");
   }
-  WriteFile(dir + "BENCH.tre", tre);
-  WriteFile(dir + "BENCH.tin", tin);
+  WriteFile(dir + "BENCH.TRE", tre);
+  WriteFile(dir + "BENCH.TIN", tin);
 
   std::string projectName;
   NewProjectTree(projectName, "BENCH");
@@ -135,8 +135,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     catRead =
-        std::min(catRead, TimeCommand({"cat", dir + "BENCH.tre", dir + "BENCH.tin"}, "/dev/null"));
-    catWrite = std::min(catWrite, TimeCommand({"cat", dir + "BENCH.tre", dir + "BENCH.tin"},
+        std::min(catRead, TimeCommand({"cat", dir + "BENCH.TRE", dir + "BENCH.TIN"}, "/dev/null"));
+    catWrite = std::min(catWrite, TimeCommand({"cat", dir + "BENCH.TRE", dir + "BENCH.TIN"},
                                               (dir + "CAT.out").c_str()));
   }
   DropProjectTree();
