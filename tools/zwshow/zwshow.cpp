@@ -1,0 +1,229 @@
+#include "tools/zwshow/zwshow.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/host/crt.h"
+#include "common/host/files.h"
+#include "common/host/heap.h"
+#include "common/project/project_files.h"
+#include "common/project/topic_record.h"
+#include "common/project/tree_store.h"
+#include "common/ui/dialogs.h"
+#include "common/ui/string_list.h"
+#include "common/ui/window.h"
+#include "zweig/config/desktop.h"
+#include "zweig/config/external.h"
+#include "zweig/config/options.h"
+#include "zweig/topic_files.h"
+#include "zweig/topic_ops.h"
+#include "zweig/tree_view.h"
+
+namespace zwshow {
+
+StringList* ViewLines = nullptr;
+
+namespace {
+
+void Message(std::string_view text) {
+  MessageBox(text, Colors.message);
+}
+
+// Writes the view line in ViewLines->currentData at the cursor, filled with
+// blanks to width, straight into the screen cells so that every byte shows
+// as its glyph.
+void DrawViewLine(uint16_t width, uint8_t attr) {
+  char buffer[256];
+  const std::size_t n = std::min<std::size_t>(width, sizeof buffer);
+  std::memset(buffer, ' ', n);
+  if (ViewLines != nullptr && ViewLines->currentData != nullptr) {
+    std::memcpy(buffer, ViewLines->currentData, std::min<std::size_t>(ViewLines->currentSize, n));
+  }
+  const int col = (WindMin & 0xFF) + WhereX();
+  const int row = (WindMin >> 8) + WhereY();
+  WriteAt(col, row, attr, std::string_view(buffer, n));
+}
+
+void DrawViewLineNormal(uint16_t width) {
+  DrawViewLine(width, Colors.treeText);
+}
+
+void DrawViewLineSelected(uint16_t width) {
+  DrawViewLine(width, Colors.treeSelected);
+}
+
+void ReleaseViewLines() {
+  if (ViewLines == nullptr) return;
+  ListClear(ViewLines);
+  ListDispose(ViewLines);
+}
+
+}  // namespace
+
+const std::vector<std::string>& UsageLines() {
+  static const std::vector<std::string> lines = {
+      "ZWEIGWERK-SHOW  Version 1.4 vom 12.03.1993, ZWEIGWERK-Werkstatt",
+      "",
+      "Aufruf: ZWSHOW Dokument-Name Farbe",
+      "",
+      "Dokument-Name",
+      "  sollte die max. 8-stellige Bezeichnung",
+      "  eines Baumes sein. B\x84ume sind an der",
+      "  Endung \"TRE\" zu erkennen. Die Endung",
+      "  d\x81rfen Sie nicht mit angeben.",
+      "Farbe",
+      "  Es stehen 3 Farbpaletten zur Verf\x81gung.",
+      "  Geben Sie eine Ziffer zwischen 1 und 3",
+      "  ein.",
+  };
+  return lines;
+}
+
+int ColorSchemeArgument(std::string_view argument) {
+  if (argument.empty()) return 0;
+  const char first = argument.front();
+  return first >= '1' && first <= '3' ? first - '0' : 0;
+}
+
+void ViewFile(const std::string& fileName) {
+  TextReader file;
+  if (!file.Open(fileName)) {
+    Message(kFileMissingMessage);
+    return;
+  }
+  ListInit(ViewLines);
+  bool leftOut = ViewLines == nullptr;
+  if (ViewLines != nullptr) {
+    ListSetArea(ViewLines, 2, 1, kViewLineWidth, 21);
+    std::string line;
+    // Reading stops at the first line the heap does not take, so the view
+    // shows the beginning of the file without gaps.
+    while (!leftOut && file.ReadLine(line)) {
+      if (line.size() > kViewLineWidth) line.resize(kViewLineWidth);
+      ListAppend(ViewLines, line.data(), static_cast<uint16_t>(line.size()));
+      leftOut = ListError;
+    }
+  }
+  file.Close();
+  if (ViewLines == nullptr) return;
+
+  Window* window = nullptr;
+  OpenWindow(window, 1, 2, 80, 23, Colors.treeWindow, " " + fileName + " ");
+  if (window != nullptr) {
+    ClrScr();
+    ShowStatus(window, leftOut ? kFileCutInfo : "");
+    KeyCode key = KeyEsc;
+    if (ListEmpty(ViewLines)) {
+      // The picker has nothing to show and returns at once: keep the empty
+      // view up until a key is pressed, as for any other file.
+      WaitKey();
+    } else {
+      RunListPicker(ViewLines, DrawViewLineNormal, DrawViewLineSelected, key);
+    }
+    CloseWindow(window);
+  }
+  ReleaseViewLines();
+}
+
+void ViewSelectedTopic() {
+  TreeLine selected;
+  if (!SelectedTreeLine(selected)) return;
+  if (IsRootLine(selected)) {
+    Message(kRootNoViewMessage);
+    return;
+  }
+  const std::string fileName = TopicFileName(*selected.record);
+  if (fileName.empty()) {
+    Message(kNoLinkedFileMessage);
+    return;
+  }
+  // A linked file is a name in the project directory; a path is never
+  // opened, neither here nor by a viewer program.
+  if (!IsBareFileName(fileName)) {
+    Message(kInvalidFileNameMessage);
+    return;
+  }
+  if (TryExternalEditor(fileName)) return;
+  ShowStatus(TreeWindow, "");
+  ViewFile(fileName);
+}
+
+void RunViewer() {
+  OpenTreeWindow();
+  bool failed = TreeWindow == nullptr;
+  if (!failed) {
+    ListInit(TreeLines);
+    failed = TreeLines == nullptr;
+  }
+  if (!failed) {
+    ListSetArea(TreeLines, 2, 1, kTreeLineWidth, 21);
+    BuildTreeLines();
+    failed = ListError;
+    SelectNodeLine(ProjectTree != nullptr ? ProjectTree->root : nullptr);
+  }
+  if (failed) {
+    Message(kTreeMemoryMessage);
+  } else {
+    KeyCode key = KeyEsc;
+    do {
+      ShowStatus(TreeWindow, "");
+      ClrScr();
+      RunTreePicker(key);
+      if (ListError) {
+        // The picker fails only on an empty list: a depth change lost even
+        // the root line for lack of memory.
+        Message(kTreeMemoryMessage);
+        break;
+      }
+      if (key == KeyEnter || key == 'D' || key == 'd') {
+        ViewSelectedTopic();
+      } else {
+        ChangeTreeDepth(key);
+      }
+    } while (key != KeyEsc);
+  }
+  if (TreeLines != nullptr) {
+    ListClear(TreeLines);
+    ListDispose(TreeLines);
+  }
+  CloseTreeWindow();
+}
+
+int RunZwShow(const std::vector<std::string>& args) {
+  // Settings of the run: there is no options file.
+  HeapReserve = kDefaultHeapReserve;
+  TreeError = false;
+  SetDefaultOptions();
+  Options.depth = 1;
+  Options.projectName.clear();
+  Options.globalPath.clear();
+  ApplyColorScheme(0);
+  LoadEditorTable();
+
+  if (args.empty()) {
+    for (const std::string& line : UsageLines()) CrtWriteLn(line);
+    return 0;
+  }
+
+  NewProjectTree(Options.projectName, args[0]);
+  if (args.size() > 1) {
+    Options.colorScheme = static_cast<uint8_t>(ColorSchemeArgument(args[1]));
+    ApplyColorScheme(Options.colorScheme);
+  }
+
+  SetDesktopTitle(kShowTitle);
+  DrawDesktop();
+  ShowStatus(nullptr, kLoadingInfo);
+  bool failed = true;
+  LoadProject(Options.globalPath, Options.projectName, failed);
+  if (failed) {
+    Message(kLoadFailedMessage);
+  } else {
+    RunViewer();
+  }
+  if (ProjectTree != nullptr) DropProjectTree();
+  CloseDesktop();
+  return 0;
+}
+
+}  // namespace zwshow
