@@ -14,6 +14,7 @@
 #include "zweig/config/menus.h"
 #include "zweig/config/options.h"
 #include "zweig/config/settings.h"
+#include "zweig/output/print_file.h"
 #include "zweig/topic_files.h"
 #include "zweig/tree_view.h"
 
@@ -77,6 +78,11 @@ void TreeListingCommand() {
 void NotAvailableCommand() {
   if (!RequireProject()) return;
   Message(kNotAvailableMessage);
+}
+
+void PrintFileCommand() {
+  if (!RequireProject()) return;
+  if (!CreatePrintFile()) Message(kPrintFileFailedMessage);
 }
 
 // Formatting every file of the project is confirmed first.
@@ -198,7 +204,7 @@ bool DispatchCommand(const MenuCommand& code) {
   } else if (code == "AF") {
     GlobalFormatCommand();
   } else if (code == "AD") {
-    NotAvailableCommand();
+    PrintFileCommand();
   } else if (code == "AB") {
     TreeListingCommand();
   } else if (code == "AS") {

@@ -146,6 +146,23 @@ TEST_F(MainLoopTest, NewProjectCannotBeSavedUntilItHasATopic) {
   EXPECT_EQ(std::filesystem::file_size("NEU.TRE"), 185u);
 }
 
+TEST_F(MainLoopTest, PrintFileIsWrittenOrItsFailureShown) {
+  HeadlessPushKeys("buch\r");
+  DispatchCommand("DA");
+  TopicRecord topic = NewTopicRecord("Kapitel");
+  TreeAdd(ProjectTree, ProjectTree->root, true, &topic, sizeof topic);
+  screens_.clear();
+  DispatchCommand("AD");
+  EXPECT_FALSE(Shown("Druck-Datei konnte nicht erzeugt werden"));
+  EXPECT_GT(std::filesystem::file_size("BUCH.PRT"), 0u);
+  EXPECT_TRUE(std::filesystem::exists("BUCH.CHP"));
+
+  Options.globalPath = "fehlt/";  // no such folder: nothing can be created
+  screens_.clear();
+  DispatchCommand("AD");
+  EXPECT_TRUE(Shown("Druck-Datei konnte nicht erzeugt werden"));
+}
+
 TEST_F(MainLoopTest, FailedLoadShowsTheMessageAndLeavesNoProject) {
   std::ofstream("KAPUTT.TRE", std::ios::binary) << std::string(185, '\0');  // no .tin
   HeadlessPushKeys("\r");  // the only file of the list

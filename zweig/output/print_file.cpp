@@ -1,0 +1,315 @@
+#include "zweig/output/print_file.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "common/host/crt.h"
+#include "common/host/files.h"
+#include "common/project/project_files.h"
+#include "common/project/topic_record.h"
+#include "common/project/tree_store.h"
+#include "common/ui/keyboard.h"
+#include "common/ui/strings.h"
+#include "common/ui/window.h"
+#include "zweig/config/options.h"
+#include "zweig/output/formatter.h"
+
+namespace {
+
+// Created in upper case, as DOS stores names.
+constexpr char kPrintExtension[] = ".PRT";
+constexpr char kContentsExtension[] = ".CHP";
+constexpr char kProgressTitle[] = " Aktuelle Datei ";
+constexpr char kProgressFile[] = " Datei: ";
+constexpr char kContentsTitle[] = "Inhaltsverzeichnis";
+constexpr char kFormFeed[] = "\f";
+constexpr char kUnderlineOn[] = "\x1B\x2D\x01";
+constexpr char kUnderlineOff[] = "\x1B\x2D\x00";
+// A text line is printed in pieces of at most this many characters.
+constexpr std::size_t kMaxPrintText = 255;
+
+std::string Blanks(long count) {
+  return std::string(static_cast<std::size_t>(std::max(count, 0L)), ' ');
+}
+
+// The first count characters of a fill string (none for count <= 0).
+std::string_view FillRun(const std::string& fill, long count) {
+  if (count <= 0) return {};
+  return std::string_view(fill).substr(0, static_cast<std::size_t>(count));
+}
+
+// A sibling position as shown in a number: its first two digits.
+std::string PositionText(std::size_t position) {
+  return std::to_string(position).substr(0, 2);
+}
+
+// Walks the topics below root in pre-order and calls visit(node, entry) with
+// each topic's numbering entry ("" below depth). The walk ends when visit
+// returns false. Each level's place is kept on a vector, so a deep tree costs
+// heap, not stack.
+template <typename Visit>
+void WalkTopics(TreeNode* root, int depth, Visit visit) {
+  struct Place {
+    TreeNode* node;
+    std::size_t position;
+    std::string prefix;
+    int level;
+  };
+  std::vector<Place> parents;
+  Place at{root->firstChild, 1, std::string(), 1};
+  while (at.node != nullptr) {
+    std::string entry;
+    if (at.level <= depth) entry = at.prefix + PositionText(at.position) + ' ';
+    if (!visit(at.node, entry)) return;
+    if (at.node->firstChild != nullptr) {
+      std::string prefix = at.prefix;
+      if (at.level <= depth) prefix += PositionText(at.position) + '.';
+      parents.push_back(std::move(at));
+      at = Place{parents.back().node->firstChild, 1, std::move(prefix), parents.back().level + 1};
+      continue;
+    }
+    while (at.node->next == nullptr && !parents.empty()) {
+      at = std::move(parents.back());
+      parents.pop_back();
+    }
+    at.node = at.node->next;
+    ++at.position;
+  }
+}
+
+// One run of the print file.
+class PrintRun {
+ public:
+  PrintRun(TextWriter& prt, TextWriter& chp, int numberColumnWidth)
+      : prt_(prt),
+        chp_(chp),
+        margin_(Blanks(Options.leftMargin)),
+        numberColumnWidth_(numberColumnWidth),
+        // A heading keeps at least one character a line, however narrow the
+        // text width, so that cutting it always moves on.
+        avail_(std::max(1, static_cast<int>(Options.textWidth) - numberColumnWidth - 5)) {}
+
+  bool failed = false;
+
+  // A topic of the chapter pages.
+  void Chapter(const TopicRecord& topic, const std::string& entry, const std::string& printPath) {
+    NewPageIfDue(topic.newPage != 0);
+    Heading(TopicHeading(topic), entry);
+    const std::string fileName = TopicFileName(topic);
+    if (!fileName.empty() && IsBareFileName(fileName)) {
+      const std::string path = Options.globalPath + fileName;
+      // The print file itself would grow while it is read, without end.
+      if (!SameFile(path, printPath)) LinkedText(path, fileName);
+    }
+    if (prt_.Error() || chp_.Error()) failed = true;
+  }
+
+  // The contents pages: the lines of the contents file under their own title.
+  void Contents(const std::string& contentsPath, const std::string& contentsName) {
+    contentsMode_ = true;
+    NewPageIfDue(true);
+    LinkedText(contentsPath, contentsName);
+    if (prt_.Error()) failed = true;
+  }
+
+ private:
+  TextWriter& prt_;
+  TextWriter& chp_;
+  const std::string margin_;
+  const int numberColumnWidth_;
+  const int avail_;
+  int page_ = 1;
+  int lineCount_ = 0;  // lines on this page, header included, top margin not
+  bool contentsMode_ = false;
+
+  static bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(ResolvePath(a), ResolvePath(b), ec);
+  }
+
+  void FormFeed() {
+    prt_.Write(kFormFeed);
+    lineCount_ = 0;
+    ++page_;
+  }
+
+  void NewPageIfDue(bool newPage) {
+    if ((newPage && lineCount_ > 3) || lineCount_ > Options.linesPerPage - 3) FormFeed();
+  }
+
+  void PutPrintLine(std::string_view text) {
+    if (lineCount_ == 0) {
+      for (int i = 0; i < Options.topMargin; ++i) prt_.WriteLine();
+      const std::string title = contentsMode_ ? kContentsTitle : std::to_string(page_);
+      const long width = Options.textWidth;
+      prt_.WriteLine(margin_ + Blanks((width - static_cast<long>(title.size())) / 2) + title);
+      prt_.WriteLine(margin_ + std::string(FillRun(SeparatorFill, width)));
+      prt_.WriteLine();
+      lineCount_ = 3;
+    }
+    std::string line = margin_;
+    line += text;
+    prt_.WriteLine(line);
+    ++lineCount_;
+    if (lineCount_ > Options.linesPerPage) FormFeed();
+  }
+
+  // The heading in pieces of at most avail characters, cut at blanks where
+  // possible, each with its contents line; then an empty line.
+  void Heading(const std::string& heading, const std::string& entry) {
+    const std::size_t avail = static_cast<std::size_t>(avail_);
+    std::string number = entry;
+    std::string column = entry + Blanks(numberColumnWidth_ - static_cast<long>(entry.size()));
+    std::string rest = heading;
+    for (;;) {
+      const bool last = rest.size() <= avail;
+      std::string piece;
+      if (last) {
+        piece = std::move(rest);
+      } else {
+        std::size_t cut = avail;  // index of the last character of the piece
+        if (rest[avail] != ' ') {
+          const std::size_t blank = rest.find_last_of(' ', avail - 1);
+          cut = blank == std::string::npos ? avail - 1 : blank;
+        }
+        piece = AlignLine(std::string_view(rest).substr(0, cut + 1), 'L', avail_);
+        rest.erase(0, cut + 1);
+      }
+      if (Options.underlineHeadings != 0) {
+        PutPrintLine(std::string(kUnderlineOn, 3) + number + piece + std::string(kUnderlineOff, 3));
+      } else {
+        PutPrintLine(number + piece);
+      }
+      if (!entry.empty()) {
+        std::string line = column + piece;
+        if (last) {
+          char pageText[16];
+          std::snprintf(pageText, sizeof pageText, "%4d", page_);
+          line += FillRun(DotFill, avail_ - static_cast<long>(piece.size()));
+          line += ' ';
+          line += pageText;
+        }
+        chp_.WriteLine(line);
+      }
+      if (last) break;
+      number = Blanks(static_cast<long>(number.size()));
+      column = Blanks(static_cast<long>(column.size()));
+    }
+    PutPrintLine({});
+    if (!entry.empty()) chp_.WriteLine();
+  }
+
+  // The lines of a text file, each through PutPrintLine; a line longer than
+  // 255 characters goes on in further lines. A file that cannot be opened
+  // prints nothing. A key pressed meanwhile is taken and stops the run.
+  void LinkedText(const std::string& path, const std::string& name) {
+    TextReader in;
+    if (!in.Open(path)) return;
+    CrtWriteLn(std::string(kProgressFile) + name);
+    std::string line;
+    while (in.ReadLine(line)) {
+      std::string_view rest = line;
+      do {
+        PutPrintLine(rest.substr(0, kMaxPrintText));
+        rest.remove_prefix(std::min(rest.size(), kMaxPrintText));
+      } while (!rest.empty());
+    }
+    if (in.Error()) failed = true;
+    in.Close();
+    if (KeyPressed()) {
+      ReadKeyCode();
+      failed = true;
+    }
+    if (lineCount_ != 0) PutPrintLine({});
+  }
+};
+
+int NumberColumnWidth(TreeNode* root) {
+  std::size_t width = 0;
+  WalkTopics(root, Options.depth, [&width](TreeNode*, const std::string& entry) {
+    width = std::max(width, entry.size());
+    return true;
+  });
+  return static_cast<int>(width);
+}
+
+}  // namespace
+
+std::string PrinterCodeBytes(std::string_view text) {
+  std::string bytes;
+  if (text.empty()) return bytes;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t blank = text.find(' ', from);
+    const std::string_view piece =
+        text.substr(from, blank == std::string_view::npos ? std::string_view::npos : blank - from);
+    const bool number =
+        std::all_of(piece.begin(), piece.end(), [](char c) { return c >= '0' && c <= '9'; });
+    unsigned value = 0;
+    for (std::size_t i = 0; number && i < piece.size() && value <= 255; ++i) {
+      value = value * 10 + static_cast<unsigned>(piece[i] - '0');
+    }
+    if (value <= 255) bytes += static_cast<char>(value);
+    if (blank == std::string_view::npos) break;
+    from = blank + 1;
+  }
+  return bytes;
+}
+
+void CreatePrintFile(bool& failed) {
+  TreeNode* root = ProjectTree->root;
+  const int numberColumnWidth = NumberColumnWidth(root);
+
+  std::string name = Options.projectName;
+  UpperCase(name);
+  const std::string printPath = Options.globalPath + name + kPrintExtension;
+  const std::string contentsName = name + kContentsExtension;
+  const std::string contentsPath = Options.globalPath + contentsName;
+
+  TextWriter prt;
+  if (!prt.Create(printPath)) {
+    failed = true;
+    return;
+  }
+  TextWriter chp;
+  if (!chp.Create(contentsPath)) {
+    prt.Close();
+    failed = true;
+    return;
+  }
+  failed = false;
+  if (root->firstChild == nullptr) {
+    failed = !chp.Close();
+    if (!prt.Close()) failed = true;
+    return;
+  }
+  prt.Write(PrinterCodeBytes(Options.printerInit));
+
+  Window* progress = nullptr;
+  OpenWindow(progress, 0, 0, 23, 10, Colors.treeText, kProgressTitle);
+  ClrScr();
+
+  PrintRun run(prt, chp, numberColumnWidth);
+  WalkTopics(root, Options.depth, [&](TreeNode* node, const std::string& entry) {
+    run.Chapter(AsTopic(node->data), entry, printPath);
+    return !run.failed;
+  });
+  if (!chp.Close()) run.failed = true;
+  run.Contents(contentsPath, contentsName);
+
+  CloseWindow(progress);
+  prt.Write(PrinterCodeBytes(Options.printerReset));
+  if (!prt.Close()) run.failed = true;
+  failed = run.failed;
+}
+
+bool CreatePrintFile() {
+  bool failed = false;
+  CreatePrintFile(failed);
+  return !failed;
+}
