@@ -96,12 +96,12 @@ void ViewFile(const std::string& fileName) {
   if (ViewLines != nullptr) {
     ListSetArea(ViewLines, 2, 1, kViewLineWidth, 21);
     std::string line;
-    // Reading stops at the first line the heap does not take, so the view
-    // shows the beginning of the file without gaps.
-    while (!leftOut && file.ReadLine(line)) {
+    // Every line is offered to the list; one the heap does not take is left
+    // out and the lines after it are still tried.
+    while (file.ReadLine(line)) {
       if (line.size() > kViewLineWidth) line.resize(kViewLineWidth);
       ListAppend(ViewLines, line.data(), static_cast<uint16_t>(line.size()));
-      leftOut = ListError;
+      if (ListError) leftOut = true;
     }
   }
   file.Close();
@@ -112,14 +112,10 @@ void ViewFile(const std::string& fileName) {
   if (window != nullptr) {
     ClrScr();
     ShowStatus(window, leftOut ? kFileCutInfo : "");
+    // An empty file gives an empty list: the picker returns at once without
+    // reading a key, and the view closes again.
     KeyCode key = KeyEsc;
-    if (ListEmpty(ViewLines)) {
-      // The picker has nothing to show and returns at once: keep the empty
-      // view up until a key is pressed, as for any other file.
-      WaitKey();
-    } else {
-      RunListPicker(ViewLines, DrawViewLineNormal, DrawViewLineSelected, key);
-    }
+    RunListPicker(ViewLines, DrawViewLineNormal, DrawViewLineSelected, key);
     CloseWindow(window);
   }
   ReleaseViewLines();

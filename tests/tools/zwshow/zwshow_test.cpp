@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -311,26 +313,29 @@ TEST_F(ZwShowTest, BuiltInViewShowsLinesCutAndScrollsUntilAnotherKey) {
   Run({"DOKU"});
 }
 
-TEST_F(ZwShowTest, EmptyFileShowsAnEmptyViewUntilAKey) {
+TEST_F(ZwShowTest, EmptyFileClosesTheViewAtOnceWithoutTakingAKey) {
   WriteProject(kProject);
   WriteFileBytes("kap1.txt",
                  "\x1A"
                  "after the end");
-  Keys(kDown + "d");
+  // The picker has no line to show: it returns at once, so the next key
+  // already reaches the tree again (Right shows the second level).
+  Keys(kDown + "d" + kRight);
   WhenIdle(
       [] {
-        EXPECT_NE(Row(2).find(" kap1.txt "), std::string::npos);
-        EXPECT_EQ(ShownLine(1), Pad(""));
+        EXPECT_NE(Row(2).find(" Projekt-Baum "), std::string::npos);
+        EXPECT_EQ(ShownLine(3), Pad(kBar + kTee + "Bienen"));
+        EXPECT_EQ(HighlightedLine(), 2);
+        EXPECT_EQ(zwshow::ViewLines, nullptr);
       },
-      "x");
-  WhenIdle([] { EXPECT_NE(Row(2).find(" Projekt-Baum "), std::string::npos); }, kEsc);
+      kEsc);
   Run({"DOKU"});
 }
 
-TEST_F(ZwShowTest, FileTooLargeForMemoryShowsItsBeginningAndSaysSo) {
+TEST_F(ZwShowTest, FileTooLargeForMemoryLeavesOutWhatDoesNotFitAndSaysSo) {
   WriteProject(kProject);
-  // Long lines first, then short ones that would still fit after a long one
-  // failed: the view must not go on with them past the gap.
+  // Long lines first, then short ones that still fit after a long one
+  // failed: those are taken, the long ones between are left out.
   std::string text;
   for (int i = 1; i <= 200; ++i) {
     std::string line = "Zeile " + std::to_string(i) + " ";
@@ -339,23 +344,32 @@ TEST_F(ZwShowTest, FileTooLargeForMemoryShowsItsBeginningAndSaysSo) {
   for (int i = 0; i < 2000; ++i) text += "z\r\n";
   WriteFileBytes("kap1.txt", text);
   WhenIdle([] { SetHeapCapacity(HeapInUse() + HeapReserve + 5000); }, kDown + kEnter);
+  auto shown = std::make_shared<std::vector<std::string>>();
+  auto collect = [shown] {
+    for (int k = 1; k <= 21; ++k) shown->push_back(ShownLine(k));
+  };
   WhenIdle(
-      [] {
+      [collect] {
         EXPECT_EQ(ShownLine(1).substr(0, 8), "Zeile 1 ");
         EXPECT_EQ(ShownLine(21).substr(0, 9), "Zeile 21 ");
         EXPECT_NE(StatusLine().find(" Info  Datei zu gro\xE1: nicht alle Zeilen geladen "),
                   std::string::npos)
             << StatusLine();
+        collect();
       },
-      kPgDn + kPgDn + kPgDn + kPgDn + kPgDn + kPgDn);
+      kPgDn);
+  for (int page = 0; page < 6; ++page) WhenIdle(collect, kPgDn);
   WhenIdle(
-      [] {
-        const std::string last = ShownLine(21);
-        ASSERT_EQ(last.substr(0, 6), "Zeile ") << "the view ends with the last line that fitted";
-        const int n = std::stoi(last.substr(6));
+      [shown] {
+        EXPECT_EQ(ShownLine(21), Pad("z")) << "short lines after the gap are shown";
+        const auto firstZ = std::find(shown->begin(), shown->end(), Pad("z"));
+        ASSERT_NE(firstZ, shown->end());
+        ASSERT_NE(firstZ, shown->begin());
+        const std::string before = *(firstZ - 1);
+        ASSERT_EQ(before.substr(0, 6), "Zeile ") << before;
+        const int n = std::stoi(before.substr(6));
         EXPECT_GT(n, 21);
-        EXPECT_LT(n, 200);
-        EXPECT_EQ(HighlightedLine(), 21);
+        EXPECT_LT(n, 200) << "long lines were left out";
       },
       kEsc);
   Keys(kEsc);
