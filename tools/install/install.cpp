@@ -1,0 +1,260 @@
+#include "tools/install/install.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/host/crt.h"
+#include "common/host/files.h"
+#include "common/host/heap.h"
+#include "common/host/process.h"
+#include "common/ui/dialogs.h"
+#include "common/ui/forms.h"
+#include "common/ui/strings.h"
+#include "common/ui/window.h"
+
+namespace install {
+
+namespace {
+
+constexpr uint8_t kWindowAttr = 0x70;
+constexpr uint8_t kFieldAttr = 0x07;
+constexpr uint8_t kFieldColumn = 43;
+constexpr uint8_t kFieldWidth = 20;
+constexpr uint8_t kFieldMaxLen = 255;
+
+constexpr const char* kNoMemory1 = "Es ist nicht gen\x81gend Speicher f\x81r das INSTALL-Programm";
+constexpr const char* kNoMemory2 = "vorhanden! Das Programm wurde abgebrochen.";
+constexpr const char* kSourceLabel = "Lfw./Pfad der zu installierenden Dateien";
+constexpr const char* kProgramLabel = "Lfw./Pfad f\x81r die EXE-Dateien";
+constexpr const char* kBatchLabel = "Lfw./Pfad f\x81r die BAT-Dateien";
+constexpr const char* kProjectsLabel = "Lfw./Pfad f\x81r Projekte";
+constexpr const char* kLegend = "<Return> <Down> <Up> <ESC> <2*ESC>";
+constexpr const char* kQuestion = " Soll mit der Installation begonnen werden (J/N)?";
+constexpr const char* kSucceeded = "Die Installation ist erfolgreich beendet worden";
+constexpr const char* kRunFailed = "Die Ausf\x81hrung eines externen Programmes hat nicht geklappt";
+
+enum class Target { Program, Batch, Documentation };
+
+struct PackageFile {
+  const char* name;
+  Target target;
+};
+
+constexpr PackageFile kPackage[] = {
+    {"PRO.BAT", Target::Batch},          {"ZWCOPY.EXE", Target::Program},
+    {"ZWSHOW.EXE", Target::Program},     {"ZWEIG.EXE", Target::Program},
+    {"ZWWORD.EXE", Target::Program},     {"TOOLA.EXE", Target::Program},
+    {"DOKU.EXE", Target::Documentation}, {"TOOLB.EXE", Target::Program},
+    {"TOOLC.EXE", Target::Program},      {"TOOLD.EXE", Target::Program},
+    {"ZWEIG.OPT", Target::Program},      {"LIESMICH.TXT", Target::Program},
+};
+
+uint8_t* copyBuffer = nullptr;
+std::vector<std::string> transcript;
+
+void Line(const std::string& text) {
+  CrtWriteLn(text);
+  transcript.push_back(text);
+}
+
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) {
+    return pw->pw_dir;
+  }
+  return std::string();
+}
+
+// A path that stays valid when the current directory changes.
+std::string Absolute(const std::string& path) {
+  std::string resolved = ResolvePath(path);
+  if (!resolved.empty() && resolved.front() == '/') return resolved;
+  return CurrentDir() + resolved;
+}
+
+// Runs program (an absolute path) in dir with no arguments. Not started when
+// dir cannot be entered: a program of the same name elsewhere is not run.
+ProgramRun RunIn(const std::string& dir, const std::string& program) {
+  if (!ChangeDir(dir)) return ProgramRun{};
+  return RunProgram(program, {});
+}
+
+// The question in its window; true for J or j.
+bool Confirmed() {
+  Window* w = nullptr;
+  OpenWindow(w, 0, 0, 52, 3, kWindowAttr, " Achtung ");
+  ClrScr();
+  CrtWrite(kQuestion);
+  const KeyCode key = ReadKeyCode();
+  CloseWindow(w);
+  return key == 'J' || key == 'j';
+}
+
+}  // namespace
+
+InstallPaths DefaultPaths() {
+  InstallPaths paths;
+  std::string self(4096, '\0');
+  ssize_t n = readlink("/proc/self/exe", self.data(), self.size());
+  self.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  std::size_t slash = self.rfind('/');
+  paths.source = slash == std::string::npos ? std::string(".") : self.substr(0, slash);
+  const std::string home = HomeFolder();
+  paths.program = home + "/zweig";
+  paths.batch = home + "/zweig";
+  paths.projects = home + "/projects";
+  CleanPath(paths.source);
+  CleanPath(paths.program);
+  CleanPath(paths.batch);
+  CleanPath(paths.projects);
+  return paths;
+}
+
+void CleanPath(std::string& path) {
+  path = NormalizePath(path);
+  while (!path.empty() && path.back() == '/') path.pop_back();
+}
+
+bool DirectoryFound(const std::string& dir) {
+  SearchRec rec;
+  return FindFirst(dir + "/*.*", kAttrAnyFile, rec) == kDosOk;
+}
+
+void MakePath(const std::string& path) {
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    if (path[i] != '/') continue;
+    const std::string prefix = path.substr(0, i);
+    if (!DirectoryFound(prefix)) MakeDir(prefix);
+  }
+  if (!path.empty() && !DirectoryFound(path)) MakeDir(path);
+}
+
+void CopyFile(const std::string& source, const std::string& target) {
+  if (copyBuffer == nullptr) return;
+  std::FILE* in = OpenFileRead(source);
+  if (in == nullptr) return;
+  const std::string targetPath = ResolvePath(target);
+  // Opened without truncating, so that a target that is the source itself
+  // is recognised before anything of it is lost.
+  int out =
+      targetPath.empty() ? -1 : open(targetPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  struct stat inStat, outStat;
+  if (out < 0 || fstat(fileno(in), &inStat) != 0 || fstat(out, &outStat) != 0 ||
+      (inStat.st_dev == outStat.st_dev && inStat.st_ino == outStat.st_ino) ||
+      ftruncate(out, 0) != 0) {
+    if (out >= 0) close(out);
+    std::fclose(in);
+    return;
+  }
+  // The copy may be run (the unpacking programs are), so it takes the
+  // source's permissions, less what the umask withholds.
+  const mode_t mask = umask(0);
+  umask(mask);
+  if (fchmod(out, inStat.st_mode & 0777 & ~mask) != 0) {
+    // The copy stays with the permissions it was created with.
+  }
+  for (;;) {
+    ssize_t got = read(fileno(in), copyBuffer, kCopyBufferSize);
+    if (got <= 0) break;
+    if (write(out, copyBuffer, static_cast<std::size_t>(got)) != got) break;
+  }
+  std::fclose(in);
+  close(out);
+}
+
+KeyCode RunInstallForm(InstallPaths& paths) {
+  Form form;
+  form.width = 65;
+  form.height = 13;
+  form.attr = kWindowAttr;
+  form.title = " ZWEIGWERK-Installation ";
+  form.fieldAttr = kFieldAttr;
+  form.labels = {{2, 2, kSourceLabel}, {2, 3, std::string(61, '_')}, {2, 5, kProgramLabel},
+                 {2, 7, kBatchLabel},  {2, 9, kProjectsLabel},       {15, 11, kLegend}};
+  std::string* values[] = {&paths.source, &paths.program, &paths.batch, &paths.projects};
+  const uint8_t rows[] = {2, 5, 7, 9};
+  for (int i = 0; i < 4; ++i) {
+    std::string* value = values[i];
+    FormField field = TextField(kFieldColumn, rows[i], kFieldWidth, kFieldMaxLen, *value);
+    field.afterEdit = [value] { CleanPath(*value); };
+    form.fields.push_back(std::move(field));
+  }
+  return RunForm(form);
+}
+
+void Install(const InstallPaths& paths) {
+  const std::string docDir = paths.projects + "/DOKU";
+  Window* w = nullptr;
+  OpenWindow(w, 0, 0, 65, 13, kWindowAttr, " Installation l\x84uft... ");
+  ClrScr();
+  for (const std::string* dir : {&paths.program, &paths.batch, &paths.projects, &docDir}) {
+    if (!DirectoryFound(*dir)) {
+      Line("Erzeuge Verzeichnis " + *dir);
+      MakePath(*dir);
+    }
+  }
+  for (const PackageFile& file : kPackage) {
+    const std::string source = paths.source + "/" + file.name;
+    std::string target;
+    switch (file.target) {
+      case Target::Program:
+        target = paths.program + "/" + file.name;
+        break;
+      case Target::Batch:
+        target = paths.batch + "/" + file.name;
+        break;
+      case Target::Documentation:
+        target = paths.projects + "/DOKU/" + file.name;
+        break;
+    }
+    Line("Kopiere " + source + " nach " + target);
+    CopyFile(source, target);
+  }
+  CloseWindow(w);
+
+  // Both programs are named before the current directory moves.
+  const std::string docProgram = Absolute(paths.projects + "/doku/doku.exe");
+  const std::string toolProgram = Absolute(paths.program + "/toolb.exe");
+  Line("Extrahiere " + paths.projects + "/DOKU/DOKU.EXE");
+  RunIn(paths.projects + "/doku", docProgram);
+  Line("Extrahiere " + paths.program + "/TOOLB.EXE");
+  if (!RunIn(paths.program, toolProgram).started) MessageBox(kRunFailed, kWindowAttr);
+}
+
+int RunInstall(const InstallPaths& defaults) {
+  copyBuffer = static_cast<uint8_t*>(HeapAlloc(kCopyBufferSize));
+  if (copyBuffer == nullptr) {
+    Line(kNoMemory1);
+    Line(kNoMemory2);
+    return 0;
+  }
+  InstallPaths paths = defaults;
+  for (;;) {
+    if (RunInstallForm(paths) == KeyEsc) break;
+    if (Confirmed()) {
+      Install(paths);
+      Line(kSucceeded);
+      break;
+    }
+  }
+  HeapFree(copyBuffer, kCopyBufferSize);
+  copyBuffer = nullptr;
+  return 0;
+}
+
+const std::vector<std::string>& Transcript() {
+  return transcript;
+}
+
+void ResetInstall() {
+  if (copyBuffer != nullptr) HeapFree(copyBuffer, kCopyBufferSize);
+  copyBuffer = nullptr;
+  transcript.clear();
+}
+
+}  // namespace install

@@ -1,0 +1,30 @@
+// install: the package installer. It has no arguments.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "common/host/cp437.h"
+#include "common/host/terminal.h"
+#include "common/ui/window.h"
+#include "tools/install/install.h"
+
+int main() {
+  if (!StartCursesTerminal()) {
+    std::fputs("install: Die Installation braucht ein Terminal (Standard-Ein- und -Ausgabe).\n",
+               stderr);
+    return 1;
+  }
+  InitWindows();
+  int code = install::RunInstall(install::DefaultPaths());
+  EndTerminal();
+  // The full screen is gone with the terminal restored; what the installer
+  // reported stays readable below the shell's prompt.
+  const bool toTerminal = isatty(STDOUT_FILENO) != 0;
+  for (const std::string& line : install::Transcript()) {
+    std::string text = toTerminal ? Cp437ToUtf8(line) : line;
+    std::fputs(text.c_str(), stdout);
+    std::fputc('\n', stdout);
+  }
+  return code;
+}
