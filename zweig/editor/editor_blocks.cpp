@@ -1,0 +1,407 @@
+#include "zweig/editor/editor_blocks.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "common/host/crt.h"
+#include "common/host/files.h"
+#include "zweig/editor/editor_buffer.h"
+#include "zweig/editor/editor_commands.h"
+#include "zweig/editor/editor_view.h"
+
+namespace {
+
+constexpr uint8_t kKeyEnter = 13;
+constexpr uint8_t kKeyCancel = 21;  // Ctrl-U
+constexpr std::size_t kFileNameLength = 40;
+
+// Heap a splice may need at most: four new line texts and a line node. A move
+// tests for it before it changes anything, so that it cannot stop half-way.
+constexpr int kSpliceBytes = 4 * (kMaxLineLength + 1) + 2 * static_cast<int>(sizeof(EditorLine));
+
+std::string_view TextOf(const EditorLine* line) {
+  return LineString(line->text);
+}
+
+// s from 1-based column on (empty beyond its end).
+std::string_view From(std::string_view s, int column) {
+  std::size_t start = static_cast<std::size_t>(std::max(column, 1) - 1);
+  return start >= s.size() ? std::string_view() : s.substr(start);
+}
+
+// The first n characters of s (all of it when it is shorter).
+std::string_view FirstChars(std::string_view s, int n) {
+  return s.substr(0, static_cast<std::size_t>(std::clamp<int>(n, 0, static_cast<int>(s.size()))));
+}
+
+// The characters begin..end-1 of s (1-based).
+std::string_view Between(std::string_view s, int begin, int end) {
+  return FirstChars(From(s, begin), end - begin);
+}
+
+std::string CutLine(std::string s) {
+  if (s.size() > static_cast<std::size_t>(kMaxLineLength)) s.resize(kMaxLineLength);
+  return s;
+}
+
+// Gives line a new text; false (line unchanged) when it cannot be allocated.
+bool ReplaceText(EditorLine* line, std::string_view s) {
+  LineText text = NewLineText(s);
+  if (text == nullptr) return false;
+  FreeLineText(line->text);
+  line->text = text;
+  return true;
+}
+
+// Appends a line holding s behind ref; false (nothing allocated) when the
+// heap has no room for it.
+bool AppendLine(EditorLine*& ref, std::string_view s) {
+  LineText text = NewLineText(s);
+  if (text == nullptr) return false;
+  if (!InsertLineAfter(ref, text)) {
+    FreeLineText(text);
+    return false;
+  }
+  return true;
+}
+
+void WritePromptCode(std::string_view code) {
+  GotoXY(1, 1);
+  CrtWrite(code);
+}
+
+void WritePrompt(std::string_view text) {
+  GotoXY(1, 1);
+  CrtWrite(text);
+  ClrEol();
+}
+
+EditorLine* LastOf(EditorLine* chain) {
+  while (chain->next != nullptr) chain = chain->next;
+  return chain;
+}
+
+// Splices chain in at the cursor. False, with nothing changed and the chain
+// still the caller's, when the last line's new text cannot be allocated.
+bool InsertChainChecked(EditorLine* chain) {
+  EditPosition& pos = *Editor.position;
+  int column = pos.column;
+  std::string& buffer = Editor.lineBuffer;
+  if (chain->next == nullptr) {
+    PadLineBuffer(buffer, column);
+    buffer.insert(static_cast<std::size_t>(column - 1), TextOf(chain));
+    buffer = CutLine(std::move(buffer));
+    FreeLines(chain);
+    RedrawLineFrom(column);
+    return true;
+  }
+  EditorLine* last = LastOf(chain);
+  PadLineBuffer(buffer, column);
+  std::string tail(From(buffer, column));
+  if (!tail.empty() && !ReplaceText(last, CutLine(std::string(TextOf(last)) + tail))) return false;
+  EditorLine* current = Editor.current;
+  EditorLine* second = chain->next;
+  EditorLine* after = current->next;
+  current->next = second;
+  second->prev = current;
+  last->next = after;
+  if (after != nullptr) after->prev = last;
+  buffer = CutLine(std::string(FirstChars(buffer, column - 1)) + std::string(TextOf(chain)));
+  chain->next = nullptr;
+  FreeLines(chain);
+  if (EditorState.redrawAfterInsert) {
+    WriteBack();
+    DrawRows(current, pos.row);
+  }
+  return true;
+}
+
+// Inserts the chain and frees it when it could not be spliced in.
+void InsertOrFree(EditorLine* chain) {
+  if (chain == nullptr) return;
+  if (!InsertChainChecked(chain)) FreeLines(chain);
+}
+
+// The Ctrl-Q prefix while a mark is placed: its second key comes from the
+// keyboard, and only its movements work (find, replace, undo and delete to
+// the end of the line are off while marking).
+void QuickPrefixWhileMarking() {
+  if (Editor.statusLine) WritePromptCode("^Q");
+  uint8_t second = ReadEditorKey();
+  if (second >= 'a' && second <= 'z') second = static_cast<uint8_t>(second - 'a' + 'A');
+  if (second >= 1 && second <= 26) second = static_cast<uint8_t>(second + 'A' - 1);
+  switch (second) {
+    case 'C':
+      TextEnd();
+      break;
+    case 'D':
+      LineEnd();
+      break;
+    case 'E':
+      WindowTop();
+      break;
+    case 'R':
+      TextStart();
+      break;
+    case 'S':
+      LineStart();
+      break;
+    case 'X':
+      WindowBottom();
+      break;
+    default:
+      break;
+  }
+  if (Editor.statusLine) WritePromptCode("  ");
+}
+
+}  // namespace
+
+bool BlockIsValid(const BlockMark& begin, const BlockMark& end) {
+  return begin.number < end.number || (begin.number == end.number && begin.column < end.column);
+}
+
+BlockMark MarkPosition(std::string_view prompt, bool& cancelled) {
+  GotoXY(1, 1);
+  HighVideo();
+  CrtWrite("  ");
+  CrtWrite(prompt);
+  CrtWrite(" <RETURN>");
+  ClrEol();
+  LowVideo();
+  EditPosition& pos = *Editor.position;
+  uint8_t key = 0;
+  do {
+    BringViewToCursor(false);
+    PlaceCursor();
+    key = ReadEditorKey();
+    Editor.key = key;
+    switch (key) {
+      case 19:  // Ctrl-S
+        if (pos.column > 1) pos.column--;
+        break;
+      case 4:  // Ctrl-D
+        if (pos.column < kMaxLineLength) pos.column++;
+        break;
+      case 24:
+        LineDown();
+        break;
+      case 5:
+        LineUp();
+        break;
+      case 18:
+        PageUp();
+        break;
+      case 3:
+        PageDown();
+        break;
+      case 6:
+        WordRight();
+        break;
+      case 1:
+        WordLeft();
+        break;
+      case 23:
+        ScrollDown();
+        break;
+      case 26:
+        ScrollUp();
+        break;
+      case 17:
+        QuickPrefixWhileMarking();
+        break;
+      default:
+        break;
+    }
+  } while (key != kKeyEnter && key != kKeyCancel);
+  cancelled = key == kKeyCancel;
+  BlockMark mark;
+  mark.line = Editor.current;
+  mark.column = pos.column;
+  mark.row = pos.row;
+  mark.number = pos.line;
+  return mark;
+}
+
+bool MarkBlock(bool withTarget, BlockMark& begin, BlockMark& end, BlockMark& target) {
+  WriteBack();
+  EditorState.commandsEnabled = false;
+  bool cancelled = false;
+  begin = MarkPosition("Blockanfang", cancelled);
+  if (!cancelled) end = MarkPosition("Blockende", cancelled);
+  if (!cancelled && withTarget) target = MarkPosition("Neue Position", cancelled);
+  EditorState.commandsEnabled = true;
+  return cancelled;
+}
+
+EditorLine* CopyBlock(const BlockMark& begin, const BlockMark& end) {
+  EditorLine* first = nullptr;
+  EditorLine* last = nullptr;
+  std::string_view beginText = TextOf(begin.line);
+  if (begin.line == end.line) {
+    if (!AppendLine(last, Between(beginText, begin.column, end.column))) return nullptr;
+    return last;
+  }
+  if (!AppendLine(last, From(beginText, begin.column))) return nullptr;
+  first = last;
+  for (EditorLine* line = begin.line->next; line != nullptr && line != end.line;
+       line = line->next) {
+    if (EditorFreeMemory() <= kEditorMemoryReserve) break;
+    if (!AppendLine(last, TextOf(line))) break;
+  }
+  if (!AppendLine(last, FirstChars(TextOf(end.line), end.column - 1))) {
+    FreeLines(first);
+    return nullptr;
+  }
+  return first;
+}
+
+void InsertChain(EditorLine* chain) {
+  InsertOrFree(chain);
+}
+
+std::string ReadFileName() {
+  std::string name = CrtReadLn();
+  if (name.size() > kFileNameLength) name.resize(kFileNameLength);
+  if (WhereY() != 2) RedrawAll();
+  return name;
+}
+
+void RunDeleteBlock() {
+  BlockMark begin, end, target;
+  if (!MarkBlock(false, begin, end, target) && BlockIsValid(begin, end)) {
+    EditPosition& pos = *Editor.position;
+    if (begin.line == end.line) {
+      std::string& buffer = Editor.lineBuffer;
+      std::size_t from = static_cast<std::size_t>(begin.column - 1);
+      if (from < buffer.size())
+        buffer.erase(from, static_cast<std::size_t>(end.column - begin.column));
+      pos.column = begin.column;
+      RedrawLineFrom(pos.column);
+    } else {
+      std::string joined = CutLine(std::string(FirstChars(TextOf(begin.line), begin.column - 1)) +
+                                   std::string(From(TextOf(end.line), end.column)));
+      if (ReplaceText(begin.line, joined)) {
+        EditorLine* removed = begin.line->next;
+        EditorLine* after = end.line->next;
+        begin.line->next = after;
+        if (after != nullptr) after->prev = begin.line;
+        end.line->next = nullptr;
+        removed->prev = nullptr;
+        FreeLines(removed);
+        pos.line = begin.number;
+        pos.column = begin.column;
+        pos.row = begin.row;
+        InitView();
+      }
+    }
+  }
+  RestorePromptRow();
+}
+
+void RunCopyBlock() {
+  BlockMark begin, end, target;
+  if (!MarkBlock(true, begin, end, target) && BlockIsValid(begin, end))
+    InsertOrFree(CopyBlock(begin, end));
+  RestorePromptRow();
+}
+
+void RunMoveBlock() {
+  BlockMark begin, end, target;
+  if (MarkBlock(true, begin, end, target) || !BlockIsValid(begin, end) ||
+      (begin.line != end.line && target.number >= begin.number && target.number <= end.number) ||
+      EditorFreeMemory() < kSpliceBytes) {
+    RestorePromptRow();
+    return;
+  }
+  EditPosition& pos = *Editor.position;
+  std::string_view beginText = TextOf(begin.line);
+  std::string_view endText = TextOf(end.line);
+  LineText newBegin = NewLineText(CutLine(std::string(FirstChars(beginText, begin.column - 1)) +
+                                          std::string(From(endText, end.column))));
+  EditorLine* chain = nullptr;
+  if (begin.line == end.line) {
+    AppendLine(chain, Between(beginText, begin.column, end.column));
+  } else {
+    AppendLine(chain, From(beginText, begin.column));
+  }
+  LineText endCut =
+      begin.line == end.line ? nullptr : NewLineText(FirstChars(endText, end.column - 1));
+  if (newBegin == nullptr || chain == nullptr || (begin.line != end.line && endCut == nullptr)) {
+    // Cannot happen after the test of free memory above; nothing has changed yet.
+    FreeLineText(newBegin);
+    FreeLineText(endCut);
+    if (chain != nullptr) FreeLines(chain);
+    RestorePromptRow();
+    return;
+  }
+  EditorLine* after = end.line->next;
+  if (begin.line != end.line) {
+    FreeLineText(end.line->text);
+    end.line->text = endCut;
+    EditorLine* moved = begin.line->next;
+    chain->next = moved;
+    moved->prev = chain;
+    end.line->next = nullptr;
+  }
+  FreeLineText(begin.line->text);
+  begin.line->text = newBegin;
+  begin.line->next = after;
+  if (after != nullptr) after->prev = begin.line;
+
+  if (begin.line == end.line && target.line == begin.line && pos.column > end.column)
+    pos.column = static_cast<uint16_t>(pos.column - (end.column - begin.column));
+  LoadLine();
+  EditorState.redrawAfterInsert = false;
+  InsertOrFree(chain);
+  EditorState.redrawAfterInsert = true;
+  WriteBack();
+  if (pos.line > end.number) {
+    int d = end.number - begin.number;
+    pos.line = static_cast<uint16_t>(pos.line - d);
+    pos.row = static_cast<uint16_t>(pos.row > d ? pos.row - d : 1);
+  }
+  InitView();
+}
+
+void RunReadFile() {
+  WriteBack();
+  std::string name;
+  for (;;) {
+    WritePrompt("Datei zum Lesen: ");
+    name = ReadFileName();
+    if (name.empty()) {
+      RestorePromptRow();
+      return;
+    }
+    if (FileExists(name)) break;
+  }
+  EditorLine* chain = nullptr;
+  LoadTextFile(name, chain);
+  InsertOrFree(chain);
+  RestorePromptRow();
+}
+
+void RunWriteBlock() {
+  BlockMark begin, end, target;
+  if (!MarkBlock(false, begin, end, target) && BlockIsValid(begin, end)) {
+    WritePrompt("Datei zum Schreiben: ");
+    std::string name = ReadFileName();
+    TextWriter out;
+    if (!name.empty() && out.Create(name)) {
+      if (begin.line == end.line) {
+        out.Write(Between(TextOf(begin.line), begin.column, end.column));
+      } else {
+        out.WriteLine(From(TextOf(begin.line), begin.column));
+        for (EditorLine* line = begin.line->next; line != end.line; line = line->next)
+          out.WriteLine(TextOf(line));
+        out.Write(FirstChars(TextOf(end.line), end.column - 1));
+      }
+      // A failed write (a full disk) leaves the text as it is; the command
+      // ends without a message, as when the file cannot be created.
+      out.Close();
+    }
+  }
+  RestorePromptRow();
+}

@@ -1,0 +1,193 @@
+#include "zweig/editor/editor_buffer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "common/host/crt.h"
+#include "common/host/files.h"
+#include "common/host/heap.h"
+#include "common/ui/window.h"
+
+EditorBuffer EditorText;
+
+LineText NewLineText(std::string_view s) {
+  if (s.size() > static_cast<std::size_t>(kMaxLineLength)) s = s.substr(0, kMaxLineLength);
+  auto* text = static_cast<uint8_t*>(HeapAlloc(s.size() + 1));
+  if (text == nullptr) return nullptr;
+  text[0] = static_cast<uint8_t>(s.size());
+  if (!s.empty()) std::memcpy(text + 1, s.data(), s.size());
+  return text;
+}
+
+void FreeLineText(LineText text) {
+  if (text == nullptr) return;
+  HeapFree(text, static_cast<std::size_t>(text[0]) + 1);
+}
+
+bool InsertLineAfter(EditorLine*& ref, LineText text) {
+  void* block = HeapAlloc(sizeof(EditorLine));
+  if (block == nullptr) return false;
+  auto* line = new (block) EditorLine;
+  line->text = text;
+  if (ref != nullptr) {
+    line->prev = ref;
+    line->next = ref->next;
+    if (ref->next != nullptr) ref->next->prev = line;
+    ref->next = line;
+  }
+  ref = line;
+  return true;
+}
+
+static void FreeNode(EditorLine* line) {
+  FreeLineText(line->text);
+  line->~EditorLine();
+  HeapFree(line, sizeof(EditorLine));
+}
+
+void DeleteLine(EditorLine*& ref) {
+  if (ref == nullptr) return;
+  EditorLine* line = ref;
+  if (line->prev != nullptr) line->prev->next = line->next;
+  if (line->next != nullptr) line->next->prev = line->prev;
+  FreeNode(line);
+  ref = nullptr;
+}
+
+void FreeLines(EditorLine*& ref) {
+  EditorLine* line = ref;
+  if (line != nullptr && line->prev != nullptr) line->prev->next = nullptr;
+  while (line != nullptr) {
+    EditorLine* next = line->next;
+    FreeNode(line);
+    line = next;
+  }
+  ref = nullptr;
+}
+
+void TrimLineBuffer(std::string& lineBuffer) {
+  std::size_t end = lineBuffer.size();
+  while (end > 0 && lineBuffer[end - 1] == ' ') --end;
+  lineBuffer.resize(end);
+}
+
+void PadLineBuffer(std::string& lineBuffer, int column) {
+  if (column - 1 > static_cast<int>(lineBuffer.size())) lineBuffer.resize(column - 1, ' ');
+}
+
+void WriteBackLine(std::string& lineBuffer, EditorLine* line) {
+  TrimLineBuffer(lineBuffer);
+  if (line == nullptr) return;
+  if (line->text != nullptr && LineString(line->text) == lineBuffer) return;
+  LineText text = NewLineText(lineBuffer);
+  // Without heap for the new text the line keeps its stored text.
+  if (text == nullptr) return;
+  FreeLineText(line->text);
+  line->text = text;
+}
+
+int EditorFreeMemory() {
+  return static_cast<int>(std::min<std::size_t>(LargestFreeBlock(), 32767));
+}
+
+namespace {
+
+// Byte reader over a DOS text file: Ctrl-Z and the physical end both end it.
+class ByteReader {
+ public:
+  explicit ByteReader(std::FILE* f) : file_(f) {}
+  int Peek() {
+    if (!have_) {
+      next_ = ended_ ? EOF : std::fgetc(file_);
+      if (next_ == EOF || next_ == 26) {
+        next_ = EOF;
+        ended_ = true;
+      }
+      have_ = true;
+    }
+    return next_;
+  }
+  void Skip() { have_ = false; }
+  bool AtEnd() { return Peek() == EOF; }
+  bool AtLineEnd() {
+    int c = Peek();
+    return c == '\r' || c == '\n';
+  }
+  // Skips one line end: CR LF, CR or LF.
+  void SkipLineEnd() {
+    int c = Peek();
+    if (c == '\r') {
+      Skip();
+      if (Peek() == '\n') Skip();
+    } else if (c == '\n') {
+      Skip();
+    }
+  }
+
+ private:
+  std::FILE* file_;
+  int next_ = EOF;
+  bool have_ = false;
+  bool ended_ = false;
+};
+
+}  // namespace
+
+void LoadTextFile(std::string_view path, EditorLine*& first) {
+  first = nullptr;
+  std::FILE* f = OpenFileRead(path);
+  if (f == nullptr) return;
+  ByteReader in(f);
+  EditorLine* last = nullptr;
+  bool firstLine = true;
+  std::string text;
+  while (!in.AtEnd()) {
+    if (EditorFreeMemory() < kEditorMemoryReserve) break;
+    if (!firstLine && in.AtLineEnd()) in.SkipLineEnd();
+    firstLine = false;
+    text.clear();
+    while (static_cast<int>(text.size()) < kMaxLineLength && !in.AtEnd() && !in.AtLineEnd()) {
+      text += static_cast<char>(in.Peek());
+      in.Skip();
+    }
+    LineText lineText = NewLineText(text);
+    if (lineText == nullptr) break;
+    if (!InsertLineAfter(last, lineText)) {
+      FreeLineText(lineText);
+      break;
+    }
+    if (first == nullptr) first = last;
+  }
+  std::fclose(f);
+}
+
+void SaveTextFile(std::string_view path, const EditorBuffer& buffer) {
+  std::FILE* f = CreateFileWrite(path);
+  bool failed = f == nullptr;
+  if (!failed && buffer.first != nullptr) {
+    const EditorLine* line = buffer.first;
+    for (; line->next != nullptr && !failed; line = line->next) {
+      std::string_view s = LineString(line->text);
+      if ((!s.empty() && std::fwrite(s.data(), 1, s.size(), f) != s.size()) ||
+          std::fwrite("\r\n", 1, 2, f) != 2)
+        failed = true;
+    }
+    if (!failed) {
+      std::string_view s = LineString(line->text);
+      if (!s.empty() && std::fwrite(s.data(), 1, s.size(), f) != s.size()) failed = true;
+    }
+  }
+  if (f != nullptr && std::fclose(f) != 0) failed = true;
+  if (failed) {
+    Window* w = nullptr;
+    OpenWindow(w, 0, 0, 74, 3, 112, "\xCD");
+    if (w != nullptr) {
+      ClrScr();
+      CrtWrite(" Text konnte nicht korrekt abgespeichert werden (Platte/Diskette voll?)");
+      WaitKey();
+      CloseWindow(w);
+    }
+  }
+}

@@ -1,0 +1,76 @@
+// The editor's text: a doubly linked list of lines, each owning a
+// length-prefixed byte string allocated in exactly length + 1 bytes from the
+// heap budget. Reading and writing DOS text files into and from such a list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// A line text: one length byte (0-255), then that many CP437 characters.
+using LineText = uint8_t*;
+
+struct EditorLine {
+  LineText text = nullptr;  // never null while the line is in a list
+  EditorLine* next = nullptr;
+  EditorLine* prev = nullptr;
+};
+
+// The text being edited: its first line, null when it holds no lines.
+struct EditorBuffer {
+  EditorLine* first = nullptr;
+};
+
+// The program's one text buffer (empty between runs of the editor).
+extern EditorBuffer EditorText;
+
+// Bytes the editor keeps free: loading stops below it, block copies stop
+// copying whole lines at or below it, and the memory warning shows below it.
+constexpr int kEditorMemoryReserve = 10000;
+// Longest line text and line buffer.
+constexpr int kMaxLineLength = 255;
+
+// The characters of a line text.
+inline std::string_view LineString(const uint8_t* text) {
+  if (text == nullptr) return {};
+  return std::string_view(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+inline int LineLength(const uint8_t* text) {
+  return text == nullptr ? 0 : text[0];
+}
+
+// Allocates length + 1 bytes and copies the string (cut at 255 characters).
+// nullptr when the heap has no block of that size.
+LineText NewLineText(std::string_view s);
+// Frees the length + 1 bytes of a line text; nullptr is ignored.
+void FreeLineText(LineText text);
+
+// Creates a line holding text, linked directly after ref (or alone when ref
+// is null), and sets ref to the new line. False when the node cannot be
+// allocated: then nothing changes and the caller still owns text.
+bool InsertLineAfter(EditorLine*& ref, LineText text);
+// Frees the line and its text, links its neighbours to each other, sets ref
+// to null. A buffer head pointing at the line is the caller's to update.
+void DeleteLine(EditorLine*& ref);
+// Frees the line, its text and every line after it; sets ref to null.
+void FreeLines(EditorLine*& ref);
+
+// Removes trailing blanks (character 32 only).
+void TrimLineBuffer(std::string& lineBuffer);
+// Appends blanks until the length is at least column - 1.
+void PadLineBuffer(std::string& lineBuffer, int column);
+// Trims the line buffer; when it then differs from the line's text, the
+// line gets a new text holding it (an unchanged line keeps its allocation).
+void WriteBackLine(std::string& lineBuffer, EditorLine* line);
+
+// Reads a DOS text file into a new chain in first (null for an empty file or
+// one that cannot be opened). Lines longer than 255 characters are split;
+// Ctrl-Z ends the file; CR LF, a lone LF and a lone CR end a line. Stops
+// silently when free memory drops below the reserve.
+void LoadTextFile(std::string_view path, EditorLine*& first);
+// Writes the text: every line but the last followed by CR LF, the last
+// without. A failed write is reported in a message box.
+void SaveTextFile(std::string_view path, const EditorBuffer& buffer);
+
+// Size of the largest free heap block, saturated at 32767.
+int EditorFreeMemory();

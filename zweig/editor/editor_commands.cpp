@@ -1,0 +1,402 @@
+#include "zweig/editor/editor_commands.h"
+
+#include <algorithm>
+
+#include "zweig/editor/editor_view.h"
+
+namespace {
+
+EditPosition& Pos() {
+  return *Editor.position;
+}
+int Len() {
+  return static_cast<int>(Editor.lineBuffer.size());
+}
+// The character at 1-based column c of the line buffer.
+uint8_t CharAt(int c) {
+  return static_cast<uint8_t>(Editor.lineBuffer[c - 1]);
+}
+bool WordAt(int c) {
+  return IsWordCharacter(CharAt(c));
+}
+
+// Ends a repeating command: the line under the cursor is loaded, and a
+// redraw that a repeated key cut short is done once more in full.
+void EndRepeat(bool cutShort) {
+  EditorState.repeatKey = 0;
+  LoadLine();
+  if (cutShort) RedrawAll();
+}
+
+// One step of Ctrl-N: the rest of the line from the cursor becomes a new
+// line below; the cursor stays. False when the redraw was cut short.
+bool SplitStep() {
+  EditPosition& pos = Pos();
+  std::string tail;
+  if (pos.column <= Len()) {
+    tail = Editor.lineBuffer.substr(pos.column - 1);
+    Editor.lineBuffer.resize(pos.column - 1);
+  }
+  LineText text = NewLineText(tail);
+  EditorLine* after = Editor.current;
+  if (text == nullptr || !InsertLineAfter(after, text)) {
+    // No heap for the new line: the line stays whole.
+    FreeLineText(text);
+    Editor.lineBuffer += tail;
+    Bell();
+    return true;
+  }
+  WriteBack();
+  return DrawRows(Editor.current, pos.row);
+}
+
+}  // namespace
+
+void CursorLeft() {
+  if (Pos().column > 1) --Pos().column;
+}
+
+void CursorRight() {
+  if (Pos().column < 255) ++Pos().column;
+}
+
+void LineStart() {
+  Pos().column = 1;
+}
+
+void LineEnd() {
+  TrimLineBuffer(Editor.lineBuffer);
+  Pos().column = static_cast<uint16_t>(Len() + 1);
+}
+
+void TabRight() {
+  if (Pos().column < 246) Pos().column = static_cast<uint16_t>((Pos().column / 8 + 1) * 8);
+}
+
+void WordRight() {
+  EditPosition& pos = Pos();
+  if (pos.column > Len()) {
+    if (Editor.current->next == nullptr) return;
+    LineDown();
+    pos.column = 1;
+    if (Len() >= 1 && WordAt(1)) return;
+  }
+  int c = pos.column;
+  while (c <= Len() && WordAt(c)) ++c;
+  while (c <= Len() && !WordAt(c)) ++c;
+  pos.column = static_cast<uint16_t>(c);
+}
+
+void WordLeft() {
+  EditPosition& pos = Pos();
+  int c = pos.column;
+  if (c > Len()) c = Len() + 1;
+  --c;
+  while (c > 0 && !WordAt(c)) --c;
+  if (c == 0) {
+    if (Editor.current->prev != nullptr) {
+      LineUp();
+      c = Len();
+    }
+    ++c;
+  } else {
+    while (c > 0 && WordAt(c)) --c;
+    ++c;
+  }
+  pos.column = static_cast<uint16_t>(c);
+}
+
+void LineDown() {
+  EditPosition& pos = Pos();
+  if (Editor.current->next == nullptr) return;
+  WriteBack();
+  EditorState.repeatKey = 24;
+  bool cut = false;
+  do {
+    EditorLine* next = Editor.current->next;
+    if (pos.row == Editor.lastCursorRow) {
+      DrawLine(LineString(next->text), Editor.hOffset + 1, pos.row);
+      Editor.current = next;
+      ++pos.line;
+      cut = !RedrawAll();
+    } else {
+      ++pos.row;
+      Editor.current = next;
+      ++pos.line;
+      cut = false;
+      break;
+    }
+  } while (cut && Editor.current->next != nullptr);
+  EndRepeat(cut);
+}
+
+void LineUp() {
+  EditPosition& pos = Pos();
+  if (Editor.current->prev == nullptr) return;
+  WriteBack();
+  EditorState.repeatKey = 5;
+  bool cut = false;
+  do {
+    EditorLine* prev = Editor.current->prev;
+    if (pos.row == 1) {
+      Editor.current = prev;
+      --pos.line;
+      cut = !RedrawAll();
+    } else {
+      --pos.row;
+      Editor.current = prev;
+      --pos.line;
+      cut = false;
+      break;
+    }
+  } while (cut && Editor.current->prev != nullptr);
+  EndRepeat(cut);
+}
+
+void ScrollDown() {
+  EditPosition& pos = Pos();
+  if (TopLine()->prev == nullptr) return;
+  WriteBack();
+  EditorState.repeatKey = 23;
+  bool cut = false;
+  do {
+    if (pos.row < Editor.lastCursorRow) {
+      ++pos.row;
+    } else {
+      Editor.current = Editor.current->prev;
+      --pos.line;
+    }
+    cut = !RedrawAll();
+  } while (cut && TopLine()->prev != nullptr);
+  EndRepeat(cut);
+}
+
+void ScrollUp() {
+  EditPosition& pos = Pos();
+  if (Editor.current->next == nullptr) return;
+  WriteBack();
+  EditorState.repeatKey = 26;
+  bool cut = false;
+  do {
+    if (pos.row == 1) {
+      Editor.current = Editor.current->next;
+      ++pos.line;
+    } else {
+      --pos.row;
+    }
+    cut = !RedrawAll();
+  } while (cut && Editor.current->next != nullptr);
+  EndRepeat(cut);
+}
+
+void PageUp() {
+  EditPosition& pos = Pos();
+  if (pos.line == 1) return;
+  WriteBack();
+  EditorState.repeatKey = 18;
+  bool cut = false;
+  do {
+    int n = std::min<int>(Editor.lastCursorRow, pos.line);
+    for (int i = 1; i < n && Editor.current->prev != nullptr; ++i) {
+      Editor.current = Editor.current->prev;
+      --pos.line;
+    }
+    if (pos.line < pos.row) pos.row = pos.line;
+    cut = !RedrawAll();
+  } while (cut && pos.line > 1);
+  EndRepeat(cut);
+}
+
+void PageDown() {
+  EditPosition& pos = Pos();
+  if (Editor.current->next == nullptr) return;
+  WriteBack();
+  EditorState.repeatKey = 3;
+  bool cut = false;
+  do {
+    for (int i = 1; i < Editor.lastCursorRow && Editor.current->next != nullptr; ++i) {
+      Editor.current = Editor.current->next;
+      ++pos.line;
+    }
+    if (Editor.current->next == nullptr) pos.row = 1;
+    cut = !RedrawAll();
+  } while (cut && Editor.current->next != nullptr);
+  EndRepeat(cut);
+}
+
+void TextStart() {
+  EditPosition& pos = Pos();
+  WriteBack();
+  Editor.current = Editor.buffer->first;
+  pos.column = pos.row = pos.line = 1;
+  Editor.hOffset = 0;
+  LoadLine();
+  RedrawAll();
+}
+
+void TextEnd() {
+  EditPosition& pos = Pos();
+  WriteBack();
+  while (Editor.current->next != nullptr) {
+    Editor.current = Editor.current->next;
+    ++pos.line;
+    if (pos.row < Editor.lastCursorRow) ++pos.row;
+  }
+  LoadLine();
+  TrimLineBuffer(Editor.lineBuffer);
+  pos.column = static_cast<uint16_t>(Len() + 1);
+  if (pos.column > Editor.hOffset + Editor.width)
+    Editor.hOffset = static_cast<int16_t>(pos.column - Editor.width);
+  RedrawAll();
+}
+
+void WindowTop() {
+  EditPosition& pos = Pos();
+  WriteBack();
+  Editor.current = TopLine();
+  pos.line = static_cast<uint16_t>(pos.line + 1 - pos.row);
+  pos.row = 1;
+  LoadLine();
+}
+
+void WindowBottom() {
+  EditPosition& pos = Pos();
+  WriteBack();
+  while (Editor.current->next != nullptr && pos.row < Editor.lastCursorRow) {
+    Editor.current = Editor.current->next;
+    ++pos.row;
+    ++pos.line;
+  }
+  LoadLine();
+}
+
+void TypeCharacter(uint8_t ch) {
+  EditPosition& pos = Pos();
+  std::string& buf = Editor.lineBuffer;
+  if (Len() == 255 && buf[254] == ' ') buf.pop_back();
+  if (Len() == 255 || pos.column > 255) {
+    Bell();
+    return;
+  }
+  PadLineBuffer(buf, pos.column);
+  if (!EditorState.overwriteMode) {
+    buf.insert(buf.begin() + (pos.column - 1), static_cast<char>(ch));
+    RedrawLineFrom(pos.column);
+  } else {
+    if (pos.column > Len())
+      buf.push_back(static_cast<char>(ch));
+    else
+      buf[pos.column - 1] = static_cast<char>(ch);
+    DrawTextCell(pos.column, pos.row, ch);
+  }
+  ++pos.column;
+}
+
+void JoinNextLine() {
+  EditPosition& pos = Pos();
+  EditorLine* next = Editor.current->next;
+  if (next == nullptr) return;
+  if (Len() + LineLength(next->text) > 255) {
+    Bell();
+    return;
+  }
+  Editor.lineBuffer += LineString(next->text);
+  RedrawLineFrom(pos.column);
+  DeleteLine(next);
+  DrawRows(Editor.current->next, pos.row + 1);
+}
+
+void DeleteCharacter() {
+  EditPosition& pos = Pos();
+  if (pos.column <= Len()) {
+    Editor.lineBuffer.erase(pos.column - 1, 1);
+    RedrawLineFrom(pos.column);
+  } else {
+    PadLineBuffer(Editor.lineBuffer, pos.column);
+    JoinNextLine();
+  }
+}
+
+void DeleteLeft() {
+  EditPosition& pos = Pos();
+  if (pos.column > 1) {
+    --pos.column;
+    if (pos.column <= Len()) {
+      Editor.lineBuffer.erase(pos.column - 1, 1);
+      RedrawLineFrom(pos.column);
+    }
+  } else if (pos.line > 1) {
+    LineUp();
+    pos.column = static_cast<uint16_t>(Len() + 1);
+    JoinNextLine();
+  }
+}
+
+void DeleteWord() {
+  EditPosition& pos = Pos();
+  if (pos.column > Len()) {
+    PadLineBuffer(Editor.lineBuffer, pos.column);
+    JoinNextLine();
+    return;
+  }
+  int i = pos.column;
+  if (WordAt(i)) {
+    while (i <= Len() && WordAt(i)) ++i;
+  } else {
+    ++i;
+  }
+  while (i <= Len() && CharAt(i) == ' ') ++i;
+  Editor.lineBuffer.erase(pos.column - 1, i - pos.column);
+  RedrawLineFrom(pos.column);
+}
+
+void DeleteToLineEnd() {
+  EditPosition& pos = Pos();
+  if (Len() >= pos.column) Editor.lineBuffer.resize(pos.column - 1);
+  RedrawLineFrom(pos.column);
+}
+
+void DeleteCurrentLine() {
+  EditPosition& pos = Pos();
+  if (Editor.current->next == nullptr) {
+    Editor.lineBuffer.clear();
+    WriteBack();
+    DrawLine({}, Editor.hOffset + 1, pos.row);
+  } else {
+    EditorState.repeatKey = 25;
+    bool cut = false;
+    do {
+      EditorLine* old = Editor.current;
+      EditorLine* next = old->next;
+      if (Editor.buffer->first == old) Editor.buffer->first = next;
+      DeleteLine(old);
+      Editor.current = next;
+      cut = !DrawRows(Editor.current, pos.row);
+    } while (cut && Editor.current->next != nullptr);
+    EditorState.repeatKey = 0;
+    if (cut) RedrawAll();
+  }
+  LoadLine();
+  pos.column = 1;
+}
+
+void SplitLine() {
+  EditorState.repeatKey = 14;
+  while (!SplitStep()) {
+  }
+  EditorState.repeatKey = 0;
+}
+
+void NewLine() {
+  if (!EditorState.overwriteMode) SplitStep();
+  Pos().column = 1;
+  LineDown();
+}
+
+void UndoLine() {
+  EditPosition& pos = Pos();
+  LoadLine();
+  TrimLineBuffer(Editor.lineBuffer);
+  RedrawLineFrom(Editor.hOffset + 1);
+  if (Len() < pos.column) pos.column = static_cast<uint16_t>(Len() + 1);
+}

@@ -1,0 +1,46 @@
+// Cursor movement and editing commands of the editor. Each works on the one
+// view (Editor) and its position; the key loop calls one function per key.
+#pragma once
+
+#include <cstdint>
+
+// Column movements.
+void CursorLeft();   // Ctrl-S
+void CursorRight();  // Ctrl-D
+void LineStart();    // Ctrl-Q S
+void LineEnd();      // Ctrl-Q D
+void TabRight();     // Ctrl-I
+
+// Word movements.
+void WordRight();  // Ctrl-F
+void WordLeft();   // Ctrl-A
+
+// Line movements (write back first, load the new line at the end).
+void LineDown();      // Ctrl-X, repeats
+void LineUp();        // Ctrl-E, repeats
+void ScrollDown();    // Ctrl-W, repeats
+void ScrollUp();      // Ctrl-Z, repeats
+void PageUp();        // Ctrl-R, repeats
+void PageDown();      // Ctrl-C, repeats
+void TextStart();     // Ctrl-Q R
+void TextEnd();       // Ctrl-Q C
+void WindowTop();     // Ctrl-Q E
+void WindowBottom();  // Ctrl-Q X
+
+// Typing: codes 32-254, or a control character entered with Ctrl-P.
+void TypeCharacter(uint8_t ch);
+
+// Deleting.
+void DeleteCharacter();    // Ctrl-G, Del
+void DeleteLeft();         // Ctrl-H, Backspace
+void JoinNextLine();       // the next line onto the end of the line buffer
+void DeleteWord();         // Ctrl-T
+void DeleteToLineEnd();    // Ctrl-Q Y (the caller checks commandsEnabled)
+void DeleteCurrentLine();  // Ctrl-Y, repeats
+
+// Line breaks.
+void SplitLine();  // Ctrl-N, repeats
+void NewLine();    // Ctrl-M, Enter
+
+// Ctrl-Q L (the caller checks commandsEnabled).
+void UndoLine();

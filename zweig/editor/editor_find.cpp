@@ -1,0 +1,333 @@
+#include "zweig/editor/editor_find.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "common/host/crt.h"
+#include "zweig/editor/editor_commands.h"
+#include "zweig/editor/editor_view.h"
+
+namespace {
+
+constexpr uint8_t kCtrlR = 18;
+constexpr uint8_t kCtrlU = 21;
+constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kEnter = 13;
+constexpr uint8_t kEsc = 27;
+// Time between two moves of the cursor while the replace question waits, so
+// that the cursor blinks between question and match.
+constexpr int kBlinkMilliseconds = 250;
+
+const char kSearchPrompt[] = "Suchen: ";
+const char kReplacePrompt[] = "Ersetzen durch: ";
+const char kOptionsPrompt[] = "Options: ";
+const char kNotFound[] = "Suchbegriff nicht gefunden <ESC> ";
+const char kReplaceQuestion[] = "Ersetzen (J/N)? ";
+// Window column just behind the replace question.
+constexpr int kQuestionEndColumn = 17;
+
+// Writes a prompt at column 1 of the prompt row and clears the rest of it;
+// the cursor stays behind the prompt.
+void WritePrompt(std::string_view text) {
+  GotoXY(1, 1);
+  CrtWrite(text);
+  ClrEol();
+}
+
+void ShowNotFound() {
+  WritePrompt(kNotFound);
+  while (ReadEditorKey() != kEsc) {
+  }
+}
+
+uint8_t UpperCase(uint8_t ch) {
+  return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 32) : ch;
+}
+
+uint8_t FoldCase(uint8_t ch, bool ignoreCase) {
+  if (ignoreCase && ch >= 'a' && ch <= 'z') return static_cast<uint8_t>(ch - 32);
+  return ch;
+}
+
+}  // namespace
+
+SearchOptions DecodeSearchOptions(std::string_view letters) {
+  SearchOptions options;
+  for (char c : letters) {
+    auto ch = static_cast<uint8_t>(c);
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 32);
+    switch (ch) {
+      case 'B':
+        options.backward = true;
+        break;
+      case 'G':
+        options.global = true;
+        break;
+      case 'N':
+        options.noQuery = true;
+        break;
+      case 'U':
+        options.ignoreCase = true;
+        break;
+      case 'W':
+        options.wholeWords = true;
+        break;
+      default:
+        break;
+    }
+  }
+  return options;
+}
+
+int FindForward(std::string_view pattern, std::string_view text, int from, bool ignoreCase) {
+  const int textLength = static_cast<int>(text.size());
+  const int patternLength = static_cast<int>(pattern.size());
+  if (patternLength == 0) return from >= 1 && from <= textLength + 1 ? from : 0;
+  const int last = textLength - patternLength + 1;
+  for (int p = std::max(from, 1); p <= last; ++p) {
+    int i = 0;
+    while (i < patternLength && FoldCase(static_cast<uint8_t>(text[p - 1 + i]), ignoreCase) ==
+                                    FoldCase(static_cast<uint8_t>(pattern[i]), ignoreCase)) {
+      ++i;
+    }
+    if (i == patternLength) return p;
+  }
+  return 0;
+}
+
+int FindBackward(std::string_view pattern, std::string_view text, int limit, bool ignoreCase) {
+  if (limit == 0) return 0;
+  const int patternLength = static_cast<int>(pattern.size());
+  int result = 0;
+  int p = FindForward(pattern, text, 1, ignoreCase);
+  while (p != 0 && p + patternLength - 1 <= limit) {
+    result = p;
+    p = FindForward(pattern, text, p + 1, ignoreCase);
+  }
+  return result;
+}
+
+void ReadPromptString(std::string& target) {
+  uint8_t key = ReadEditorKey();
+  if (key == 7 || key == kBackspace || key == 10 || key == kEnter || key == 26) {
+    target.clear();
+    return;
+  }
+  if (key != kCtrlR) target.assign(1, static_cast<char>(key));
+  CrtWrite(target);
+  do {
+    key = ReadEditorKey();
+    if (key >= 32) {
+      if (target.size() < kMaxPromptLength) {
+        target.push_back(static_cast<char>(key));
+        CrtWrite(std::string_view(target).substr(target.size() - 1));
+      }
+    } else if (key == kBackspace && !target.empty()) {
+      target.pop_back();
+      CrtWrite("\x08 \x08");
+    }
+  } while (key != kEnter && target.size() < kMaxPromptLength);
+  if (WhereY() != 1) {
+    WriteBack();
+    RedrawAll();
+  }
+}
+
+void ReadSearchOptions() {
+  WritePrompt(kOptionsPrompt);
+  ReadPromptString(EditorState.optionText);
+  EditorState.options = DecodeSearchOptions(EditorState.optionText);
+}
+
+bool SearchText() {
+  WriteBack();
+  const std::string& pattern = EditorState.searchText;
+  const SearchOptions& options = EditorState.options;
+  const int patternLength = static_cast<int>(pattern.size());
+  EditPosition& position = *Editor.position;
+  EditorLine* l = Editor.current;
+  int c = position.column;
+  int r = position.row;
+  int n = position.line;
+  if (options.backward) --c;
+  bool accepted = false;
+  while (l != nullptr && !accepted) {
+    const std::string_view text = LineString(l->text);
+    const int textLength = static_cast<int>(text.size());
+    c = options.backward ? FindBackward(pattern, text, c, options.ignoreCase)
+                         : FindForward(pattern, text, c, options.ignoreCase);
+    if (c == 0) {
+      if (options.backward) {
+        l = l->prev;
+        c = kMaxLineLength;
+        --n;
+        if (r > 1) --r;
+      } else {
+        l = l->next;
+        c = 1;
+        ++n;
+        ++r;
+      }
+      continue;
+    }
+    accepted = true;
+    if (options.wholeWords) {
+      if (c > 1 && IsWordCharacter(static_cast<uint8_t>(text[c - 2]))) {
+        accepted = false;
+      }
+      if (textLength >= c + patternLength &&
+          IsWordCharacter(static_cast<uint8_t>(text[c + patternLength - 1]))) {
+        accepted = false;
+      }
+    }
+    if (!accepted) c += options.backward ? -1 : 1;
+  }
+  if (!accepted) return false;
+  position.column = static_cast<uint16_t>(c);
+  position.row = static_cast<uint16_t>(std::min(r, Editor.lastCursorRow));
+  Editor.current = l;
+  position.line = static_cast<uint16_t>(n);
+  LoadLine();
+  if (c > Editor.hOffset + Editor.width) {
+    Editor.hOffset = static_cast<int16_t>(c - Editor.width);
+  } else if (c <= Editor.hOffset) {
+    Editor.hOffset = static_cast<int16_t>(c - 1);
+  }
+  if (EditorState.replaceDisplay) RedrawAll();
+  return true;
+}
+
+void RunFind(bool withPrompts) {
+  bool search = true;
+  if (withPrompts) {
+    WritePrompt(kSearchPrompt);
+    ReadPromptString(EditorState.searchText);
+    search = !EditorState.searchText.empty();
+    if (search) ReadSearchOptions();
+  }
+  if (search) {
+    if (SearchText()) {
+      if (!EditorState.options.backward) {
+        Editor.position->column =
+            static_cast<uint16_t>(Editor.position->column + EditorState.searchText.size());
+      }
+    } else {
+      ShowNotFound();
+    }
+  }
+  RestorePromptRow();
+  EditorState.lastSearchWasReplace = false;
+}
+
+namespace {
+
+// Waits for J, N or Ctrl-U while the cursor blinks between the question and
+// the match; returns the answer upper-cased.
+uint8_t AskReplace() {
+  WritePrompt(kReplaceQuestion);
+  bool atMatch = false;
+  for (;;) {
+    if (KeyPressedWithin(kBlinkMilliseconds)) {
+      const uint8_t answer = UpperCase(ReadEditorKey());
+      if (answer == 'J' || answer == 'N' || answer == kCtrlU) return answer;
+      continue;
+    }
+    atMatch = !atMatch;
+    if (atMatch) {
+      GotoXY(Editor.position->column - Editor.hOffset, Editor.statusOffset + Editor.position->row);
+    } else {
+      GotoXY(kQuestionEndColumn, 1);
+    }
+  }
+}
+
+// Replaces the match under the cursor in the line buffer (cut at 255).
+void ReplaceMatch() {
+  EditPosition& position = *Editor.position;
+  std::string& line = Editor.lineBuffer;
+  const std::size_t at = position.column - 1u;
+  line.replace(at, EditorState.searchText.size(), EditorState.replaceText);
+  if (line.size() > static_cast<std::size_t>(kMaxLineLength)) {
+    line.resize(kMaxLineLength);
+  }
+  if (!EditorState.options.backward) {
+    // Behind the replacement, but never beyond one past the longest line
+    // when the replacement was cut.
+    const int behind = position.column + static_cast<int>(EditorState.replaceText.size());
+    position.column = static_cast<uint16_t>(std::min(behind, kMaxLineLength + 1));
+  }
+  if (EditorState.replaceDisplay) RedrawLineFrom(Editor.hOffset + 1);
+}
+
+// Searches and replaces with the stored values; Ctrl-U at the question ends
+// at the current match.
+void ReplaceOccurrences() {
+  const SearchOptions& options = EditorState.options;
+  if (options.global) {
+    if (options.backward) {
+      TextEnd();
+    } else {
+      TextStart();
+    }
+  }
+  bool found = SearchText();
+  EditorState.replaceDisplay = true;
+  if (!found) ShowNotFound();
+  while (found) {
+    uint8_t answer = 0;
+    if (!options.noQuery) {
+      answer = AskReplace();
+    } else if (KeyPressed()) {
+      answer = ReadEditorKey();
+      EditorState.replaceDisplay = false;
+    }
+    if (answer == kCtrlU) return;
+    if (options.noQuery || answer == 'J') {
+      ReplaceMatch();
+    } else if (!options.backward) {
+      Editor.position->column = static_cast<uint16_t>(Editor.position->column + 1);
+    }
+    found = options.global && SearchText();
+  }
+  if (options.global) {
+    if (options.backward) {
+      TextStart();
+    } else {
+      TextEnd();
+    }
+  }
+}
+
+}  // namespace
+
+void RunReplace(bool withPrompts) {
+  bool replace = true;
+  if (withPrompts) {
+    WritePrompt(kSearchPrompt);
+    ReadPromptString(EditorState.searchText);
+    replace = !EditorState.searchText.empty();
+    if (replace) {
+      WritePrompt(kReplacePrompt);
+      ReadPromptString(EditorState.replaceText);
+      ReadSearchOptions();
+    }
+  } else {
+    // An empty search text is found again at the same place after every
+    // replacement; repeating such a replace would never end.
+    replace = !EditorState.searchText.empty();
+  }
+  if (replace) ReplaceOccurrences();
+  EditorState.replaceDisplay = true;
+  WriteBack();
+  RedrawAll();
+  if (Editor.statusLine) DrawStatusLine();
+  EditorState.lastSearchWasReplace = true;
+}
+
+void RepeatLastSearch() {
+  if (EditorState.lastSearchWasReplace) {
+    RunReplace(false);
+  } else {
+    RunFind(false);
+  }
+}

@@ -1,0 +1,404 @@
+#include "zweig/editor/editor_loop.h"
+
+#include <string>
+#include <string_view>
+
+#include "common/host/crt.h"
+#include "common/host/keys.h"
+#include "common/ui/menu.h"
+#include "zweig/editor/editor_blocks.h"
+#include "zweig/editor/editor_buffer.h"
+#include "zweig/editor/editor_commands.h"
+#include "zweig/editor/editor_find.h"
+
+namespace {
+
+constexpr uint8_t kCtrlA = 1;
+constexpr uint8_t kCtrlC = 3;
+constexpr uint8_t kCtrlD = 4;
+constexpr uint8_t kCtrlE = 5;
+constexpr uint8_t kCtrlF = 6;
+constexpr uint8_t kCtrlG = 7;
+constexpr uint8_t kCtrlH = 8;
+constexpr uint8_t kCtrlI = 9;
+constexpr uint8_t kCtrlK = 11;
+constexpr uint8_t kCtrlL = 12;
+constexpr uint8_t kCtrlM = 13;
+constexpr uint8_t kCtrlN = 14;
+constexpr uint8_t kCtrlP = 16;
+constexpr uint8_t kCtrlQ = 17;
+constexpr uint8_t kCtrlR = 18;
+constexpr uint8_t kCtrlS = 19;
+constexpr uint8_t kCtrlT = 20;
+constexpr uint8_t kCtrlV = 22;
+constexpr uint8_t kCtrlW = 23;
+constexpr uint8_t kCtrlX = 24;
+constexpr uint8_t kCtrlY = 25;
+constexpr uint8_t kCtrlZ = 26;
+
+constexpr char kQuickPrompt[] = "^Q";
+constexpr char kBlockPrompt[] = "^K";
+constexpr char kControlPrompt[] = "^P";
+constexpr char kPromptErase[] = "  ";
+constexpr char kMemoryWarning[] = "\x07SpeicherVoll!";
+
+// An extended key of the keyboard as the editor reads it: the code returned
+// and the key pushed back after it (0: none).
+struct ExtendedKeyMap {
+  uint8_t scanCode;
+  uint8_t key;
+  uint8_t pushback;
+};
+
+constexpr ExtendedKeyMap kExtendedKeys[] = {
+    {scan::F1, kEditorHelpKey, 0},
+    {scan::Home, kCtrlQ, kCtrlS},
+    {scan::Up, kCtrlE, 0},
+    {scan::PgUp, kCtrlR, 0},
+    {scan::Left, kCtrlS, 0},
+    {scan::Right, kCtrlD, 0},
+    {scan::End, kCtrlQ, kCtrlD},
+    {scan::Down, kCtrlX, 0},
+    {scan::PgDn, kCtrlC, 0},
+    {scan::Ins, kCtrlV, 0},
+    {scan::Del, kCtrlG, 0},
+    {scan::CtrlLeft, kCtrlA, 0},
+    {scan::CtrlRight, kCtrlF, 0},
+    {scan::CtrlEnd, kCtrlQ, kCtrlX},
+    {scan::CtrlPgDn, kCtrlQ, kCtrlC},
+    {scan::CtrlHome, kCtrlQ, kCtrlE},
+    {scan::CtrlPgUp, kCtrlQ, kCtrlR},
+};
+
+// The command letter of a prefix's second key: a control code, a capital or
+// a small letter all name the same letter. 0 for any other key.
+char CommandLetter(uint8_t key) {
+  if (key >= 1 && key <= 26) return static_cast<char>('A' + key - 1);
+  if (key >= 'A' && key <= 'Z') return static_cast<char>(key);
+  if (key >= 'a' && key <= 'z') return static_cast<char>(key - 32);
+  return 0;
+}
+
+void WritePromptRow(std::string_view text) {
+  GotoXY(1, 1);
+  CrtWrite(text);
+}
+
+// The second key of a prefix: the one chosen in the help menu, else one from
+// the keyboard. The preset serves one command only.
+uint8_t SecondKey() {
+  uint8_t key = Editor.presetSecondKey;
+  Editor.presetSecondKey = 0;
+  return key != 0 ? key : ReadEditorKey();
+}
+
+void RunQuickCommand(char letter) {
+  const bool enabled = EditorState.commandsEnabled;
+  switch (letter) {
+    case 'A':
+      if (!enabled) break;
+      RunReplace(true);
+      EditorState.lastSearchWasReplace = true;
+      break;
+    case 'C':
+      TextEnd();
+      break;
+    case 'D':
+      LineEnd();
+      break;
+    case 'E':
+      WindowTop();
+      break;
+    case 'F':
+      if (!enabled) break;
+      RunFind(true);
+      EditorState.lastSearchWasReplace = false;
+      break;
+    case 'L':
+      if (enabled) UndoLine();
+      break;
+    case 'R':
+      TextStart();
+      break;
+    case 'S':
+      LineStart();
+      break;
+    case 'X':
+      WindowBottom();
+      break;
+    case 'Y':
+      if (enabled) DeleteToLineEnd();
+      break;
+    default:
+      break;
+  }
+}
+
+void BlockPrefix() {
+  if (Editor.statusLine) WritePromptRow(kBlockPrompt);
+  switch (CommandLetter(SecondKey())) {
+    case 'C':
+      RunCopyBlock();
+      break;
+    case 'R':
+      RunReadFile();
+      break;
+    case 'V':
+      RunMoveBlock();
+      break;
+    case 'W':
+      RunWriteBlock();
+      break;
+    case 'Y':
+      RunDeleteBlock();
+      break;
+    case 'D':
+    case 'M':
+    case 'Q':
+    case 'S':
+    case 'X':
+      Editor.key = kEditorEsc;
+      break;
+    default:
+      break;
+  }
+  if (Editor.statusLine) WritePromptRow(kPromptErase);
+}
+
+void ControlCharacterPrefix() {
+  if (Editor.statusLine) WritePromptRow(kControlPrompt);
+  const auto ch = static_cast<uint8_t>(ReadEditorKey() & 31);
+  if (Editor.statusLine) {
+    WritePromptRow(kPromptErase);
+    PlaceCursor();
+  }
+  if (!IsNotEnterable(ch)) TypeCharacter(ch);
+  Editor.key = 0;
+}
+
+void RunCommand(uint8_t key) {
+  switch (key) {
+    case kCtrlA:
+      WordLeft();
+      break;
+    case kCtrlC:
+      PageDown();
+      break;
+    case kCtrlD:
+      CursorRight();
+      break;
+    case kCtrlE:
+      LineUp();
+      break;
+    case kCtrlF:
+      WordRight();
+      break;
+    case kCtrlG:
+      DeleteCharacter();
+      break;
+    case kCtrlH:
+      DeleteLeft();
+      break;
+    case kCtrlI:
+      TabRight();
+      break;
+    case kCtrlK:
+      BlockPrefix();
+      break;
+    case kCtrlL:
+      RepeatLastSearch();
+      break;
+    case kCtrlM:
+      NewLine();
+      break;
+    case kCtrlN:
+      SplitLine();
+      break;
+    case kCtrlP:
+      ControlCharacterPrefix();
+      break;
+    case kCtrlQ:
+      RunQuickPrefix();
+      break;
+    case kCtrlR:
+      PageUp();
+      break;
+    case kCtrlS:
+      CursorLeft();
+      break;
+    case kCtrlT:
+      DeleteWord();
+      break;
+    case kCtrlV:
+      ToggleInsertMode();
+      break;
+    case kCtrlW:
+      ScrollDown();
+      break;
+    case kCtrlX:
+      LineDown();
+      break;
+    case kCtrlY:
+      DeleteCurrentLine();
+      break;
+    case kCtrlZ:
+      ScrollUp();
+      break;
+    default:
+      break;  // 0, 2, 10, 15, 21, 27-31
+  }
+}
+
+// ---- help menu
+
+constexpr uint8_t kHelpWindowAttr = 7;
+constexpr uint8_t kHelpItemAttr = 7;
+constexpr uint8_t kHelpSelectedAttr = 112;
+constexpr uint8_t kHelpHotAttr = 7;
+constexpr uint8_t kHelpHotSelectedAttr = 112;
+
+struct HelpItem {
+  const char* text;
+  const char* code;
+  uint8_t key;
+  uint8_t secondKey;
+};
+
+constexpr HelpItem kWordItems[] = {
+    {" Zeile vor     (Ctrl-X) ", "WX", kCtrlX, 0},
+    {" Zeile zur\x81"
+     "ck  (Ctrl-E)",
+     "WE", kCtrlE, 0},
+    {" Seite vor     (Ctrl-C)", "WC", kCtrlC, 0},
+    {" Seite zur\x81"
+     "ck  (Ctrl-R)",
+     "WR", kCtrlR, 0},
+    {" Wort vor      (Ctrl-F)", "WF", kCtrlF, 0},
+    {" Wort zur\x81"
+     "ck   (Ctrl-A)",
+     "WA", kCtrlA, 0},
+    {" Wort l\x94schen  (Ctrl-T)", "WT", kCtrlT, 0},
+    {" Zeile l\x94schen (Ctrl-Y)", "WY", kCtrlY, 0},
+};
+constexpr HelpItem kPageItems[] = {
+    {" Zum Anfang       (Ctrl-Q-R) ", "SR", kCtrlQ, kCtrlR},
+    {" Zum Ende         (Ctrl-Q-C)", "SC", kCtrlQ, kCtrlC},
+    {" Zum Seitenanfang (Ctrl-Q-E)", "SE", kCtrlQ, kCtrlE},
+    {" Zum Seitenende   (Ctrl-Q-X)", "SX", kCtrlQ, kCtrlX},
+    {" Undo             (Ctrl-Q-L)", "SL", kCtrlQ, kCtrlL},
+    {" Suchen           (Ctrl-Q-F)", "SF", kCtrlQ, kCtrlF},
+    {" Ersetzen         (Ctrl-Q-A)", "SA", kCtrlQ, kCtrlA},
+};
+constexpr HelpItem kBlockItems[] = {
+    {" Block l\x94schen     (Ctrl-K-Y) ", "BY", kCtrlK, kCtrlY},
+    {" Block lesen       (Ctrl-K-R)", "BR", kCtrlK, kCtrlR},
+    {" Block schreiben   (Ctrl-K-W)", "BW", kCtrlK, kCtrlW},
+    {" Block kopieren    (Ctrl-K-C)", "BC", kCtrlK, kCtrlC},
+    {" Block verschieben (Ctrl-K-V)", "BV", kCtrlK, kCtrlV},
+};
+
+template <std::size_t N>
+Menu* BuildHelpSubMenu(uint8_t row, std::string_view title, uint8_t hotPos,
+                       const HelpItem (&items)[N]) {
+  Menu* m = nullptr;
+  CreateMenu(m, 8, row, title);
+  SetMenuColors(m, kHelpWindowAttr, kHelpItemAttr, kHelpSelectedAttr, kHelpHotAttr,
+                kHelpHotSelectedAttr);
+  for (const HelpItem& item : items) AddMenuItem(m, item.text, hotPos);
+  FinishMenu(m);
+  return m;
+}
+
+}  // namespace
+
+uint8_t ReadEditorKey() {
+  std::string& pushback = EditorState.keyPushback;
+  if (!pushback.empty()) {
+    const auto key = static_cast<uint8_t>(pushback.front());
+    pushback.erase(0, 1);
+    return key;
+  }
+  const uint8_t key = ReadKey();
+  if (key != 0) return key;
+  if (!KeyPressed()) return 0;
+  const uint8_t scanCode = ReadKey();
+  for (const ExtendedKeyMap& map : kExtendedKeys) {
+    if (map.scanCode != scanCode) continue;
+    if (map.pushback != 0) pushback.assign(1, static_cast<char>(map.pushback));
+    return map.key;
+  }
+  pushback.assign(1, static_cast<char>(scanCode));
+  return 0;
+}
+
+void ClearKeyPushback() {
+  EditorState.keyPushback.clear();
+}
+
+void RunQuickPrefix() {
+  if (Editor.statusLine) WritePromptRow(kQuickPrompt);
+  RunQuickCommand(CommandLetter(SecondKey()));
+  if (Editor.statusLine) WritePromptRow(kPromptErase);
+}
+
+void RunEditor(EditorBuffer& buffer, EditPosition& position, int width, int height,
+               bool statusLine) {
+  Editor.buffer = &buffer;
+  Editor.position = &position;
+  Editor.width = width;
+  Editor.height = height;
+  Editor.statusLine = statusLine;
+  InitView();
+  do {
+    if (statusLine) DrawStatusNumbers();
+    if (EditorFreeMemory() < kEditorMemoryReserve) WritePromptRow(kMemoryWarning);
+    BringViewToCursor(true);
+    Editor.presetSecondKey = 0;
+    Editor.key = ReadEditorKey();
+    if (Editor.key == kEditorHelpKey) Editor.key = ShowEditorHelp(Editor.presetSecondKey);
+    if (Editor.key >= 32 && Editor.key <= 254) {
+      TypeCharacter(Editor.key);
+    } else {
+      RunCommand(Editor.key);
+    }
+  } while (Editor.key != kEditorEsc);
+  WriteBack();
+}
+
+uint8_t EditorHelpCommandKey(const std::string& command, uint8_t& secondKey) {
+  auto find = [&](const auto& items) -> const HelpItem* {
+    for (const HelpItem& item : items) {
+      if (command == item.code) return &item;
+    }
+    return nullptr;
+  };
+  const HelpItem* item = find(kWordItems);
+  if (item == nullptr) item = find(kPageItems);
+  if (item == nullptr) item = find(kBlockItems);
+  if (item == nullptr) return kEditorNoCommand;
+  if (item->secondKey != 0) secondKey = item->secondKey;
+  return item->key;
+}
+
+uint8_t ShowEditorHelp(uint8_t& secondKey) {
+  Menu* words = BuildHelpSubMenu(5, " Wort & Zeilen-Funktionen ", 22, kWordItems);
+  Menu* pages = BuildHelpSubMenu(6, " Seiten & Such-Funktionen ", 27, kPageItems);
+  Menu* blocks = BuildHelpSubMenu(7, " Block-Funktionen ", 28, kBlockItems);
+  Menu* top = nullptr;
+  CreateMenu(top, 3, 3, " Hilfe ");
+  SetMenuColors(top, kHelpWindowAttr, kHelpItemAttr, kHelpSelectedAttr, kHelpHotAttr,
+                kHelpHotSelectedAttr);
+  AddMenuItem(top, " Wort & Zeilen-Funktionen ", 2, words);
+  AddMenuItem(top, " Seiten & Such-Funktionen", 2, pages);
+  AddMenuItem(top, " Block-Funktionen", 2, blocks);
+  FinishMenu(top);
+
+  MenuCommand command;
+  RunMenu(top, command);
+
+  DisposeMenu(top);
+  DisposeMenu(blocks);
+  DisposeMenu(pages);
+  DisposeMenu(words);
+  return EditorHelpCommandKey(command, secondKey);
+}

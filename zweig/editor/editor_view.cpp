@@ -1,0 +1,229 @@
+#include "zweig/editor/editor_view.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/host/crt.h"
+#include "common/host/video.h"
+
+EditorView Editor;
+EditorGlobals EditorState;
+
+void ResetEditor() {
+  Editor = EditorView{};
+  EditorState = EditorGlobals{};
+  DetectVideoSegment();
+  EditorText.first = nullptr;
+}
+
+bool IsWordCharacter(uint8_t ch) {
+  if ((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) return true;
+  switch (ch) {
+    case 129:  // ü
+    case 132:  // ä
+    case 142:  // Ä
+    case 148:  // ö
+    case 153:  // Ö
+    case 154:  // Ü
+    case 225:  // ß
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsNotEnterable(uint8_t ch) {
+  return ch == 10 || ch == 13 || ch == 26;
+}
+
+void DetectVideoSegment() {
+  // Equipment word bits 4 and 5 both set: the 80x25 monochrome start-up mode.
+  EditorState.videoSegment = BiosVideoMode() == 7 ? 0xB000 : 0xB800;
+}
+
+namespace {
+
+// Writes one cell of the text area: text row `row`, window column `col`.
+void PutTextCell(int col, int row, uint8_t ch) {
+  if (col < 1 || col > Editor.width) return;
+  int x0 = WindMin & 0xFF;
+  int y0 = WindMin >> 8;
+  uint8_t attr = kTextAttr;
+  if (ch < 32) {
+    ch = static_cast<uint8_t>(ch + 64);
+    attr = kControlAttr;
+  }
+  PokeCell(x0 + col, y0 + Editor.statusOffset + row, ch, attr);
+}
+
+bool KeyWaiting() {
+  return !EditorState.keyPushback.empty() || KeyPressed();
+}
+
+}  // namespace
+
+void DrawLine(std::string_view text, int fromColumn, int row) {
+  int lastVisible = Editor.hOffset + Editor.width;
+  if (fromColumn > lastVisible)
+    fromColumn = lastVisible;
+  else if (fromColumn <= Editor.hOffset)
+    fromColumn = Editor.hOffset + 1;
+  for (int k = fromColumn; k <= lastVisible; ++k) {
+    uint8_t ch = k <= static_cast<int>(text.size()) ? static_cast<uint8_t>(text[k - 1]) : ' ';
+    PutTextCell(k - Editor.hOffset, row, ch);
+  }
+}
+
+void DrawTextCell(int column, int row, uint8_t ch) {
+  if (column <= Editor.hOffset || column > Editor.hOffset + Editor.width) return;
+  PutTextCell(column - Editor.hOffset, row, ch);
+}
+
+bool DrawRows(EditorLine* firstLine, int fromRow) {
+  EditorLine* line = firstLine;
+  for (int row = fromRow; row <= Editor.lastCursorRow + 1; ++row) {
+    if (EditorState.repeatKey != 0 && KeyWaiting()) {
+      Editor.key = ReadEditorKey();
+      if (Editor.key == EditorState.repeatKey) return false;
+    }
+    if (line != nullptr) {
+      DrawLine(LineString(line->text), Editor.hOffset + 1, row);
+      line = line->next;
+    } else {
+      DrawLine({}, Editor.hOffset + 1, row);
+    }
+  }
+  Editor.key = 0;
+  return true;
+}
+
+EditorLine* TopLine() {
+  EditorLine* line = Editor.current;
+  for (int i = 1; i < Editor.position->row && line != nullptr && line->prev != nullptr; ++i)
+    line = line->prev;
+  return line;
+}
+
+void InitView() {
+  EditPosition& pos = *Editor.position;
+  // A stored position of 0 (a damaged topic record) would index before the
+  // line buffer; such a field counts as 1.
+  if (pos.column == 0) pos.column = 1;
+  if (pos.line == 0) pos.line = 1;
+  if (pos.row == 0) pos.row = 1;
+  Editor.hOffset = 0;
+  LowVideo();
+  Editor.statusOffset = Editor.statusLine ? 1 : 0;
+  Editor.lastCursorRow = Editor.statusLine ? Editor.height - 2 : Editor.height - 1;
+  if (Editor.buffer->first == nullptr) {
+    EditorLine* line = nullptr;
+    InsertLineAfter(line, NewLineText({}));
+    Editor.buffer->first = line;
+    Editor.current = line;
+    pos.column = pos.line = pos.row = 1;
+    ClrScr();
+  } else {
+    if (pos.column >= Editor.width)
+      Editor.hOffset = static_cast<int16_t>(pos.column - Editor.width + 1);
+    EditorLine* line = Editor.buffer->first;
+    uint16_t number = 1;
+    while (number < pos.line && line->next != nullptr) {
+      line = line->next;
+      ++number;
+    }
+    pos.line = number;
+    Editor.current = line;
+    if (pos.line < pos.row) pos.row = pos.line;
+    if (Editor.lastCursorRow < pos.row) pos.row = static_cast<uint16_t>(Editor.lastCursorRow);
+    DrawRows(TopLine(), 1);
+  }
+  LoadLine();
+  if (Editor.statusLine) DrawStatusLine();
+}
+
+static std::string_view ModeWord() {
+  return EditorState.overwriteMode ? "\x9A"
+                                     "berschreiben"
+                                   : "Einf\x81gen";
+}
+
+void DrawStatusLine() {
+  GotoXY(1, 1);
+  HighVideo();
+  CrtWrite("   Zeile      Spalte     ");
+  CrtWrite(ModeWord());
+  ClrEol();
+  LowVideo();
+}
+
+void DrawStatusNumbers() {
+  const EditPosition& pos = *Editor.position;
+  char text[16];
+  LowVideo();
+  GotoXY(10, 1);
+  std::snprintf(text, sizeof text, "%-5u", static_cast<unsigned>(pos.line));
+  CrtWrite(text);
+  GotoXY(22, 1);
+  std::snprintf(text, sizeof text, "%-3u", static_cast<unsigned>(pos.column));
+  CrtWrite(text);
+}
+
+void ToggleInsertMode() {
+  EditorState.overwriteMode = !EditorState.overwriteMode;
+  if (!Editor.statusLine) return;
+  GotoXY(26, 1);
+  HighVideo();
+  CrtWrite(ModeWord());
+  ClrEol();
+  LowVideo();
+}
+
+void RestorePromptRow() {
+  if (Editor.statusLine) {
+    DrawStatusLine();
+    return;
+  }
+  WriteBack();
+  EditorLine* top = TopLine();
+  DrawLine(top != nullptr ? LineString(top->text) : std::string_view{}, Editor.hOffset + 1, 1);
+}
+
+void WriteBack() {
+  WriteBackLine(Editor.lineBuffer, Editor.current);
+}
+
+void LoadLine() {
+  Editor.lineBuffer =
+      Editor.current != nullptr ? std::string(LineString(Editor.current->text)) : std::string();
+}
+
+bool RedrawAll() {
+  return DrawRows(TopLine(), 1);
+}
+
+void RedrawLineFrom(int column) {
+  DrawLine(Editor.lineBuffer, column, Editor.position->row);
+}
+
+void Bell() {
+  CrtWrite("\x07");
+}
+
+void BringViewToCursor(bool writeBack) {
+  const EditPosition& pos = *Editor.position;
+  if (pos.column > Editor.hOffset + Editor.width) {
+    if (writeBack) WriteBack();
+    Editor.hOffset = static_cast<int16_t>(pos.column - Editor.width);
+    RedrawAll();
+  } else if (pos.column <= Editor.hOffset) {
+    if (writeBack) WriteBack();
+    Editor.hOffset = static_cast<int16_t>(pos.column - 1);
+    RedrawAll();
+  }
+  PlaceCursor();
+}
+
+void PlaceCursor() {
+  const EditPosition& pos = *Editor.position;
+  GotoXY(pos.column - Editor.hOffset, Editor.statusOffset + pos.row);
+}

@@ -1,0 +1,103 @@
+// The running editor's state (one view, one set of program-wide settings) and
+// everything it puts on the screen besides prompts: text rows written
+// straight into video memory, the status line, horizontal scrolling and the
+// redraw that a repeated key may cut short.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "zweig/editor/editor_buffer.h"
+#include "zweig/editor/search_options.h"
+
+// The cursor position that outlives one run of the editor (kept per topic).
+struct EditPosition {
+  uint16_t column = 1;  // 1..255, may stand beyond the end of the line
+  uint16_t line = 1;    // 1-based line number of the current line
+  uint16_t row = 1;     // 1-based text row of the window showing it
+};
+
+struct EditorView {
+  EditPosition* position = nullptr;
+  EditorBuffer* buffer = nullptr;
+  int width = 78;          // text columns of the window
+  int height = 21;         // rows of the window
+  bool statusLine = true;  // window row 1 shows the status line
+  int lastCursorRow = 19;  // height - 2 with a status line, height - 1 without
+  int statusOffset = 1;    // text row r is window row r + statusOffset
+  int16_t hOffset = 0;     // text columns scrolled out at the left
+  uint8_t key = 0;         // key being processed; left set by a cut-short redraw
+  uint8_t presetSecondKey = 0;
+  EditorLine* current = nullptr;
+  std::string lineBuffer;  // working copy of current's text, at most 255
+};
+
+struct EditorGlobals {
+  uint16_t videoSegment = 0xB800;
+  bool overwriteMode = false;
+  uint8_t repeatKey = 0;
+  bool commandsEnabled = true;
+  bool redrawAfterInsert = true;
+  bool replaceDisplay = true;
+  std::string searchText;   // at most 32
+  std::string replaceText;  // at most 32
+  std::string optionText;   // at most 32
+  SearchOptions options;
+  bool lastSearchWasReplace = false;
+  std::string keyPushback;  // at most 80
+};
+
+// The one editor view and the program-wide editor settings.
+extern EditorView Editor;
+extern EditorGlobals EditorState;
+
+// Start-up state of Editor, EditorState (video segment detected again) and
+// the program's text buffer (its lines are forgotten, not freed). For tests.
+void ResetEditor();
+
+// Word characters: 0-9, A-Z, a-z and the CP437 umlauts and sharp s.
+bool IsWordCharacter(uint8_t ch);
+// 10, 13 and 26 cannot be entered with Ctrl-P.
+bool IsNotEnterable(uint8_t ch);
+
+// Attributes of text cells.
+constexpr uint8_t kTextAttr = 7;
+constexpr uint8_t kControlAttr = 4;
+
+// Chooses the editor's video segment: B000h in the monochrome mode, else B800h.
+void DetectVideoSegment();
+// Writes text row `row` from text column fromColumn to the window's right
+// edge (clamped to the visible columns). Does not move the cursor.
+void DrawLine(std::string_view text, int fromColumn, int row);
+// Writes the one cell of text column `column` in text row `row` when that
+// column is visible.
+void DrawTextCell(int column, int row, uint8_t ch);
+// Redraws text rows fromRow..lastCursorRow + 1 with firstLine and its
+// successors. With repeatKey set, returns early when that key arrives
+// (leaving it in Editor.key); otherwise sets Editor.key to 0 at the end.
+// True when all rows were drawn, false when cut short.
+bool DrawRows(EditorLine* firstLine, int fromRow);
+// The line shown in text row 1.
+EditorLine* TopLine();
+// Sets up the view from Editor.position/Editor.buffer (and width, height,
+// statusLine, which the caller sets first) and redraws everything.
+void InitView();
+void DrawStatusLine();
+void DrawStatusNumbers();
+void ToggleInsertMode();
+void RestorePromptRow();
+
+// Shared terms of the editing commands.
+void WriteBack();                 // WriteBackLine of the line buffer into current
+void LoadLine();                  // lineBuffer := current's text
+bool RedrawAll();                 // DrawRows from row 1 with TopLine
+void RedrawLineFrom(int column);  // DrawLine of the line buffer in the cursor row
+void Bell();                      // character 7 to the screen
+// Scrolls horizontally so that the cursor column is visible (writing the
+// line back first when writeBack is set) and places the hardware cursor.
+void BringViewToCursor(bool writeBack);
+void PlaceCursor();
+
+// The editor's key reader (editor_loop.cpp); DrawRows polls it.
+uint8_t ReadEditorKey();
