@@ -14,6 +14,8 @@
 #include "zweig/config/menus.h"
 #include "zweig/config/options.h"
 #include "zweig/config/settings.h"
+#include "zweig/editor/editor_loop.h"
+#include "zweig/editor/editor_view.h"
 #include "zweig/output/print_file.h"
 #include "zweig/topic_files.h"
 #include "zweig/tree_view.h"
@@ -249,6 +251,8 @@ void RunZweig(const std::vector<std::string>& args) {
   HeapReserve = kDefaultHeapReserve;
   TreeError = false;
   SetDefaultOptions();
+  ClearKeyPushback();
+  DetectVideoSegment();
   LoadOptions();
   LoadEditorTable();
   BuildMenus();

@@ -13,6 +13,8 @@
 #include "zweig/config/desktop.h"
 #include "zweig/config/external.h"
 #include "zweig/config/options.h"
+#include "zweig/editor/edit_file.h"
+#include "zweig/editor/editor_view.h"
 #include "zweig/output/formatter.h"
 #include "zweig/topic_ops.h"
 #include "zweig/tree_view.h"
@@ -29,13 +31,21 @@ void Message(std::string_view text) {
   MessageBox(text, Colors.message);
 }
 
-// The built-in editor's part of EditTopicFile: the file at path, opened at
-// the cursor position kept in the record, which gets the final position
-// back. Until the editor is part of the program it says so.
+// The built-in editor's part of EditTopicFile: the file at path (a new text
+// when it cannot be read), opened at the cursor position kept in the record,
+// which gets the final position back.
 void EditWithBuiltInEditor(const std::string& path, TopicRecord& record) {
-  (void)path;
-  (void)record;
-  Message(kEditorMissingMessage);
+  if (!LoadEditorFile(path)) ClearEditorBuffer();
+  ShowStatus(TreeWindow, "");
+  // The record's fields are packed: the editor works on an aligned copy.
+  EditPosition position;
+  position.column = record.editColumn;
+  position.line = record.editLine;
+  position.row = record.editRow;
+  EditFile(path, position, Colors.editorText, Colors.message);
+  record.editColumn = position.column;
+  record.editLine = position.line;
+  record.editRow = position.row;
 }
 
 // The selected line when it shows a topic (not the root) with a linked file

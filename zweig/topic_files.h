@@ -17,7 +17,6 @@ inline constexpr char kSubtreeSaveFailedMessage[] =
     "Teil-Baum konnte nicht korrekt gespeichert werden";
 inline constexpr char kHasSubtreeMessage[] = "Aktueller Begriff enth\x84lt schon einen Teilbaum";
 inline constexpr char kSubtreeLoadFailedMessage[] = "Projekt konnte nicht korrekt geladen werden";
-inline constexpr char kEditorMissingMessage[] = "Diese Funktion ist noch nicht verf\x81gbar";
 
 // Edits the selected topic's linked file: with the user.eds program for its
 // extension, or else with the built-in editor.

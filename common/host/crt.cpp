@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "common/host/cp437.h"
 #include "common/host/term_backend.h"
@@ -214,6 +216,18 @@ std::string CrtReadLn(std::size_t maxLen) {
 
 bool KeyPressed() {
   return BackendKeyWaiting();
+}
+
+bool KeyPressedWithin(int milliseconds) {
+  if (KeyPressed()) return true;
+  // The headless terminal has nothing to wait for: its keys are queued.
+  if (CurrentBackend() == BackendKind::Headless) return false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (KeyPressed()) return true;
+  }
+  return false;
 }
 uint8_t ReadKey() {
   if (plainMode) std::fflush(stdout);

@@ -45,6 +45,10 @@ std::string CrtReadLn(std::size_t maxLen = 255);
 
 // True when a key byte is waiting (never in plain mode without a terminal).
 bool KeyPressed();
+// Waits up to the given time for a key; true as soon as one is waiting. The
+// PC's busy polls of the keyboard (a blinking question) wait with this
+// instead, so that they neither spin nor depend on the machine's speed.
+bool KeyPressedWithin(int milliseconds);
 // Reads one key byte, waiting for it; an extended key yields 0 and then its
 // scan code on the next call.
 uint8_t ReadKey();

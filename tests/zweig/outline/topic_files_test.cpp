@@ -164,13 +164,41 @@ TEST_F(EditFileTest, FailedExternalEditorFallsToTheNextEntry) {
   EXPECT_EQ(runs_, (std::vector<std::string>{"/fehlt/editor", "/bin/edit"}));
 }
 
-TEST_F(EditFileTest, WithoutExternalEditorTheBuiltInEditorIsMeant) {
+TEST_F(EditFileTest, WithoutExternalEditorTheBuiltInEditorOpensAtTheStoredPosition) {
   std::vector<TreeNode*> nodes = Build({{1, "A"}, {1, "B"}});
   SetTopicFileName(Record(nodes[0]), "KAP1.TXT");
   AddEditor("DOC", "/bin/doc");
   OpenView(nodes[0]);
-  ExpectMessage(kEditorMissingMessage);
+  // The file does not exist yet: an empty text, created by saving.
+  WhenIdle(
+      [this] {
+        EXPECT_TRUE(OnScreen(" " + (dir_ / "KAP1.TXT").string() + " ")) << "the title";
+        EXPECT_TRUE(OnScreen("   Zeile 1    Spalte 1   Einf\x81gen"));
+      },
+      "Hallo\r");
+  Keys("Welt");
+  WhenIdle(nullptr, kEsc);
+  WhenIdle([this] { EXPECT_TRUE(OnScreen(" Speichern (J/N)?")); }, "J");
   EditTopicFile();
+  EXPECT_EQ(ReadFileBytes(dir_ / "KAP1.TXT"), "Hallo\r\nWelt");
+  EXPECT_EQ(Record(nodes[0]).editColumn, 5);
+  EXPECT_EQ(Record(nodes[0]).editLine, 2);
+  EXPECT_EQ(Record(nodes[0]).editRow, 2);
+  EXPECT_NE(TreeWindow, nullptr);
+  EXPECT_EQ(ActiveWindow, TreeWindow) << "the tree view continues";
+
+  // The next editing starts where the last one ended; N keeps the file.
+  Keys("!");
+  WhenIdle(nullptr, kEsc);
+  WhenIdle(nullptr, "N");
+  EditTopicFile();
+  EXPECT_EQ(ReadFileBytes(dir_ / "KAP1.TXT"), "Hallo\r\nWelt");
+  EXPECT_EQ(Record(nodes[0]).editColumn, 6);
+  EXPECT_EQ(Record(nodes[0]).editLine, 2);
+  Keys(kEsc);
+  WhenIdle(nullptr, "J");
+  EditTopicFile();
+  EXPECT_EQ(ReadFileBytes(dir_ / "KAP1.TXT"), "Hallo\r\nWelt");
 
   SelectNodeLine(nodes[1]);  // no file
   ExpectMessage(kNoFileMessage);
