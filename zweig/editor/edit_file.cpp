@@ -5,6 +5,7 @@
 
 #include "common/host/crt.h"
 #include "common/host/files.h"
+#include "common/ui/dialogs.h"
 #include "common/ui/keyboard.h"
 #include "common/ui/strings.h"
 #include "common/ui/window.h"
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr std::size_t kTitleNameLength = 68;
+constexpr char kIncompleteNotSaved[] =
+    "Text war zu gro\xE1 f\x81r den Speicher und wird nicht abgespeichert";
 constexpr uint8_t kEditX = 1, kEditY = 2, kEditWidth = 80, kEditHeight = 23;
 constexpr int kTextWidth = 78, kTextHeight = 21;
 constexpr uint8_t kEditorTextAttr = 7;
@@ -45,6 +48,7 @@ bool LoadEditorFile(std::string_view fileName) {
 void ClearEditorBuffer() {
   if (EditorText.first != nullptr) FreeLines(EditorText.first);
   EditorText.first = nullptr;
+  EditorLoadIncomplete = false;
 }
 
 void EditFile(std::string_view fileName, EditPosition& position, uint8_t windowAttr,
@@ -58,7 +62,15 @@ void EditFile(std::string_view fileName, EditPosition& position, uint8_t windowA
     RunEditor(EditorText, position, kTextWidth, kTextHeight, true);
     answer = AskSave(promptAttr);
   } while (answer == KeyEsc);
-  if (UpperChar(static_cast<char>(answer & 0xFF)) != 'N') SaveTextFile(fileName, EditorText);
+  if (UpperChar(static_cast<char>(answer & 0xFF)) != 'N') {
+    // Only the beginning of a file too large for memory is held: saving it
+    // would cut the file on disk.
+    if (EditorLoadIncomplete) {
+      MessageBox(kIncompleteNotSaved, promptAttr);
+    } else {
+      SaveTextFile(fileName, EditorText);
+    }
+  }
   ClearEditorBuffer();
   CloseWindow(w);
 }

@@ -135,8 +135,11 @@ class ByteReader {
 
 }  // namespace
 
+bool EditorLoadIncomplete = false;
+
 void LoadTextFile(std::string_view path, EditorLine*& first) {
   first = nullptr;
+  EditorLoadIncomplete = false;
   std::FILE* f = OpenFileRead(path);
   if (f == nullptr) return;
   ByteReader in(f);
@@ -144,7 +147,10 @@ void LoadTextFile(std::string_view path, EditorLine*& first) {
   bool firstLine = true;
   std::string text;
   while (!in.AtEnd()) {
-    if (EditorFreeMemory() < kEditorMemoryReserve) break;
+    if (EditorFreeMemory() < kEditorMemoryReserve) {
+      EditorLoadIncomplete = true;
+      break;
+    }
     if (!firstLine && in.AtLineEnd()) in.SkipLineEnd();
     firstLine = false;
     text.clear();
@@ -153,9 +159,13 @@ void LoadTextFile(std::string_view path, EditorLine*& first) {
       in.Skip();
     }
     LineText lineText = NewLineText(text);
-    if (lineText == nullptr) break;
+    if (lineText == nullptr) {
+      EditorLoadIncomplete = true;
+      break;
+    }
     if (!InsertLineAfter(last, lineText)) {
       FreeLineText(lineText);
+      EditorLoadIncomplete = true;
       break;
     }
     if (first == nullptr) first = last;
@@ -164,7 +174,12 @@ void LoadTextFile(std::string_view path, EditorLine*& first) {
 }
 
 void SaveTextFile(std::string_view path, const EditorBuffer& buffer) {
-  std::FILE* f = CreateFileWrite(path);
+  // The text goes to a scratch file beside the old one, which replaces it in
+  // one step only when everything was written: a full disk leaves the old
+  // text as it was.
+  const std::string target = ResolvePath(path);
+  const std::string scratch = target + ".$$$";
+  std::FILE* f = CreateFileWrite(scratch);
   bool failed = f == nullptr;
   if (!failed && buffer.first != nullptr) {
     const EditorLine* line = buffer.first;
@@ -180,6 +195,8 @@ void SaveTextFile(std::string_view path, const EditorBuffer& buffer) {
     }
   }
   if (f != nullptr && std::fclose(f) != 0) failed = true;
+  if (!failed && !ReplaceFile(scratch, target)) failed = true;
+  if (failed && f != nullptr) DeleteFile(scratch);
   if (failed) {
     Window* w = nullptr;
     OpenWindow(w, 0, 0, 74, 3, 112, "\xCD");

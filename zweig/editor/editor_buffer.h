@@ -68,6 +68,9 @@ void WriteBackLine(std::string& lineBuffer, EditorLine* line);
 // Ctrl-Z ends the file; CR LF, a lone LF and a lone CR end a line. Stops
 // silently when free memory drops below the reserve.
 void LoadTextFile(std::string_view path, EditorLine*& first);
+// True when the last LoadTextFile stopped before the end of the file for lack
+// of memory: the text held is only the file's beginning.
+extern bool EditorLoadIncomplete;
 // Writes the text: every line but the last followed by CR LF, the last
 // without. A failed write is reported in a message box.
 void SaveTextFile(std::string_view path, const EditorBuffer& buffer);
