@@ -263,7 +263,7 @@ bool ChangeTreeDepth(KeyCode key) {
   return true;
 }
 
-void ProjectEditor() {
+void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCode)>& onKey) {
   OpenTreeWindow();
   bool failed = TreeWindow == nullptr;
   if (!failed) {
@@ -277,7 +277,7 @@ void ProjectEditor() {
     SelectNodeLine(ProjectTree != nullptr ? ProjectTree->root : nullptr);
   }
   if (failed) {
-    MessageBox(kTreeMemoryMessage, Colors.message);
+    MessageBox(memoryMessage, Colors.message);
   } else {
     KeyCode key = KeyEsc;
     do {
@@ -287,16 +287,10 @@ void ProjectEditor() {
       if (ListError) {
         // Only an empty list makes the picker fail: a rebuild lost even the
         // root line for lack of memory.
-        MessageBox(kTreeMemoryMessage, Colors.message);
+        MessageBox(memoryMessage, Colors.message);
         break;
       }
-      if (key == KeyEnter) {
-        MenuCommand code;
-        RunMenu(FunktionenMenu, code);
-        if (code.size() == 1) RunFunction(code[0]);
-      }
-      if (key < 0x100) RunFunction(UpperChar(static_cast<char>(key)));
-      ChangeTreeDepth(key);
+      onKey(key);
     } while (key != KeyEsc);
   }
   if (TreeLines != nullptr) {
@@ -304,6 +298,18 @@ void ProjectEditor() {
     ListDispose(TreeLines);
   }
   CloseTreeWindow();
+}
+
+void ProjectEditor() {
+  RunTreeView(kTreeMemoryMessage, [](KeyCode key) {
+    if (key == KeyEnter) {
+      MenuCommand code;
+      RunMenu(FunktionenMenu, code);
+      if (code.size() == 1) RunFunction(code[0]);
+    }
+    if (key < 0x100) RunFunction(UpperChar(static_cast<char>(key)));
+    ChangeTreeDepth(key);
+  });
 }
 
 void ResetTreeView() {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "common/project/topic_record.h"
@@ -72,6 +73,12 @@ void RunTreePicker(KeyCode& key);
 // one level less; then rebuilds keeping the selected node selected. False
 // for any other key and when the depth cannot change.
 bool ChangeTreeDepth(KeyCode key);
+
+// The tree view of a project: opens the tree window with the display lines
+// (root line selected), then shows the status line and runs the picker,
+// handing every key it ends on to onKey, until Esc; closes it again. Lack of
+// memory for the lines shows memoryMessage and ends the view.
+void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCode)>& onKey);
 
 // "Projekt bearbeiten": runs the tree view until Esc.
 void ProjectEditor();

@@ -69,6 +69,20 @@ inline void EndHeadlessSession() {
   EndTerminal();
 }
 
+// Characters of columns c1..c2 of a screen row.
+inline std::string ScreenRow(int row, int c1 = 1, int c2 = kScreenCols) {
+  std::string s;
+  for (int c = c1; c <= c2; ++c) s += static_cast<char>(PeekChar(c, row));
+  return s;
+}
+// True when some screen row holds text.
+inline bool ScreenShows(const std::string& text) {
+  for (int r = 1; r <= kScreenRows; ++r) {
+    if (ScreenRow(r).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
 // A fresh folder under /tmp as the current directory while it lives.
 class ScratchFolder {
  public:

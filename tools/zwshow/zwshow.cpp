@@ -145,44 +145,13 @@ void ViewSelectedTopic() {
 }
 
 void RunViewer() {
-  OpenTreeWindow();
-  bool failed = TreeWindow == nullptr;
-  if (!failed) {
-    ListInit(TreeLines);
-    failed = TreeLines == nullptr;
-  }
-  if (!failed) {
-    ListSetArea(TreeLines, 2, 1, kTreeLineWidth, 21);
-    BuildTreeLines();
-    failed = ListError;
-    SelectNodeLine(ProjectTree != nullptr ? ProjectTree->root : nullptr);
-  }
-  if (failed) {
-    Message(kTreeMemoryMessage);
-  } else {
-    KeyCode key = KeyEsc;
-    do {
-      ShowStatus(TreeWindow, "");
-      ClrScr();
-      RunTreePicker(key);
-      if (ListError) {
-        // The picker fails only on an empty list: a depth change lost even
-        // the root line for lack of memory.
-        Message(kTreeMemoryMessage);
-        break;
-      }
-      if (key == KeyEnter || key == 'D' || key == 'd') {
-        ViewSelectedTopic();
-      } else {
-        ChangeTreeDepth(key);
-      }
-    } while (key != KeyEsc);
-  }
-  if (TreeLines != nullptr) {
-    ListClear(TreeLines);
-    ListDispose(TreeLines);
-  }
-  CloseTreeWindow();
+  RunTreeView(kTreeMemoryMessage, [](KeyCode key) {
+    if (key == KeyEnter || key == 'D' || key == 'd') {
+      ViewSelectedTopic();
+    } else {
+      ChangeTreeDepth(key);
+    }
+  });
 }
 
 int RunZwShow(const std::vector<std::string>& args) {

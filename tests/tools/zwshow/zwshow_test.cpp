@@ -155,16 +155,9 @@ class ZwShowTest : public ::testing::Test {
   }
 
   static std::string Row(int row, int c1 = 1, int c2 = kScreenCols) {
-    std::string s;
-    for (int c = c1; c <= c2; ++c) s += static_cast<char>(PeekChar(c, row));
-    return s;
+    return ScreenRow(row, c1, c2);
   }
-  static bool OnScreen(const std::string& text) {
-    for (int r = 1; r <= kScreenRows; ++r) {
-      if (Row(r).find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
+  static bool OnScreen(const std::string& text) { return ScreenShows(text); }
   // Display line k (1-based) of the tree window or the view window.
   static std::string ShownLine(int k) { return Row(2 + k, 3, 78); }
   static int HighlightedLine() {
