@@ -333,15 +333,31 @@ int TextReader::Get() {
 }
 
 bool TextReader::ReadLine(std::string& line) {
+  return ReadLine(line, std::string::npos);
+}
+bool TextReader::ReadLine(std::string& line, std::size_t maxLength) {
   line.clear();
+  if (maxLength == 0) maxLength = 1;
   if (Peek() == EOF) return false;
   while (true) {
     const char* start = buf_.data() + pos_;
     const char* end = buf_.data() + len_;
+    const std::size_t room = maxLength - line.size();
+    if (room < static_cast<std::size_t>(end - start)) end = start + room;
     const char* p = start;
     while (p < end && *p != '\r' && *p != '\n') ++p;
     line.append(start, p);
     pos_ = static_cast<std::size_t>(p - buf_.data());
+    if (line.size() == maxLength) {
+      // A full piece: the rest of a longer line comes as the next line; a
+      // line end right behind the piece belongs to it.
+      int c = Peek();
+      if (c == '\r' || c == '\n') {
+        Get();
+        if (c == '\r' && Peek() == '\n') Get();
+      }
+      return !error_;
+    }
     if (p < end) {
       int c = Get();
       if (c == '\r' && Peek() == '\n') Get();
@@ -350,7 +366,6 @@ bool TextReader::ReadLine(std::string& line) {
     if (Peek() == EOF) return !error_;  // last line without a line end
   }
 }
-
 bool TextReader::AtEnd() {
   return Peek() == EOF;
 }

@@ -62,6 +62,10 @@ class TextReader {
   bool Open(std::string_view path);
   // Reads the next line; false at end of file (or on a read error, see Error).
   bool ReadLine(std::string& line);
+  // Reads at most maxLength characters of the next line. A longer line is
+  // split as the editor splits it on loading: the rest comes back as the
+  // next line, and a line end directly behind a full piece ends that piece.
+  bool ReadLine(std::string& line, std::size_t maxLength);
   // True when no further line can be read.
   bool AtEnd();
   bool Error() const { return error_; }

@@ -216,6 +216,47 @@ TEST_F(FilesTest, TextReaderLineEnds) {
   EXPECT_FALSE(r.IsOpen());
 }
 
+TEST_F(FilesTest, TextReaderSplitsLongLinesAsTheEditorLoads) {
+  const std::string big(300000, 'q');  // longer than one buffer fill
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Names lines;
+  } cases[] = {
+      {"short lines stay whole", "ab\r\nc", {"ab", "c"}},
+      {"exactly the limit keeps its line end", "abc\r\nd\r\n", {"abc", "d"}},
+      {"longer lines continue on the next line", "abcdefg\r\nh", {"abc", "def", "g", "h"}},
+      {"an empty line behind a full piece", "abc\r\n\r\nd", {"abc", "", "d"}},
+      {"lone cr behind a full piece", "abc\rd", {"abc", "d"}},
+      {"ctrl-z inside a long line",
+       "abcde\x1A"
+       "fg",
+       {"abc", "de"}},
+  };
+  for (const Case& c : cases) {
+    Put("t.txt", c.bytes);
+    TextReader r;
+    ASSERT_TRUE(r.Open(Path("t.txt"))) << c.what;
+    Names got;
+    std::string line;
+    while (r.ReadLine(line, 3)) got.push_back(line);
+    EXPECT_EQ(got, c.lines) << c.what;
+    EXPECT_FALSE(r.Error()) << c.what;
+  }
+  Put("big.txt", big);
+  TextReader r;
+  ASSERT_TRUE(r.Open(Path("big.txt")));
+  std::string line;
+  std::size_t pieces = 0, total = 0;
+  while (r.ReadLine(line, 255)) {
+    ASSERT_LE(line.size(), 255u);
+    ++pieces;
+    total += line.size();
+  }
+  EXPECT_EQ(total, big.size());
+  EXPECT_EQ(pieces, (big.size() + 254) / 255);
+}
+
 TEST_F(FilesTest, TextReaderAtEndBeforeTheFirstRead) {
   Put("t.txt", "a");
   TextReader r;
