@@ -11,6 +11,7 @@
 #include "common/host/crt.h"
 #include "common/host/files.h"
 #include "common/project/project_files.h"
+#include "common/project/topic_numbers.h"
 #include "common/project/topic_record.h"
 #include "common/project/tree_store.h"
 #include "common/ui/keyboard.h"
@@ -41,45 +42,6 @@ std::string Blanks(long count) {
 std::string_view FillRun(const std::string& fill, long count) {
   if (count <= 0) return {};
   return std::string_view(fill).substr(0, static_cast<std::size_t>(count));
-}
-
-// A sibling position as shown in a number: its first two digits.
-std::string PositionText(std::size_t position) {
-  return std::to_string(position).substr(0, 2);
-}
-
-// Walks the topics below root in pre-order and calls visit(node, entry) with
-// each topic's numbering entry ("" below depth). The walk ends when visit
-// returns false. Each level's place is kept on a vector, so a deep tree costs
-// heap, not stack.
-template <typename Visit>
-void WalkTopics(TreeNode* root, int depth, Visit visit) {
-  struct Place {
-    TreeNode* node;
-    std::size_t position;
-    std::string prefix;
-    int level;
-  };
-  std::vector<Place> parents;
-  Place at{root->firstChild, 1, std::string(), 1};
-  while (at.node != nullptr) {
-    std::string entry;
-    if (at.level <= depth) entry = at.prefix + PositionText(at.position) + ' ';
-    if (!visit(at.node, entry)) return;
-    if (at.node->firstChild != nullptr) {
-      std::string prefix = at.prefix;
-      if (at.level <= depth) prefix += PositionText(at.position) + '.';
-      parents.push_back(std::move(at));
-      at = Place{parents.back().node->firstChild, 1, std::move(prefix), parents.back().level + 1};
-      continue;
-    }
-    while (at.node->next == nullptr && !parents.empty()) {
-      at = std::move(parents.back());
-      parents.pop_back();
-    }
-    at.node = at.node->next;
-    ++at.position;
-  }
 }
 
 // One run of the print file.
@@ -231,7 +193,7 @@ class PrintRun {
 
 int NumberColumnWidth(TreeNode* root) {
   std::size_t width = 0;
-  WalkTopics(root, Options.depth, [&width](TreeNode*, const std::string& entry) {
+  WalkNumberedTopics(root, Options.depth, [&width](TreeNode*, const std::string& entry) {
     width = std::max(width, entry.size());
     return true;
   });
@@ -295,7 +257,7 @@ void CreatePrintFile(bool& failed) {
   ClrScr();
 
   PrintRun run(prt, chp, numberColumnWidth);
-  WalkTopics(root, Options.depth, [&](TreeNode* node, const std::string& entry) {
+  WalkNumberedTopics(root, Options.depth, [&](TreeNode* node, const std::string& entry) {
     run.Chapter(AsTopic(node->data), entry, printPath);
     return !run.failed;
   });
