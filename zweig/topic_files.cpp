@@ -1,5 +1,7 @@
 #include "zweig/topic_files.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "common/host/files.h"
@@ -31,21 +33,28 @@ void Message(std::string_view text) {
   MessageBox(text, Colors.message);
 }
 
+// An editor position field as a record's 16-bit word.
+uint16_t ToRecordWord(int32_t value) {
+  return static_cast<uint16_t>(std::clamp<int32_t>(value, 1, UINT16_MAX));
+}
+
 // The built-in editor's part of EditTopicFile: the file at path (a new text
 // when it cannot be read), opened at the cursor position kept in the record,
 // which gets the final position back.
 void EditWithBuiltInEditor(const std::string& path, TopicRecord& record) {
   if (!LoadEditorFile(path)) ClearEditorBuffer();
   ShowStatus(TreeWindow, "");
-  // The record's fields are packed: the editor works on an aligned copy.
+  // The record's fields are packed: the editor works on an aligned copy,
+  // which it brings into its own ranges. Its line numbers are wider than the
+  // record's words: a line beyond them is stored as the furthest one.
   EditPosition position;
   position.column = record.editColumn;
   position.line = record.editLine;
   position.row = record.editRow;
   EditFile(path, position, Colors.editorText, Colors.message);
-  record.editColumn = position.column;
-  record.editLine = position.line;
-  record.editRow = position.row;
+  record.editColumn = ToRecordWord(position.column);
+  record.editLine = ToRecordWord(position.line);
+  record.editRow = ToRecordWord(position.row);
 }
 
 // The selected line when it shows a topic (not the root) with a linked file

@@ -17,6 +17,8 @@ namespace {
 constexpr std::size_t kTitleNameLength = 68;
 constexpr char kIncompleteNotSaved[] =
     "Text war zu gro\xE1 f\x81r den Speicher und wird nicht abgespeichert";
+constexpr char kUnreadNotSaved[] =
+    "Text konnte nicht vollst\x84ndig gelesen werden und wird nicht abgespeichert";
 constexpr uint8_t kEditX = 1, kEditY = 2, kEditWidth = 80, kEditHeight = 23;
 constexpr int kTextWidth = 78, kTextHeight = 21;
 constexpr uint8_t kEditorTextAttr = 7;
@@ -35,20 +37,38 @@ KeyCode AskSave(uint8_t promptAttr) {
   return key;
 }
 
+// Saves the edited text under fileName; false (after telling why) when it
+// was not saved. Only the beginning of a file that did not fit in memory, or
+// could not be read to its end, is held: saving it would cut the file.
+bool SaveEditedText(std::string_view fileName, uint8_t promptAttr) {
+  if (EditorTextLoad == TextLoad::kOutOfMemory) {
+    MessageBox(kIncompleteNotSaved, promptAttr);
+    return false;
+  }
+  if (EditorTextLoad == TextLoad::kReadError) {
+    MessageBox(kUnreadNotSaved, promptAttr);
+    return false;
+  }
+  return SaveTextFile(fileName, EditorText);
+}
+
 }  // namespace
+
+TextLoad EditorTextLoad = TextLoad::kComplete;
 
 bool LoadEditorFile(std::string_view fileName) {
   std::FILE* file = OpenFileRead(fileName);
   if (file == nullptr) return false;
   std::fclose(file);
-  LoadTextFile(fileName, EditorText.first);
+  EditorTextLoad = LoadTextFile(fileName, EditorText.first);
   return true;
 }
 
 void ClearEditorBuffer() {
   if (EditorText.first != nullptr) FreeLines(EditorText.first);
   EditorText.first = nullptr;
-  EditorLoadIncomplete = false;
+  EditorTextLoad = TextLoad::kComplete;
+  ReleaseWriteBackReserve();
 }
 
 void EditFile(std::string_view fileName, EditPosition& position, uint8_t windowAttr,
@@ -56,20 +76,15 @@ void EditFile(std::string_view fileName, EditPosition& position, uint8_t windowA
   const std::string title = " " + std::string(fileName.substr(0, kTitleNameLength)) + " ";
   Window* w = nullptr;
   OpenWindow(w, kEditX, kEditY, kEditWidth, kEditHeight, windowAttr, title);
-  KeyCode answer = KeyEsc;
-  do {
+  // A save that fails keeps the text: the user goes back to editing and
+  // may try again or leave with N.
+  for (;;) {
     TextAttr = kEditorTextAttr;
     RunEditor(EditorText, position, kTextWidth, kTextHeight, true);
-    answer = AskSave(promptAttr);
-  } while (answer == KeyEsc);
-  if (UpperChar(static_cast<char>(answer & 0xFF)) != 'N') {
-    // Only the beginning of a file too large for memory is held: saving it
-    // would cut the file on disk.
-    if (EditorLoadIncomplete) {
-      MessageBox(kIncompleteNotSaved, promptAttr);
-    } else {
-      SaveTextFile(fileName, EditorText);
-    }
+    const KeyCode answer = AskSave(promptAttr);
+    if (answer == KeyEsc) continue;
+    if (UpperChar(static_cast<char>(answer & 0xFF)) == 'N') break;
+    if (SaveEditedText(fileName, promptAttr)) break;
   }
   ClearEditorBuffer();
   CloseWindow(w);

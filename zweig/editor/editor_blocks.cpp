@@ -83,8 +83,9 @@ EditorLine* LastOf(EditorLine* chain) {
 }
 
 // Splices chain in at the cursor. False, with nothing changed and the chain
-// still the caller's, when the last line's new text cannot be allocated.
+// still the caller's, when there is no room for the changed lines.
 bool InsertChainChecked(EditorLine* chain) {
+  if (!RoomForLineEdit()) return false;
   EditPosition& pos = *Editor.position;
   int column = pos.column;
   std::string& buffer = Editor.lineBuffer;
@@ -117,10 +118,19 @@ bool InsertChainChecked(EditorLine* chain) {
   return true;
 }
 
-// Inserts the chain and frees it when it could not be spliced in.
-void InsertOrFree(EditorLine* chain) {
-  if (chain == nullptr) return;
-  if (!InsertChainChecked(chain)) FreeLines(chain);
+// Inserts the chain. False when it could not be spliced in for lack of
+// memory: the text stays as it was and the chain is freed.
+bool InsertOrFree(EditorLine* chain) {
+  if (chain == nullptr || InsertChainChecked(chain)) return true;
+  FreeLines(chain);
+  return false;
+}
+
+// A command that was refused for lack of memory: the warning stays on the
+// prompt row until a key is pressed (the key is used up).
+void ReportMemoryFull() {
+  WriteMemoryWarning();
+  ReadEditorKey();
 }
 
 // The Ctrl-Q prefix while a mark is placed: its second key comes from the
@@ -258,7 +268,7 @@ EditorLine* CopyBlock(const BlockMark& begin, const BlockMark& end) {
 }
 
 void InsertChain(EditorLine* chain) {
-  InsertOrFree(chain);
+  if (!InsertOrFree(chain)) WriteMemoryWarning();
 }
 
 std::string ReadFileName() {
@@ -273,6 +283,11 @@ void RunDeleteBlock() {
   if (!MarkBlock(false, begin, end, target) && BlockIsValid(begin, end)) {
     EditPosition& pos = *Editor.position;
     if (begin.line == end.line) {
+      if (!HoldWriteBackReserve()) {
+        RestorePromptRow();
+        WriteMemoryWarning();
+        return;
+      }
       std::string& buffer = Editor.lineBuffer;
       std::size_t from = static_cast<std::size_t>(begin.column - 1);
       if (from < buffer.size())
@@ -294,6 +309,10 @@ void RunDeleteBlock() {
         pos.column = begin.column;
         pos.row = begin.row;
         InitView();
+      } else {
+        RestorePromptRow();
+        WriteMemoryWarning();
+        return;
       }
     }
   }
@@ -302,17 +321,27 @@ void RunDeleteBlock() {
 
 void RunCopyBlock() {
   BlockMark begin, end, target;
-  if (!MarkBlock(true, begin, end, target) && BlockIsValid(begin, end))
-    InsertOrFree(CopyBlock(begin, end));
+  bool refused = false;
+  if (!MarkBlock(true, begin, end, target) && BlockIsValid(begin, end)) {
+    EditorLine* chain = CopyBlock(begin, end);
+    refused = chain == nullptr || !InsertOrFree(chain);
+  }
   RestorePromptRow();
+  if (refused) WriteMemoryWarning();
 }
 
 void RunMoveBlock() {
   BlockMark begin, end, target;
   if (MarkBlock(true, begin, end, target) || !BlockIsValid(begin, end) ||
-      (begin.line != end.line && target.number >= begin.number && target.number <= end.number) ||
-      EditorFreeMemory() < kSpliceBytes) {
+      (begin.line != end.line && target.number >= begin.number && target.number <= end.number)) {
     RestorePromptRow();
+    return;
+  }
+  // The room for the new texts, besides the bytes held for the write-back,
+  // is made sure of before anything changes.
+  if (!HoldWriteBackReserve() || EditorFreeMemory() < kSpliceBytes) {
+    RestorePromptRow();
+    WriteMemoryWarning();
     return;
   }
   EditPosition& pos = *Editor.position;
@@ -351,7 +380,7 @@ void RunMoveBlock() {
   if (after != nullptr) after->prev = begin.line;
 
   if (begin.line == end.line && target.line == begin.line && pos.column > end.column)
-    pos.column = static_cast<uint16_t>(pos.column - (end.column - begin.column));
+    pos.column -= end.column - begin.column;
   LoadLine();
   EditorState.redrawAfterInsert = false;
   InsertOrFree(chain);
@@ -359,28 +388,41 @@ void RunMoveBlock() {
   WriteBack();
   if (pos.line > end.number) {
     int d = end.number - begin.number;
-    pos.line = static_cast<uint16_t>(pos.line - d);
-    pos.row = static_cast<uint16_t>(pos.row > d ? pos.row - d : 1);
+    pos.line -= d;
+    pos.row = pos.row > d ? pos.row - d : 1;
   }
   InitView();
 }
 
 void RunReadFile() {
   WriteBack();
-  std::string name;
+  EditorLine* chain = nullptr;
+  TextLoad load = TextLoad::kReadError;
   for (;;) {
     WritePrompt("Datei zum Lesen: ");
-    name = ReadFileName();
+    const std::string name = ReadFileName();
     if (name.empty()) {
       RestorePromptRow();
       return;
     }
-    if (FileExists(name)) break;
+    if (!FileExists(name)) continue;
+    load = LoadTextFile(name, chain);
+    if (load != TextLoad::kReadError) break;
+    // A file that cannot be read to its end is asked for again, as one that
+    // cannot be opened.
+    FreeLines(chain);
   }
-  EditorLine* chain = nullptr;
-  LoadTextFile(name, chain);
-  InsertOrFree(chain);
+  if (load == TextLoad::kOutOfMemory) {
+    // Only the file's beginning would fit: none of it goes into the text,
+    // which stays as it was (and can be saved as ever).
+    FreeLines(chain);
+    ReportMemoryFull();
+    RestorePromptRow();
+    return;
+  }
+  const bool inserted = InsertOrFree(chain);
   RestorePromptRow();
+  if (!inserted) WriteMemoryWarning();
 }
 
 void RunWriteBlock() {

@@ -14,9 +14,9 @@ struct EditorLine;
 // One mark placed by the user.
 struct BlockMark {
   EditorLine* line = nullptr;  // the line on which the mark stands
-  uint16_t column = 0;         // the cursor column of the mark
-  uint16_t row = 0;            // the cursor row at the time of marking
-  uint16_t number = 0;         // the line number of line
+  int32_t column = 0;          // the cursor column of the mark
+  int32_t row = 0;             // the cursor row at the time of marking
+  int32_t number = 0;          // the line number of line
 };
 
 // A block is valid when begin lies before end.

@@ -77,15 +77,40 @@ void PadLineBuffer(std::string& lineBuffer, int column) {
   if (column - 1 > static_cast<int>(lineBuffer.size())) lineBuffer.resize(column - 1, ' ');
 }
 
-void WriteBackLine(std::string& lineBuffer, EditorLine* line) {
+namespace {
+
+// The bytes held back for the write-back of the current line, or null.
+void* writeBackReserve = nullptr;
+constexpr std::size_t kWriteBackReserveBytes = kMaxLineLength + 1;
+
+}  // namespace
+
+bool HoldWriteBackReserve() {
+  if (writeBackReserve == nullptr) writeBackReserve = HeapAlloc(kWriteBackReserveBytes);
+  return writeBackReserve != nullptr;
+}
+
+void ReleaseWriteBackReserve() {
+  HeapFree(writeBackReserve, kWriteBackReserveBytes);
+  writeBackReserve = nullptr;
+}
+
+bool WriteBackLine(std::string& lineBuffer, EditorLine* line) {
   TrimLineBuffer(lineBuffer);
-  if (line == nullptr) return;
-  if (line->text != nullptr && LineString(line->text) == lineBuffer) return;
+  if (line == nullptr) return true;
+  if (line->text != nullptr && LineString(line->text) == lineBuffer) return true;
   LineText text = NewLineText(lineBuffer);
-  // Without heap for the new text the line keeps its stored text.
-  if (text == nullptr) return;
+  const bool usedReserve = text == nullptr && writeBackReserve != nullptr;
+  if (usedReserve) {
+    // The held-back bytes are at least one longest line text.
+    ReleaseWriteBackReserve();
+    text = NewLineText(lineBuffer);
+  }
+  if (text == nullptr) return false;
   FreeLineText(line->text);
   line->text = text;
+  if (usedReserve) HoldWriteBackReserve();
+  return true;
 }
 
 int EditorFreeMemory() {
@@ -94,22 +119,26 @@ int EditorFreeMemory() {
 
 namespace {
 
-// Byte reader over a DOS text file: Ctrl-Z and the physical end both end it.
+long ReadPiece(std::FILE* file, char* buffer, std::size_t size) {
+  const std::size_t n = std::fread(buffer, 1, size, file);
+  if (n > 0) return static_cast<long>(n);
+  return std::ferror(file) != 0 ? -1 : 0;
+}
+
+TextFileReader textFileReader = ReadPiece;
+
+// Bytes of a DOS text file, read in pieces of a fixed size: Ctrl-Z and the
+// physical end both end it; a read error ends it as well and is remembered.
 class ByteReader {
  public:
   explicit ByteReader(std::FILE* f) : file_(f) {}
   int Peek() {
-    if (!have_) {
-      next_ = ended_ ? EOF : std::fgetc(file_);
-      if (next_ == EOF || next_ == 26) {
-        next_ = EOF;
-        ended_ = true;
-      }
-      have_ = true;
-    }
-    return next_;
+    if (pos_ == len_ && !ended_) Fill();
+    return pos_ < len_ ? static_cast<unsigned char>(piece_[pos_]) : EOF;
   }
-  void Skip() { have_ = false; }
+  void Skip() {
+    if (pos_ < len_) ++pos_;
+  }
   bool AtEnd() { return Peek() == EOF; }
   bool AtLineEnd() {
     int c = Peek();
@@ -125,30 +154,50 @@ class ByteReader {
       Skip();
     }
   }
+  bool Failed() const { return failed_; }
 
  private:
+  void Fill() {
+    pos_ = len_ = 0;
+    const long n = textFileReader(file_, piece_, sizeof piece_);
+    if (n <= 0) {
+      failed_ = n < 0;
+      ended_ = true;
+      return;
+    }
+    len_ = static_cast<std::size_t>(n);
+    // Ctrl-Z ends the file wherever it stands.
+    if (const void* eof = std::memchr(piece_, 26, len_)) {
+      len_ = static_cast<std::size_t>(static_cast<const char*>(eof) - piece_);
+      ended_ = true;
+    }
+  }
+
   std::FILE* file_;
-  int next_ = EOF;
-  bool have_ = false;
+  char piece_[4096];
+  std::size_t pos_ = 0, len_ = 0;
   bool ended_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace
 
-bool EditorLoadIncomplete = false;
+void SetTextFileReaderForTests(TextFileReader reader) {
+  textFileReader = reader != nullptr ? reader : ReadPiece;
+}
 
-void LoadTextFile(std::string_view path, EditorLine*& first) {
+TextLoad LoadTextFile(std::string_view path, EditorLine*& first) {
   first = nullptr;
-  EditorLoadIncomplete = false;
   std::FILE* f = OpenFileRead(path);
-  if (f == nullptr) return;
+  if (f == nullptr) return TextLoad::kReadError;
   ByteReader in(f);
   EditorLine* last = nullptr;
   bool firstLine = true;
   std::string text;
+  TextLoad result = TextLoad::kComplete;
   while (!in.AtEnd()) {
     if (EditorFreeMemory() < kEditorMemoryReserve) {
-      EditorLoadIncomplete = true;
+      result = TextLoad::kOutOfMemory;
       break;
     }
     if (!firstLine && in.AtLineEnd()) in.SkipLineEnd();
@@ -160,20 +209,22 @@ void LoadTextFile(std::string_view path, EditorLine*& first) {
     }
     LineText lineText = NewLineText(text);
     if (lineText == nullptr) {
-      EditorLoadIncomplete = true;
+      result = TextLoad::kOutOfMemory;
       break;
     }
     if (!InsertLineAfter(last, lineText)) {
       FreeLineText(lineText);
-      EditorLoadIncomplete = true;
+      result = TextLoad::kOutOfMemory;
       break;
     }
     if (first == nullptr) first = last;
   }
+  if (result == TextLoad::kComplete && in.Failed()) result = TextLoad::kReadError;
   std::fclose(f);
+  return result;
 }
 
-void SaveTextFile(std::string_view path, const EditorBuffer& buffer) {
+bool SaveTextFile(std::string_view path, const EditorBuffer& buffer) {
   // The text goes to a scratch file beside the old one, which replaces it in
   // one step only when everything was written: a full disk leaves the old
   // text as it was.
@@ -207,4 +258,5 @@ void SaveTextFile(std::string_view path, const EditorBuffer& buffer) {
       CloseWindow(w);
     }
   }
+  return !failed;
 }

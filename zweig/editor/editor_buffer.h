@@ -3,7 +3,9 @@
 // heap budget. Reading and writing DOS text files into and from such a list.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -61,19 +63,39 @@ void TrimLineBuffer(std::string& lineBuffer);
 void PadLineBuffer(std::string& lineBuffer, int column);
 // Trims the line buffer; when it then differs from the line's text, the
 // line gets a new text holding it (an unchanged line keeps its allocation).
-void WriteBackLine(std::string& lineBuffer, EditorLine* line);
+// When the heap has no room for the new text, the bytes held back for the
+// write-back (below) make room. False only when neither was there: the line
+// keeps its stored text and the line buffer is left as it is.
+bool WriteBackLine(std::string& lineBuffer, EditorLine* line);
 
+// Heap held back so that the write-back of a changed line always finds room:
+// one longest line text. The editor takes it before it changes its line
+// buffer and refuses the change when it cannot; a write-back that used it
+// takes it again when the heap has room. Holding it twice holds it once.
+bool HoldWriteBackReserve();
+void ReleaseWriteBackReserve();
+
+// How reading a text file ended.
+enum class TextLoad {
+  kComplete,     // up to the end of the file (or its Ctrl-Z)
+  kOutOfMemory,  // stopped below the memory reserve: only the beginning
+  kReadError,    // the file could not be opened or read to its end
+};
 // Reads a DOS text file into a new chain in first (null for an empty file or
-// one that cannot be opened). Lines longer than 255 characters are split;
-// Ctrl-Z ends the file; CR LF, a lone LF and a lone CR end a line. Stops
-// silently when free memory drops below the reserve.
-void LoadTextFile(std::string_view path, EditorLine*& first);
-// True when the last LoadTextFile stopped before the end of the file for lack
-// of memory: the text held is only the file's beginning.
-extern bool EditorLoadIncomplete;
+// one that cannot be read). Lines longer than 255 characters are split;
+// Ctrl-Z ends the file; CR LF, a lone LF and a lone CR end a line. Reading
+// stops when free memory drops below the reserve and at a read error; the
+// lines read so far are kept and the result tells why it stopped.
+TextLoad LoadTextFile(std::string_view path, EditorLine*& first);
+// Reads up to size bytes of file into buffer: the count, 0 at the end of the
+// file, -1 on a read error. Tests put in readers that fail; nullptr restores
+// the ordinary one.
+using TextFileReader = long (*)(std::FILE* file, char* buffer, std::size_t size);
+void SetTextFileReaderForTests(TextFileReader reader);
 // Writes the text: every line but the last followed by CR LF, the last
-// without. A failed write is reported in a message box.
-void SaveTextFile(std::string_view path, const EditorBuffer& buffer);
+// without. A failed write is reported in a message box; the result is false
+// then.
+bool SaveTextFile(std::string_view path, const EditorBuffer& buffer);
 
 // Size of the largest free heap block, saturated at 32767.
 int EditorFreeMemory();

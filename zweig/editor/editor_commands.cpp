@@ -32,6 +32,7 @@ void EndRepeat(bool cutShort) {
 // line below; the cursor stays. False when the redraw was cut short.
 bool SplitStep() {
   EditPosition& pos = Pos();
+  if (!RoomForLineEdit()) return true;
   std::string tail;
   if (pos.column <= Len()) {
     tail = Editor.lineBuffer.substr(pos.column - 1);
@@ -66,11 +67,11 @@ void LineStart() {
 
 void LineEnd() {
   TrimLineBuffer(Editor.lineBuffer);
-  Pos().column = static_cast<uint16_t>(Len() + 1);
+  Pos().column = Len() + 1;
 }
 
 void TabRight() {
-  if (Pos().column < 246) Pos().column = static_cast<uint16_t>((Pos().column / 8 + 1) * 8);
+  if (Pos().column < 246) Pos().column = (Pos().column / 8 + 1) * 8;
 }
 
 void WordRight() {
@@ -84,7 +85,7 @@ void WordRight() {
   int c = pos.column;
   while (c <= Len() && WordAt(c)) ++c;
   while (c <= Len() && !WordAt(c)) ++c;
-  pos.column = static_cast<uint16_t>(c);
+  pos.column = c;
 }
 
 void WordLeft() {
@@ -103,7 +104,7 @@ void WordLeft() {
     while (c > 0 && WordAt(c)) --c;
     ++c;
   }
-  pos.column = static_cast<uint16_t>(c);
+  pos.column = c;
 }
 
 void LineDown() {
@@ -244,9 +245,8 @@ void TextEnd() {
   }
   LoadLine();
   TrimLineBuffer(Editor.lineBuffer);
-  pos.column = static_cast<uint16_t>(Len() + 1);
-  if (pos.column > Editor.hOffset + Editor.width)
-    Editor.hOffset = static_cast<int16_t>(pos.column - Editor.width);
+  pos.column = Len() + 1;
+  if (pos.column > Editor.hOffset + Editor.width) Editor.hOffset = pos.column - Editor.width;
   RedrawAll();
 }
 
@@ -254,7 +254,7 @@ void WindowTop() {
   EditPosition& pos = Pos();
   WriteBack();
   Editor.current = TopLine();
-  pos.line = static_cast<uint16_t>(pos.line + 1 - pos.row);
+  pos.line = pos.line + 1 - pos.row;
   pos.row = 1;
   LoadLine();
 }
@@ -273,6 +273,7 @@ void WindowBottom() {
 void TypeCharacter(uint8_t ch) {
   EditPosition& pos = Pos();
   std::string& buf = Editor.lineBuffer;
+  if (!RoomForLineEdit()) return;
   if (Len() == 255 && buf[254] == ' ') buf.pop_back();
   if (Len() == 255 || pos.column > 255) {
     Bell();
@@ -296,6 +297,9 @@ void JoinNextLine() {
   EditPosition& pos = Pos();
   EditorLine* next = Editor.current->next;
   if (next == nullptr) return;
+  // Backspace reaches this after moving up, which may have used the room
+  // held for the write-back: the join needs it again.
+  if (!RoomForLineEdit()) return;
   if (Len() + LineLength(next->text) > 255) {
     Bell();
     return;
@@ -308,6 +312,7 @@ void JoinNextLine() {
 
 void DeleteCharacter() {
   EditPosition& pos = Pos();
+  if (!RoomForLineEdit()) return;
   if (pos.column <= Len()) {
     Editor.lineBuffer.erase(pos.column - 1, 1);
     RedrawLineFrom(pos.column);
@@ -319,6 +324,8 @@ void DeleteCharacter() {
 
 void DeleteLeft() {
   EditPosition& pos = Pos();
+  const bool edits = pos.column > 1 ? pos.column - 1 <= Len() : pos.line > 1;
+  if (edits && !RoomForLineEdit()) return;
   if (pos.column > 1) {
     --pos.column;
     if (pos.column <= Len()) {
@@ -327,13 +334,14 @@ void DeleteLeft() {
     }
   } else if (pos.line > 1) {
     LineUp();
-    pos.column = static_cast<uint16_t>(Len() + 1);
+    pos.column = Len() + 1;
     JoinNextLine();
   }
 }
 
 void DeleteWord() {
   EditPosition& pos = Pos();
+  if (!RoomForLineEdit()) return;
   if (pos.column > Len()) {
     PadLineBuffer(Editor.lineBuffer, pos.column);
     JoinNextLine();
@@ -352,6 +360,7 @@ void DeleteWord() {
 
 void DeleteToLineEnd() {
   EditPosition& pos = Pos();
+  if (!RoomForLineEdit()) return;
   if (Len() >= pos.column) Editor.lineBuffer.resize(pos.column - 1);
   RedrawLineFrom(pos.column);
 }
@@ -359,6 +368,7 @@ void DeleteToLineEnd() {
 void DeleteCurrentLine() {
   EditPosition& pos = Pos();
   if (Editor.current->next == nullptr) {
+    if (!RoomForLineEdit()) return;
     Editor.lineBuffer.clear();
     WriteBack();
     DrawLine({}, Editor.hOffset + 1, pos.row);
@@ -388,7 +398,11 @@ void SplitLine() {
 }
 
 void NewLine() {
-  if (!EditorState.overwriteMode) SplitStep();
+  if (!EditorState.overwriteMode) {
+    // Without room for the split the cursor stays where it is.
+    if (!RoomForLineEdit()) return;
+    SplitStep();
+  }
   Pos().column = 1;
   LineDown();
 }
@@ -398,5 +412,5 @@ void UndoLine() {
   LoadLine();
   TrimLineBuffer(Editor.lineBuffer);
   RedrawLineFrom(Editor.hOffset + 1);
-  if (Len() < pos.column) pos.column = static_cast<uint16_t>(Len() + 1);
+  if (Len() < pos.column) pos.column = Len() + 1;
 }

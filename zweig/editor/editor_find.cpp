@@ -183,15 +183,15 @@ bool SearchText() {
     if (!accepted) c += options.backward ? -1 : 1;
   }
   if (!accepted) return false;
-  position.column = static_cast<uint16_t>(c);
-  position.row = static_cast<uint16_t>(std::min(r, Editor.lastCursorRow));
+  position.column = c;
+  position.row = std::min(r, Editor.lastCursorRow);
   Editor.current = l;
-  position.line = static_cast<uint16_t>(n);
+  position.line = n;
   LoadLine();
   if (c > Editor.hOffset + Editor.width) {
-    Editor.hOffset = static_cast<int16_t>(c - Editor.width);
+    Editor.hOffset = c - Editor.width;
   } else if (c <= Editor.hOffset) {
-    Editor.hOffset = static_cast<int16_t>(c - 1);
+    Editor.hOffset = c - 1;
   }
   if (EditorState.replaceDisplay) RedrawAll();
   return true;
@@ -208,8 +208,7 @@ void RunFind(bool withPrompts) {
   if (search) {
     if (SearchText()) {
       if (!EditorState.options.backward) {
-        Editor.position->column =
-            static_cast<uint16_t>(Editor.position->column + EditorState.searchText.size());
+        Editor.position->column += static_cast<int32_t>(EditorState.searchText.size());
       }
     } else {
       ShowNotFound();
@@ -242,7 +241,9 @@ uint8_t AskReplace() {
 }
 
 // Replaces the match under the cursor in the line buffer (cut at 255).
-void ReplaceMatch() {
+// False, with the line as it was, when the change would find no room.
+bool ReplaceMatch() {
+  if (!RoomForLineEdit()) return false;
   EditPosition& position = *Editor.position;
   std::string& line = Editor.lineBuffer;
   const std::size_t at = position.column - 1u;
@@ -254,9 +255,10 @@ void ReplaceMatch() {
     // Behind the replacement, but never beyond one past the longest line
     // when the replacement was cut.
     const int behind = position.column + static_cast<int>(EditorState.replaceText.size());
-    position.column = static_cast<uint16_t>(std::min(behind, kMaxLineLength + 1));
+    position.column = std::min(behind, kMaxEditColumn);
   }
   if (EditorState.replaceDisplay) RedrawLineFrom(Editor.hOffset + 1);
+  return true;
 }
 
 // Searches and replaces with the stored values; Ctrl-U at the question ends
@@ -283,9 +285,9 @@ void ReplaceOccurrences() {
     }
     if (answer == kCtrlU) return;
     if (options.noQuery || answer == 'J') {
-      ReplaceMatch();
+      if (!ReplaceMatch()) break;  // no memory left for the changed line
     } else if (!options.backward) {
-      Editor.position->column = static_cast<uint16_t>(Editor.position->column + 1);
+      ++Editor.position->column;
     }
     found = options.global && SearchText();
   }

@@ -40,7 +40,6 @@ constexpr char kQuickPrompt[] = "^Q";
 constexpr char kBlockPrompt[] = "^K";
 constexpr char kControlPrompt[] = "^P";
 constexpr char kPromptErase[] = "  ";
-constexpr char kMemoryWarning[] = "\x07SpeicherVoll!";
 
 // An extended key of the keyboard as the editor reads it: the code returned
 // and the key pushed back after it (0: none).
@@ -351,7 +350,7 @@ void RunEditor(EditorBuffer& buffer, EditPosition& position, int width, int heig
   InitView();
   do {
     if (statusLine) DrawStatusNumbers();
-    if (EditorFreeMemory() < kEditorMemoryReserve) WritePromptRow(kMemoryWarning);
+    if (EditorFreeMemory() < kEditorMemoryReserve) WriteMemoryWarning();
     BringViewToCursor(true);
     Editor.presetSecondKey = 0;
     Editor.key = ReadEditorKey();
@@ -363,6 +362,7 @@ void RunEditor(EditorBuffer& buffer, EditPosition& position, int width, int heig
     }
   } while (Editor.key != kEditorEsc);
   WriteBack();
+  ReleaseWriteBackReserve();
 }
 
 uint8_t EditorHelpCommandKey(const std::string& command, uint8_t& secondKey) {

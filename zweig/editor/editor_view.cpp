@@ -14,6 +14,7 @@ void ResetEditor() {
   EditorState = EditorGlobals{};
   DetectVideoSegment();
   EditorText.first = nullptr;
+  ReleaseWriteBackReserve();
 }
 
 bool IsWordCharacter(uint8_t ch) {
@@ -106,15 +107,16 @@ EditorLine* TopLine() {
 
 void InitView() {
   EditPosition& pos = *Editor.position;
-  // A stored position of 0 (a damaged topic record) would index before the
-  // line buffer; such a field counts as 1.
-  if (pos.column == 0) pos.column = 1;
-  if (pos.line == 0) pos.line = 1;
-  if (pos.row == 0) pos.row = 1;
   Editor.hOffset = 0;
   LowVideo();
   Editor.statusOffset = Editor.statusLine ? 1 : 0;
   Editor.lastCursorRow = Editor.statusLine ? Editor.height - 2 : Editor.height - 1;
+  Editor.statusNumbersWide = false;
+  // A stored position may come from a damaged record: every field is brought
+  // into the range the editor works in (the line to the text below).
+  pos.column = std::clamp<int32_t>(pos.column, 1, kMaxEditColumn);
+  pos.line = std::max<int32_t>(pos.line, 1);
+  pos.row = std::clamp<int32_t>(pos.row, 1, std::max(Editor.lastCursorRow, 1));
   if (Editor.buffer->first == nullptr) {
     EditorLine* line = nullptr;
     InsertLineAfter(line, NewLineText({}));
@@ -123,10 +125,9 @@ void InitView() {
     pos.column = pos.line = pos.row = 1;
     ClrScr();
   } else {
-    if (pos.column >= Editor.width)
-      Editor.hOffset = static_cast<int16_t>(pos.column - Editor.width + 1);
+    if (pos.column >= Editor.width) Editor.hOffset = pos.column - Editor.width + 1;
     EditorLine* line = Editor.buffer->first;
-    uint16_t number = 1;
+    int32_t number = 1;
     while (number < pos.line && line->next != nullptr) {
       line = line->next;
       ++number;
@@ -134,7 +135,7 @@ void InitView() {
     pos.line = number;
     Editor.current = line;
     if (pos.line < pos.row) pos.row = pos.line;
-    if (Editor.lastCursorRow < pos.row) pos.row = static_cast<uint16_t>(Editor.lastCursorRow);
+    if (Editor.lastCursorRow < pos.row) pos.row = Editor.lastCursorRow;
     DrawRows(TopLine(), 1);
   }
   LoadLine();
@@ -159,12 +160,17 @@ void DrawStatusLine() {
 void DrawStatusNumbers() {
   const EditPosition& pos = *Editor.position;
   char text[16];
+  const int length = std::snprintf(text, sizeof text, "%-5ld", static_cast<long>(pos.line));
+  // A line number of more than five digits runs into the column's label;
+  // the labels are drawn again once the number is shorter.
+  const bool wide = length > 5;
+  if (Editor.statusNumbersWide && !wide) DrawStatusLine();
+  Editor.statusNumbersWide = wide;
   LowVideo();
   GotoXY(10, 1);
-  std::snprintf(text, sizeof text, "%-5u", static_cast<unsigned>(pos.line));
   CrtWrite(text);
   GotoXY(22, 1);
-  std::snprintf(text, sizeof text, "%-3u", static_cast<unsigned>(pos.column));
+  std::snprintf(text, sizeof text, "%-3ld", static_cast<long>(pos.column));
   CrtWrite(text);
 }
 
@@ -189,7 +195,7 @@ void RestorePromptRow() {
 }
 
 void WriteBack() {
-  WriteBackLine(Editor.lineBuffer, Editor.current);
+  if (!WriteBackLine(Editor.lineBuffer, Editor.current)) WriteMemoryWarning();
 }
 
 void LoadLine() {
@@ -209,15 +215,26 @@ void Bell() {
   CrtWrite("\x07");
 }
 
+void WriteMemoryWarning() {
+  GotoXY(1, 1);
+  CrtWrite("\x07SpeicherVoll!");
+}
+
+bool RoomForLineEdit() {
+  if (HoldWriteBackReserve()) return true;
+  WriteMemoryWarning();
+  return false;
+}
+
 void BringViewToCursor(bool writeBack) {
   const EditPosition& pos = *Editor.position;
   if (pos.column > Editor.hOffset + Editor.width) {
     if (writeBack) WriteBack();
-    Editor.hOffset = static_cast<int16_t>(pos.column - Editor.width);
+    Editor.hOffset = pos.column - Editor.width;
     RedrawAll();
   } else if (pos.column <= Editor.hOffset) {
     if (writeBack) WriteBack();
-    Editor.hOffset = static_cast<int16_t>(pos.column - 1);
+    Editor.hOffset = pos.column - 1;
     RedrawAll();
   }
   PlaceCursor();

@@ -12,11 +12,16 @@
 #include "zweig/editor/search_options.h"
 
 // The cursor position that outlives one run of the editor (kept per topic).
+// Line numbers are not bounded by a record's 16-bit fields: a text may have
+// more lines than those hold (whoever stores a position clamps it there).
 struct EditPosition {
-  uint16_t column = 1;  // 1..255, may stand beyond the end of the line
-  uint16_t line = 1;    // 1-based line number of the current line
-  uint16_t row = 1;     // 1-based text row of the window showing it
+  int32_t column = 1;  // 1..256, may stand beyond the end of the line
+  int32_t line = 1;    // 1-based line number of the current line
+  int32_t row = 1;     // 1-based text row of the window showing it
 };
+
+// The furthest column the cursor reaches: one behind a longest line.
+constexpr int kMaxEditColumn = kMaxLineLength + 1;
 
 struct EditorView {
   EditPosition* position = nullptr;
@@ -26,11 +31,12 @@ struct EditorView {
   bool statusLine = true;  // window row 1 shows the status line
   int lastCursorRow = 19;  // height - 2 with a status line, height - 1 without
   int statusOffset = 1;    // text row r is window row r + statusOffset
-  int16_t hOffset = 0;     // text columns scrolled out at the left
+  int hOffset = 0;         // text columns scrolled out at the left
   uint8_t key = 0;         // key being processed; left set by a cut-short redraw
   uint8_t presetSecondKey = 0;
   EditorLine* current = nullptr;
-  std::string lineBuffer;  // working copy of current's text, at most 255
+  std::string lineBuffer;          // working copy of current's text, at most 255
+  bool statusNumbersWide = false;  // the line number ran into the labels
 };
 
 struct EditorGlobals {
@@ -53,7 +59,8 @@ extern EditorView Editor;
 extern EditorGlobals EditorState;
 
 // Start-up state of Editor, EditorState (video segment detected again) and
-// the program's text buffer (its lines are forgotten, not freed). For tests.
+// the program's text buffer (its lines are forgotten, not freed; the bytes
+// held for the write-back are released). For tests.
 void ResetEditor();
 
 // Word characters: 0-9, A-Z, a-z and the CP437 umlauts and sharp s.
@@ -89,11 +96,19 @@ void ToggleInsertMode();
 void RestorePromptRow();
 
 // Shared terms of the editing commands.
-void WriteBack();                 // WriteBackLine of the line buffer into current
+// WriteBackLine of the line buffer into current; the memory warning when it
+// found no room (the line buffer keeps the text then).
+void WriteBack();
 void LoadLine();                  // lineBuffer := current's text
 bool RedrawAll();                 // DrawRows from row 1 with TopLine
 void RedrawLineFrom(int column);  // DrawLine of the line buffer in the cursor row
 void Bell();                      // character 7 to the screen
+// The memory warning on the prompt row: the bell and "SpeicherVoll!".
+void WriteMemoryWarning();
+// Before a command changes the line buffer: true when the write-back of the
+// change is sure to find room; otherwise the memory warning, and the command
+// leaves the line as it is.
+bool RoomForLineEdit();
 // Scrolls horizontally so that the cursor column is visible (writing the
 // line back first when writeBack is set) and places the hardware cursor.
 void BringViewToCursor(bool writeBack);

@@ -5,7 +5,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../support/headless_session.h"
@@ -61,6 +63,7 @@ class CoreTest : public ::testing::Test {
   }
   void TearDown() override {
     FreeLines(EditorText.first);
+    ReleaseWriteBackReserve();
     EXPECT_EQ(HeapInUse(), heapAtStart_) << "editor lines leaked";
     ResetEditor();
     EndHeadlessSession();
@@ -144,7 +147,7 @@ TEST_F(CoreTest, LoadAndSaveRoundTrip) {
     SCOPED_TRACE(c.name);
     WriteFile("in.txt", c.bytes);
     EditorLine* chain = reinterpret_cast<EditorLine*>(1);
-    LoadTextFile("in.txt", chain);
+    EXPECT_EQ(LoadTextFile("in.txt", chain), TextLoad::kComplete);
     EXPECT_EQ(ChainTexts(chain), c.lines);
     ExpectLinked(chain);
     EditorBuffer buffer{chain};
@@ -154,6 +157,50 @@ TEST_F(CoreTest, LoadAndSaveRoundTrip) {
     EXPECT_EQ(chain, nullptr);
   }
   EXPECT_EQ(HeapInUse(), heapAtStart_);
+}
+
+// The lines of a DOS text as the editor splits them, byte by byte.
+Lines SplitLikeTheEditor(const std::string& bytes) {
+  const std::string text = bytes.substr(0, bytes.find('\x1A'));
+  Lines lines;
+  std::size_t i = 0;
+  auto atLineEnd = [&] { return i < text.size() && (text[i] == '\r' || text[i] == '\n'); };
+  while (i < text.size()) {
+    if (!lines.empty() && atLineEnd()) {
+      if (text[i++] == '\r' && i < text.size() && text[i] == '\n') ++i;
+    }
+    std::string line;
+    while (line.size() < 255 && i < text.size() && !atLineEnd()) line += text[i++];
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST_F(CoreTest, LoadSplitsLinesWhereverTheReadPiecesEnd) {
+  // Short and overlong lines with every kind of line end, so that line ends
+  // and 255-character pieces fall on every position of the read pieces.
+  std::mt19937 random(9);
+  std::string bytes;
+  while (bytes.size() < 60000) {
+    const int kind = static_cast<int>(random() % 8);
+    if (kind == 0)
+      bytes += "\r\n";
+    else if (kind == 1)
+      bytes += '\r';
+    else if (kind == 2)
+      bytes += '\n';
+    else if (kind == 3)
+      bytes += std::string(200 + random() % 400, 'L');
+    else
+      bytes += std::string(1 + random() % 30, static_cast<char>('a' + kind));
+  }
+  for (const std::string& file : {bytes, bytes.substr(0, 50001) + "\x1A" + "after"}) {
+    WriteFile("in.txt", file);
+    EditorLine* chain = nullptr;
+    EXPECT_EQ(LoadTextFile("in.txt", chain), TextLoad::kComplete);
+    EXPECT_EQ(ChainTexts(chain), SplitLikeTheEditor(file));
+    FreeLines(chain);
+  }
 }
 
 TEST_F(CoreTest, LoadOfAMissingFileGivesNoLines) {
@@ -168,7 +215,7 @@ TEST_F(CoreTest, LoadStopsBelowTheMemoryReserve) {
   WriteFile("big.txt", bytes);
   SetHeapCapacity(HeapInUse() + 12000);
   EditorLine* chain = nullptr;
-  LoadTextFile("big.txt", chain);
+  EXPECT_EQ(LoadTextFile("big.txt", chain), TextLoad::kOutOfMemory);
   Lines lines = ChainTexts(chain);
   EXPECT_GT(lines.size(), 0u);
   EXPECT_LT(lines.size(), 2000u);
@@ -287,6 +334,33 @@ TEST_F(CoreTest, TrailingBlanksSurviveUntilTheLineWasCurrent) {
   EXPECT_EQ(ReadFile("b.txt"), "one\r\ntwo  \r\nthree");
 }
 
+TEST_F(CoreTest, ChangesToALineAreNeverDroppedForLackOfMemory) {
+  OpenView({"abc", "def", "ghi"}, {1, 1, 1});
+  TypeCharacter('X');
+  // The heap fills up while the changed line is the current one: its
+  // write-back still finds room, held back when the change was made.
+  SetHeapCapacity(HeapInUse());
+  LineDown();
+  EXPECT_EQ(LineString(EditorText.first->text), "Xabc");
+  // Without room for another write-back, a change is refused before it is
+  // made, with the memory warning; the line stays as it is.
+  TypeCharacter('Y');
+  DeleteCharacter();
+  DeleteWord();
+  SplitLine();
+  EXPECT_EQ(Editor.lineBuffer, "def");
+  EXPECT_EQ(pos.column, 2);
+  std::string prompt;
+  for (int c = 2; c <= 14; ++c) prompt += static_cast<char>(PeekChar(c, 3));
+  EXPECT_EQ(prompt, "SpeicherVoll!");
+  LineDown();
+  EXPECT_EQ(Texts(), (Lines{"Xabc", "def", "ghi"}));
+  // With room again, changes go through.
+  SetHeapCapacity(kDefaultHeapCapacity);
+  TypeCharacter('Z');
+  EXPECT_EQ(Texts(), (Lines{"Xabc", "def", "gZhi"}));
+}
+
 // ----------------------------------------------------------------- the view
 
 TEST_F(CoreTest, InitViewClampsThePosition) {
@@ -307,6 +381,9 @@ TEST_F(CoreTest, InitViewClampsThePosition) {
       {"column 77 does not scroll", {77, 1, 1}, true, {77, 1, 1}, 0},
       {"column 78 scrolls by one", {78, 1, 1}, true, {78, 1, 1}, 1},
       {"zero fields count as 1", {0, 0, 0}, true, {1, 1, 1}, 0},
+      // A damaged record: the column goes to one behind the longest line.
+      {"column 60000", {60000, 1, 1}, true, {256, 1, 1}, 179},
+      {"every field 65535", {65535, 65535, 65535}, true, {256, 20, 19}, 179},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -348,6 +425,20 @@ TEST_F(CoreTest, StatusLineAndRowsOfTheWindow) {
   EXPECT_EQ(row, "   Zeile 1234 Spalte 56  Einf\x81gen");
   EXPECT_EQ(PeekAttr(11, 3), 7);
   EXPECT_EQ(PeekAttr(23, 3), 7);
+  // Line numbers past 16 bits; a number that ran into the labels and got
+  // shorter again leaves them as they were.
+  for (const auto& [line, shown] :
+       std::vector<std::pair<int32_t, std::string>>{{65536, "   Zeile 65536Spalte 56  "},
+                                                    {123456, "   Zeile 123456palte 56  "},
+                                                    {1234567, "   Zeile 1234567alte 56  "},
+                                                    {99999, "   Zeile 99999Spalte 56  "},
+                                                    {12, "   Zeile 12   Spalte 56  "}}) {
+    pos.line = line;
+    DrawStatusNumbers();
+    row.clear();
+    for (int c = 2; c <= 26; ++c) row += static_cast<char>(PeekChar(c, 3));
+    EXPECT_EQ(row, shown);
+  }
   ToggleInsertMode();
   EXPECT_TRUE(EditorState.overwriteMode);
   row.clear();

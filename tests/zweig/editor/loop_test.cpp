@@ -325,6 +325,28 @@ TEST_F(EditorLoopTest, PrefixPromptsShowOnTheStatusLine) {
   EXPECT_EQ(BufferLines(), Lines{"\x01"});
 }
 
+TEST_F(EditorLoopTest, LineNumbersPastSixteenBits) {
+  // Lines 65,537-65,540 are numbered 1-4 in a 16-bit word.
+  Lines text;
+  for (int i = 1; i <= 65540; ++i) text.push_back("Zeile " + std::to_string(i));
+  const std::string kUp = "\x05", kDown = "\x18", kRight = "\x04", kPgUp = "\x12";
+  WhenIdle(nullptr, kCtrlQ + "c");  // to the end of the text
+  WhenIdle([] { EXPECT_TRUE(OnScreen("   Zeile 65540Spalte 12")); }, kPgUp);
+  WhenIdle(
+      [this] {
+        EXPECT_EQ(pos_.line, 65522) << "a whole page up";
+        EXPECT_TRUE(OnScreen("   Zeile 65522Spalte 12"));
+      },
+      "");
+  // Lines 1 to 65,537 moved into their own line 3: refused.
+  Keys({kCtrlK + "v", kCtrlQ + "r", "\r", kCtrlQ + "c" + kUp + kUp + kUp,
+        kCtrlQ + "s" + kRight + kRight + kRight + kRight, "\r", kCtrlQ + "r" + kDown + kDown,
+        "\r"});
+  Edit(text, {});
+  EXPECT_EQ(BufferLines(), text);
+  EXPECT_EQ(pos_.line, 3);
+}
+
 TEST_F(EditorLoopTest, LowMemoryWarnsBeforeEveryKey) {
   OpenWindow(window_, 1, 2, 80, 23, 0x1F, " TEST ");
   SetHeapCapacity(HeapInUse() + kEditorMemoryReserve - 1000);

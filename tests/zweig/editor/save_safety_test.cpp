@@ -1,13 +1,17 @@
 // Saving never destroys the text on disk: a save that cannot be completed
-// leaves the old file whole, and a text that was only partly loaded is not
-// written over the complete file.
+// leaves the old file whole, a text that was only partly loaded (memory ran
+// out or the file could not be read to its end) is not written over the
+// complete file, and a save that fails keeps the typed text in the editor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "common/host/heap.h"
 #include "tests/support/headless_session.h"
 #include "zweig/editor/edit_file.h"
 #include "zweig/editor/editor_buffer.h"
@@ -62,24 +66,121 @@ TEST_F(SaveSafetyTest, FailedSaveLeavesTheOldFileWhole) {
   EXPECT_FALSE(std::filesystem::exists("kap.txt"));
 }
 
-TEST_F(SaveSafetyTest, PartlyLoadedTextIsNotSavedOverTheFile) {
-  const std::string original(200000, 'x');
-  std::ofstream("GROSS.TXT", std::ios::binary) << original;
-  // Room for only part of the file above the editor's reserve.
-  SetHeapCapacity(HeapInUse() + 60000);
-  ASSERT_TRUE(LoadEditorFile("GROSS.TXT"));
-  EXPECT_TRUE(EditorLoadIncomplete);
-  IdleSteps steps;
-  std::string shown;
-  steps.Add(nullptr, std::string("\x1B") + "j");  // leave the editor, answer J
-  steps.Add([&] { shown = ScreenText(); }, " ");  // the message box
-  steps.Install();
+// Keys of the editor.
+const std::string kEsc = "\x1B";
+const std::string kCtrlY = "\x19";
+const std::string kReadBlock =
+    "\x0B"
+    "R";  // Ctrl-K R
+
+EditPosition Start() {
   EditPosition position;
   position.column = position.line = position.row = 1;
+  return position;
+}
+
+TEST_F(SaveSafetyTest, OnlyTheMainTextsOwnLoadDecidesWhetherItMaySave) {
+  // A text that fitted only in part: memory that comes back and a block
+  // read in later do not make it whole.
+  const std::string original(220000, 'x');
+  std::ofstream("GROSS.TXT", std::ios::binary) << original;
+  std::ofstream("KLEIN.TXT", std::ios::binary) << "klein";
+  SetHeapCapacity(HeapInUse() + 60000);
+  ASSERT_TRUE(LoadEditorFile("GROSS.TXT"));
+  EXPECT_EQ(EditorTextLoad, TextLoad::kOutOfMemory);
+  IdleSteps steps;
+  std::string shown;
+  steps.Add(nullptr, std::string(20, kCtrlY[0]));
+  steps.Add(nullptr, kReadBlock + "KLEIN.TXT\r");
+  steps.Add([&] { EXPECT_GE(EditorFreeMemory(), kEditorMemoryReserve); }, kEsc + "j");
+  steps.Add([&] { shown = ScreenText(); }, " ");  // the message box
+  // Back in the editor with the text; N leaves it unsaved.
+  steps.Add([&] { EXPECT_NE(ScreenText().find("klein"), std::string::npos); }, kEsc + "n");
+  steps.Install();
+  EditPosition position = Start();
   EditFile("GROSS.TXT", position, 0x07, 0x70);
   EXPECT_TRUE(steps.Done());
-  EXPECT_NE(shown.find("nicht abgespeichert"), std::string::npos);
+  EXPECT_NE(shown.find("Text war zu gro\xE1 f\x81r den Speicher und wird nicht abgespeichert"),
+            std::string::npos);
   EXPECT_EQ(ReadBytes("GROSS.TXT"), original);
+
+  // A whole text, and a block read that does not fit: the block is left
+  // out with the memory warning, and the text with its changes is saved.
+  SetHeapCapacity(kDefaultHeapCapacity);
+  ASSERT_TRUE(LoadEditorFile("KLEIN.TXT"));
+  SetHeapCapacity(HeapInUse() + 40000);
+  steps.Add(nullptr, "neu ");
+  steps.Add(nullptr, kReadBlock + "GROSS.TXT\r");
+  steps.Add([&] { shown = ScreenText(); }, " ");
+  steps.Add(nullptr, kEsc + "j");
+  steps.Install();
+  position = Start();
+  EditFile("KLEIN.TXT", position, 0x07, 0x70);
+  EXPECT_TRUE(steps.Done());
+  EXPECT_NE(shown.find("SpeicherVoll!"), std::string::npos);
+  EXPECT_EQ(ReadBytes("KLEIN.TXT"), "neu klein");
+}
+
+// Reads the first 100 bytes of a file, then fails.
+long FailingReader(std::FILE* file, char* buffer, std::size_t size) {
+  static bool readBefore = false;
+  readBefore = !readBefore;
+  if (!readBefore) return -1;
+  return static_cast<long>(std::fread(buffer, 1, std::min<std::size_t>(size, 100), file));
+}
+
+TEST_F(SaveSafetyTest, ATextCutShortByAReadErrorIsNotSavedOverTheFile) {
+  std::string original;
+  for (int i = 0; i < 500; ++i) original += "Zeile " + std::to_string(i) + "\r\n";
+  std::ofstream("KAP.TXT", std::ios::binary) << original;
+  SetTextFileReaderForTests(FailingReader);
+  ASSERT_TRUE(LoadEditorFile("KAP.TXT"));
+  SetTextFileReaderForTests(nullptr);
+  EXPECT_EQ(EditorTextLoad, TextLoad::kReadError);
+  EXPECT_NE(EditorText.first, nullptr) << "what was read is shown";
+  IdleSteps steps;
+  std::string shown;
+  steps.Add(nullptr, kEsc + "J");
+  steps.Add([&] { shown = ScreenText(); }, " ");
+  steps.Add(nullptr, kEsc + "N");
+  steps.Install();
+  EditPosition position = Start();
+  EditFile("KAP.TXT", position, 0x07, 0x70);
+  EXPECT_TRUE(steps.Done());
+  EXPECT_NE(shown.find("Text konnte nicht vollst\x84ndig gelesen werden und wird nicht "
+                       "abgespeichert"),
+            std::string::npos);
+  EXPECT_EQ(ReadBytes("KAP.TXT"), original);
+
+  // A read error of the system itself: memory that cannot be read.
+  EditorLine* chain = nullptr;
+  EXPECT_EQ(LoadTextFile("/proc/self/mem", chain), TextLoad::kReadError);
+  FreeLines(chain);
+}
+
+TEST_F(SaveSafetyTest, AFailedSaveGoesBackToTheTextToTryAgain) {
+  // The folder of the file is missing: saving fails until it is made.
+  EXPECT_FALSE(LoadEditorFile("NEU/KAP.TXT"));
+  ClearEditorBuffer();
+  IdleSteps steps;
+  std::string shown;
+  steps.Add(nullptr, "Getipptes" + kEsc + "J");
+  steps.Add([&] { shown = ScreenText(); }, " ");  // the failure message
+  // Back in the editor with the text, at the cursor where it was.
+  steps.Add(
+      [&] {
+        EXPECT_NE(ScreenText().find("Getipptes"), std::string::npos);
+        std::filesystem::create_directory("NEU");
+      },
+      "!\x0B"
+      "D"
+      "J");  // Ctrl-K D ends editing as Esc does
+  steps.Install();
+  EditPosition position = Start();
+  EditFile("NEU/KAP.TXT", position, 0x07, 0x70);
+  EXPECT_TRUE(steps.Done());
+  EXPECT_NE(shown.find("Text konnte nicht korrekt abgespeichert werden"), std::string::npos);
+  EXPECT_EQ(ReadBytes("NEU/KAP.TXT"), "Getipptes!");
 }
 
 }  // namespace

@@ -210,6 +210,33 @@ TEST_F(EditFileTest, WithoutExternalEditorTheBuiltInEditorOpensAtTheStoredPositi
   EXPECT_TRUE(runs_.empty());
 }
 
+TEST_F(EditFileTest, StoredPositionsAreKeptWithinTheEditorsAndTheRecordsRanges) {
+  std::string text;
+  for (int i = 0; i < 70000; ++i) text += "z\r\n";
+  WriteFileBytes(dir_ / "KAP1.TXT", text);
+  std::vector<TreeNode*> nodes = Build({{1, "A"}});
+  TopicRecord& record = Record(nodes[0]);
+  SetTopicFileName(record, "KAP1.TXT");
+  // A damaged record: every field far beyond what the editor allows.
+  record.editColumn = record.editLine = record.editRow = 60000;
+  OpenView(nodes[0]);
+  WhenIdle([this] { EXPECT_TRUE(OnScreen("   Zeile 60000Spalte 256")); }, kEsc);
+  WhenIdle(nullptr, "N");
+  EditTopicFile();
+  EXPECT_EQ(record.editColumn, 256);
+  EXPECT_EQ(record.editLine, 60000);
+  EXPECT_EQ(record.editRow, 19);
+
+  // A line beyond the record's 16 bits is kept as the furthest it holds.
+  Keys(
+      "\x11"
+      "c" +
+      kEsc + "N");  // Ctrl-Q C: the last line, 70,001
+  EditTopicFile();
+  EXPECT_EQ(record.editLine, 65535);
+  EXPECT_EQ(record.editColumn, 1);
+}
+
 TEST(EditorExtension, TakesUpToThreeCharactersAfterTheLastPoint) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"KAP1.TXT", "TXT"}, {"dir/kap1.txt", "TXT"}, {"a.b/KAP1.MARKDOWN", "MAR"},
