@@ -190,6 +190,12 @@ bool FileExists(std::string_view path) {
   return !p.empty() && StatFollow(p, st) && S_ISREG(st.st_mode) && access(p.c_str(), R_OK) == 0;
 }
 
+bool PathExists(std::string_view path) {
+  std::string p = ResolvePath(path);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return !p.empty() && NameExists(p);
+}
+
 bool DirectoryExists(std::string_view path) {
   std::string p = ResolvePath(path);
   struct stat st;

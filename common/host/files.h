@@ -28,6 +28,9 @@ bool IsBareFileName(std::string_view name);
 
 bool FileExists(std::string_view path);       // a regular file that can be opened for reading
 bool DirectoryExists(std::string_view path);  // an existing directory
+// Anything of that name: a file, directory, pipe, device or link (even a
+// dangling one).
+bool PathExists(std::string_view path);
 bool DeleteFile(std::string_view path);
 // Renames old to new; replaces nothing: fails when new exists (as DOS does),
 // unless new differs from old only in case (then the file is renamed).

@@ -1,0 +1,14 @@
+// zwcheck PROJEKT: checks a project and its files in the current directory.
+#include <string>
+#include <vector>
+
+#include "common/host/terminal.h"
+#include "tools/zwcheck/zwcheck.h"
+
+int main(int argc, char** argv) {
+  StartPlainTerminal();
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const int code = zwcheck::RunZwCheck(args);
+  EndTerminal();
+  return code;
+}
