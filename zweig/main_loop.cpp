@@ -11,6 +11,7 @@
 #include "common/ui/window.h"
 #include "zweig/config/desktop.h"
 #include "zweig/config/external.h"
+#include "zweig/config/extra_settings.h"
 #include "zweig/config/menus.h"
 #include "zweig/config/options.h"
 #include "zweig/config/settings.h"
@@ -254,6 +255,7 @@ void RunZweig(const std::vector<std::string>& args) {
   ClearKeyPushback();
   DetectVideoSegment();
   LoadOptions();
+  LoadExtraSettings();
   LoadEditorTable();
   BuildMenus();
   ApplyMenuColors();

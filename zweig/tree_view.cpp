@@ -2,17 +2,22 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "common/host/crt.h"
 #include "common/project/project_files.h"
+#include "common/project/topic_numbers.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/menu.h"
 #include "common/ui/string_list.h"
 #include "common/ui/window.h"
 #include "zweig/config/desktop.h"
+#include "zweig/config/extra_settings.h"
 #include "zweig/config/menus.h"
 #include "zweig/config/options.h"
+#include "zweig/topic_counts.h"
 #include "zweig/topic_files.h"
 #include "zweig/topic_ops.h"
 
@@ -42,6 +47,8 @@ constexpr std::size_t kLineHeaderBytes =
 // Next siblings still to be shown after the children of the topics above;
 // kept between builds so a rebuild does not allocate.
 std::vector<TreeNode*> pendingSiblings;
+// The heading numbers of the shown topics in pre-order while numbers are on.
+std::vector<std::pair<const TreeNode*, std::string>> headingNumbers;
 
 // Puts s into the 1-based guide line at column c, unless it would run past
 // column 80.
@@ -134,7 +141,8 @@ void CloseTreeWindow() {
   CloseWindow(TreeWindow);
 }
 
-void AppendTreeLines(StringList* list, TreeStore tree, std::string_view rootText, unsigned depth) {
+void AppendTreeLines(StringList* list, TreeStore tree, std::string_view rootText, unsigned depth,
+                     bool numbers) {
   if (list == nullptr || tree == nullptr) return;
   TreeLine line;
   line.node = tree->root;
@@ -151,23 +159,40 @@ void AppendTreeLines(StringList* list, TreeStore tree, std::string_view rootText
   long column = 1;  // topics of level d start in column 4d - 3
   unsigned level = 1;
   pendingSiblings.clear();
+  // Exactly the shown topics (down to depth) have a number, and both walks
+  // go in pre-order, so the numbers are taken in turn.
+  headingNumbers.clear();
+  if (numbers) {
+    WalkNumberedTopics(tree->root, static_cast<int>(depth),
+                       [](TreeNode* node, const std::string& entry) {
+                         if (!entry.empty()) headingNumbers.emplace_back(node, entry);
+                         return true;
+                       });
+  }
+  std::size_t nextNumber = 0;
 
   for (;;) {
     TreeNode* next = current->next;
     TreeNode* child = current->firstChild;
     PutGuide(guide, column, next != nullptr ? kGuideTee : kGuideEll);
 
-    std::string_view heading = NodeHeading(current);
-    if (column + kStep - 1 + static_cast<long>(heading.size()) > kHeadingEnd) {
-      const long keep = kHeadingEnd + 1 - column - kStep;
-      heading = heading.substr(0, keep > 0 ? static_cast<std::size_t>(keep) : 0);
+    // The number goes in front of the heading; together they end in
+    // column 74 at the latest, as the heading alone does.
+    std::string_view number;
+    if (nextNumber < headingNumbers.size() && headingNumbers[nextNumber].first == current) {
+      number = headingNumbers[nextNumber++].second;
     }
+    std::string_view heading = NodeHeading(current);
+    const auto keep = static_cast<std::size_t>(std::max(kHeadingEnd + 1 - column - kStep, 0L));
+    number = number.substr(0, std::min(number.size(), keep));
+    heading = heading.substr(0, std::min(heading.size(), keep - number.size()));
     const bool hidden = child != nullptr && level >= depth;
 
     line.node = current;
     line.record = reinterpret_cast<TopicRecord*>(current->data);
     line.text.len = 0;
     AddText(line, guide, static_cast<std::size_t>(std::min(column + kStep - 1, kGuideColumns)));
+    AddText(line, number.data(), number.size());
     AddText(line, heading.data(), heading.size());
     if (hidden) AddText(line, kHiddenMarker.data(), kHiddenMarker.size());
     // A line the heap does not take ends the build with ListError set, so
@@ -204,7 +229,8 @@ void AppendTreeLines(StringList* list, TreeStore tree, std::string_view rootText
 }
 
 void BuildTreeLines() {
-  AppendTreeLines(TreeLines, ProjectTree, Options.projectName, Options.depth);
+  AppendTreeLines(TreeLines, ProjectTree, Options.projectName, Options.depth,
+                  Extras.chapterNumbers);
   if (ProjectTree != nullptr) TreeGoRoot(ProjectTree);
 }
 
@@ -300,8 +326,18 @@ void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCod
   CloseTreeWindow();
 }
 
+void ToggleChapterNumbers() {
+  Extras.chapterNumbers = !Extras.chapterNumbers;
+  SaveExtraSettings();
+  TreeLine selected;
+  SelectedTreeLine(selected);
+  RefreshTreeLines(selected.node);
+}
+
 void ProjectEditor() {
   RunTreeView(kTreeMemoryMessage, [](KeyCode key) {
+    if (key == KeyChapterNumbers) ToggleChapterNumbers();
+    if (key == KeyTopicCounts) ShowTopicCounts();
     if (key == KeyEnter) {
       MenuCommand code;
       RunMenu(FunktionenMenu, code);
@@ -316,4 +352,5 @@ void ResetTreeView() {
   TreeLines = nullptr;
   TreeWindow = nullptr;
   pendingSiblings.clear();
+  headingNumbers.clear();
 }

@@ -44,10 +44,14 @@ void OpenTreeWindow();
 void CloseTreeWindow();
 
 // Appends the display lines of tree to list: first rootText for the root,
-// then every topic down to `depth` levels in pre-order. Stops at the first
-// line the heap does not take and leaves ListError set then.
-void AppendTreeLines(StringList* list, TreeStore tree, std::string_view rootText, unsigned depth);
-// AppendTreeLines for the open project into TreeLines (projectName, depth).
+// then every topic down to `depth` levels in pre-order. With numbers, each
+// topic's heading follows the number the print file gives it ("1.2 "),
+// number and heading cut together where the heading alone would be. Stops
+// at the first line the heap does not take and leaves ListError set then.
+void AppendTreeLines(StringList* list, TreeStore tree, std::string_view rootText, unsigned depth,
+                     bool numbers = false);
+// AppendTreeLines for the open project into TreeLines (projectName, depth,
+// numbers when they are switched on).
 void BuildTreeLines();
 // Makes the line showing node the selected line of TreeLines and scrolls it
 // into view; the last line when no line shows node.
@@ -79,6 +83,14 @@ bool ChangeTreeDepth(KeyCode key);
 // handing every key it ends on to onKey, until Esc; closes it again. Lack of
 // memory for the lines shows memoryMessage and ends the view.
 void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCode)>& onKey);
+
+// Keys of the tree view besides the designed ones.
+constexpr KeyCode KeyChapterNumbers = KeyF2;  // heading numbers on / off
+constexpr KeyCode KeyTopicCounts = KeyF3;     // words and characters window
+
+// Switches the heading numbers on or off, remembers the choice in the
+// settings file and rebuilds the lines keeping the selected one.
+void ToggleChapterNumbers();
 
 // "Projekt bearbeiten": runs the tree view until Esc.
 void ProjectEditor();

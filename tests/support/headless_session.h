@@ -29,6 +29,7 @@
 #include "common/ui/window.h"
 #include "zweig/config/desktop.h"
 #include "zweig/config/external.h"
+#include "zweig/config/extra_settings.h"
 #include "zweig/config/options.h"
 #include "zweig/main_loop.h"
 #include "zweig/output/formatter.h"
@@ -36,8 +37,8 @@
 
 // Starts the headless terminal and puts every module back to its start-up
 // state (screen, console, heap, windows, lists, menus, forms, dialogs,
-// project, desktop, options, external tables, formatter, tree view, main
-// loop).
+// project, desktop, options and extra settings, external tables, formatter,
+// tree view, main loop).
 inline void StartHeadlessSession() {
   StartHeadlessTerminal();
   ResetWindows();
@@ -57,6 +58,7 @@ inline void StartHeadlessSession() {
   ResetMainLoop();
   ClearExternalTables();
   SetDefaultOptions();
+  ResetExtraSettings();
 }
 
 // Undoes what tests may leave behind and ends the headless terminal.

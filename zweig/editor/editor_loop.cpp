@@ -9,6 +9,7 @@
 #include "zweig/editor/editor_blocks.h"
 #include "zweig/editor/editor_buffer.h"
 #include "zweig/editor/editor_commands.h"
+#include "zweig/editor/editor_counts.h"
 #include "zweig/editor/editor_find.h"
 
 namespace {
@@ -25,6 +26,7 @@ constexpr uint8_t kCtrlK = 11;
 constexpr uint8_t kCtrlL = 12;
 constexpr uint8_t kCtrlM = 13;
 constexpr uint8_t kCtrlN = 14;
+constexpr uint8_t kCtrlO = 15;  // words and characters of the text
 constexpr uint8_t kCtrlP = 16;
 constexpr uint8_t kCtrlQ = 17;
 constexpr uint8_t kCtrlR = 18;
@@ -213,6 +215,9 @@ void RunCommand(uint8_t key) {
     case kCtrlN:
       SplitLine();
       break;
+    case kCtrlO:
+      ShowEditorCounts();
+      break;
     case kCtrlP:
       ControlCharacterPrefix();
       break;
@@ -244,7 +249,7 @@ void RunCommand(uint8_t key) {
       ScrollUp();
       break;
     default:
-      break;  // 0, 2, 10, 15, 21, 27-31
+      break;  // 0, 2, 10, 21, 27-31
   }
 }
 

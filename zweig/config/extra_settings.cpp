@@ -1,0 +1,113 @@
+#include "zweig/config/extra_settings.h"
+
+#include <cstddef>
+#include <string_view>
+
+#include "common/host/files.h"
+#include "common/ui/strings.h"
+
+ExtraSettings Extras;
+
+namespace {
+
+constexpr std::size_t kMaxLines = 200;
+constexpr std::size_t kMaxLineLength = 255;
+constexpr char kChapterNumbersName[] = "Kapitelnummern";
+constexpr char kHeader[] = "; ZWEIGWERK: Einstellungen, die zweig.opt nicht kennt";
+
+// The lines of the file as read; the known ones are rewritten on saving.
+std::vector<std::string> fileLines;
+// False when the file held more than was read.
+bool fileWhole = true;
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  UpperCase(out);
+  return out;
+}
+
+// Splits "Name=Wert"; false for a line without "=".
+bool SplitLine(std::string_view line, std::string& name, std::string& value) {
+  const std::size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return false;
+  name = Upper(Trimmed(line.substr(0, eq)));
+  value = Upper(Trimmed(line.substr(eq + 1)));
+  return true;
+}
+
+// The switch a value names; false when it names none.
+bool ParseSwitch(const std::string& value, bool& on) {
+  if (value == "EIN" || value == "JA" || value == "1") {
+    on = true;
+  } else if (value == "AUS" || value == "NEIN" || value == "0") {
+    on = false;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::string SwitchLine(const char* name, bool on) {
+  return std::string(name) + (on ? "=ein" : "=aus");
+}
+
+}  // namespace
+
+void ResetExtraSettings() {
+  Extras = ExtraSettings{};
+  fileLines.clear();
+  fileWhole = true;
+}
+
+void LoadExtraSettings() {
+  ResetExtraSettings();
+  TextReader reader;
+  if (!FileExists(kExtraSettingsFileName) || !reader.Open(kExtraSettingsFileName)) return;
+  std::string line;
+  while (reader.ReadLine(line, kMaxLineLength + 1)) {
+    if (fileLines.size() == kMaxLines || line.size() > kMaxLineLength) {
+      fileWhole = false;
+      break;
+    }
+    std::string name, value;
+    bool on = false;
+    if (SplitLine(line, name, value) && name == Upper(kChapterNumbersName) &&
+        ParseSwitch(value, on)) {
+      Extras.chapterNumbers = on;
+    }
+    fileLines.push_back(line);
+  }
+  if (reader.Error()) fileWhole = false;
+  reader.Close();
+}
+
+bool SaveExtraSettings() {
+  if (!fileWhole) return false;
+  std::vector<std::string> lines = fileLines;
+  if (lines.empty()) lines.push_back(kHeader);
+  bool written = false;
+  for (std::string& line : lines) {
+    std::string name, value;
+    if (SplitLine(line, name, value) && name == Upper(kChapterNumbersName)) {
+      line = SwitchLine(kChapterNumbersName, Extras.chapterNumbers);
+      written = true;
+    }
+  }
+  if (!written) lines.push_back(SwitchLine(kChapterNumbersName, Extras.chapterNumbers));
+
+  TextWriter writer;
+  if (!writer.Create(kExtraSettingsScratchName)) return false;
+  for (const std::string& line : lines) writer.WriteLine(line);
+  if (!writer.Close() || !ReplaceFile(kExtraSettingsScratchName, kExtraSettingsFileName)) {
+    DeleteFile(kExtraSettingsScratchName);
+    return false;
+  }
+  fileLines = std::move(lines);
+  return true;
+}
