@@ -400,10 +400,12 @@ int RunZwCheck(const std::vector<std::string>& args) {
     for (const char* line : kUsage) CrtWriteLn(line);
     return 2;
   }
-  // "NAME.TRE" typed with its extension names the project NAME.
-  std::string name = args[0];
-  if (name.size() > 4 && Upper(name.substr(name.size() - 4)) == ".TRE" &&
-      !PathExists(name + ".TRE")) {
+  // A project name is upper case, as zweig keeps it; a directory in front
+  // keeps its case. "NAME.TRE" typed with its extension names NAME.
+  const std::size_t slash = args[0].find_last_of("/\\");
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  std::string name = args[0].substr(0, start) + Upper(args[0].substr(start));
+  if (name.size() > start + 4 && name.ends_with(".TRE") && !PathExists(name + ".TRE")) {
     name.resize(name.size() - 4);
   }
   const Report report = CheckProject(name);
