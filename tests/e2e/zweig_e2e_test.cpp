@@ -375,4 +375,51 @@ TEST_F(ZweigE2eTest, TerminalIsRestoredWhenTerminated) {
   EXPECT_FALSE(ShowsDesktop(screen)) << screen.Text();
 }
 
+TEST_F(ZweigE2eTest, HeadingNumbersFollowAnInsertedChapterAndAreRemembered) {
+  const fs::path examples = fs::path(ZW_SOURCE_DIR) / "examples";
+  for (const auto& entry : fs::directory_iterator(examples)) {
+    if (entry.path().filename().string().front() != '.') {
+      fs::copy_file(entry.path(), folder_ / entry.path().filename());
+    }
+  }
+  const std::string tee = "\u251c\u2500\u2500\u2500";
+  const std::string bar = "\u2502   ";
+  {
+    TmuxTerminal term;
+    ASSERT_TRUE(StartZweig(term, "IMKEREI"));
+    ASSERT_TRUE(AwaitText(term, "\u2551 " + tee + "Vorwort "));
+    term.Keys({"F2"});
+    ASSERT_TRUE(AwaitText(term, "\u2551 " + tee + "1 Vorwort "));
+    ASSERT_TRUE(AwaitText(term, "\u2551 " + bar + tee + "2.1 Die K\u00f6nigin "));
+
+    ASSERT_TRUE(SelectLine(term, "1 Vorwort"));
+    term.Keys({"E"});
+    ASSERT_TRUE(AwaitText(term, "(K)apitel oder (U)nterkapitel?"));
+    term.Keys({"k"});
+    ASSERT_TRUE(AwaitText(term, "Info-Text"));
+    term.Type("Honig verkaufen");
+    term.Keys({"Enter"});
+    ASSERT_TRUE(Await(term, "the chapters after the new one renumbered", [&](const Screen& s) {
+      return s.Contains("\u2551 " + tee + "2 Honig verkaufen ") &&
+             s.Contains("\u2551 " + tee + "3 Das Bienenvolk ") &&
+             s.Contains("\u2551 " + bar + tee + "3.1 Die K\u00f6nigin ") &&
+             s.Contains("\u2551 \u2514\u2500\u2500\u25006 Anhang: Werkzeug");
+    }));
+    term.Keys({"Escape"});
+    ASSERT_TRUE(AwaitMainMenu(term));
+    term.Keys({"b"});
+    ASSERT_TRUE(AwaitText(term, "Wirklich Aufh\u00f6ren (J/N)?"));
+    term.Keys({"j"});
+    Screen screen;
+    ASSERT_TRUE(AwaitEnd(term, screen));
+    EXPECT_TRUE(screen.Contains("ZW-ENDE 0\n")) << screen.Text();
+  }
+  EXPECT_EQ(fs::file_size(folder_ / "zweig.opt"), 2073u);
+  {
+    TmuxTerminal term;
+    ASSERT_TRUE(StartZweig(term, "IMKEREI"));
+    ASSERT_TRUE(AwaitText(term, "\u2551 " + tee + "1 Vorwort "));
+  }
+}
+
 }  // namespace

@@ -1,0 +1,80 @@
+#include "zweig/config/extra_settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "tests/zweig/config/config_fixture.h"
+
+namespace {
+
+class ExtraSettingsFile : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    ResetExtraSettings();
+  }
+  void TearDown() override {
+    ResetExtraSettings();
+    TempDirTest::TearDown();
+  }
+};
+
+TEST_F(ExtraSettingsFile, FirstChoiceIsWrittenAndReadBack) {
+  LoadExtraSettings();
+  EXPECT_FALSE(Extras.chapterNumbers) << "numbers are off without a file";
+  Extras.chapterNumbers = true;
+  ASSERT_TRUE(SaveExtraSettings());
+  EXPECT_EQ(ReadWholeFile(kExtraSettingsFileName),
+            "; ZWEIGWERK: Einstellungen, die zweig.opt nicht kennt\r\nKapitelnummern=ein\r\n");
+  EXPECT_FALSE(FileExistsHere(kExtraSettingsScratchName));
+  EXPECT_FALSE(FileExistsHere("zweig.opt"));
+
+  ResetExtraSettings();
+  LoadExtraSettings();
+  EXPECT_TRUE(Extras.chapterNumbers);
+}
+
+TEST_F(ExtraSettingsFile, ValuesAreReadLooselyAndUnknownLinesKept) {
+  struct Case {
+    const char* line;
+    bool on;
+  };
+  for (const Case& c : {Case{"kapitelnummern = JA", true}, Case{"KAPITELNUMMERN=1", true},
+                        Case{"Kapitelnummern=aus", false}, Case{"Kapitelnummern=vielleicht", false},
+                        Case{"Kapitelnummern", false}}) {
+    WriteWholeFile(kExtraSettingsFileName, std::string(c.line) + "\n");
+    LoadExtraSettings();
+    EXPECT_EQ(Extras.chapterNumbers, c.on) << c.line;
+  }
+
+  WriteWholeFile(kExtraSettingsFileName,
+                 "# eigene Notiz\nKapitelnummern=ein\nFarbe=rot\n\nKapitelnummern = ja\n");
+  LoadExtraSettings();
+  Extras.chapterNumbers = false;
+  ASSERT_TRUE(SaveExtraSettings());
+  EXPECT_EQ(ReadWholeFile(kExtraSettingsFileName),
+            "# eigene Notiz\r\nKapitelnummern=aus\r\nFarbe=rot\r\n\r\nKapitelnummern=aus\r\n");
+}
+
+TEST_F(ExtraSettingsFile, FileTooLongToKeepIsNeverWrittenOver) {
+  std::string manyLines;
+  for (int i = 0; i < 201; ++i) manyLines += "x\r\n";
+  const std::string longLine = "Kapitelnummern=ein\r\n" + std::string(300, 'y') + "\r\n";
+  for (const std::string& file : {manyLines, longLine}) {
+    WriteWholeFile(kExtraSettingsFileName, file);
+    LoadExtraSettings();
+    Extras.chapterNumbers = !Extras.chapterNumbers;
+    EXPECT_FALSE(SaveExtraSettings());
+    EXPECT_EQ(ReadWholeFile(kExtraSettingsFileName), file);
+  }
+}
+
+TEST_F(ExtraSettingsFile, PipeOfThatNameIsNotOpened) {
+  ASSERT_EQ(mkfifo(kExtraSettingsFileName, 0600), 0);
+  LoadExtraSettings();  // would wait for a writer if it opened the pipe
+  EXPECT_FALSE(Extras.chapterNumbers);
+}
+
+}  // namespace
