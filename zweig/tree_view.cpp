@@ -192,7 +192,7 @@ void AppendTreeLines(StringList* list, TreeStore tree, std::string_view rootText
     line.record = reinterpret_cast<TopicRecord*>(current->data);
     line.text.len = 0;
     AddText(line, guide, static_cast<std::size_t>(std::min(column + kStep - 1, kGuideColumns)));
-    AddText(line, number.data(), number.size());
+    if (!number.empty()) AddText(line, number.data(), number.size());
     AddText(line, heading.data(), heading.size());
     if (hidden) AddText(line, kHiddenMarker.data(), kHiddenMarker.size());
     // A line the heap does not take ends the build with ListError set, so
