@@ -322,13 +322,14 @@ class Checker {
     const std::string tin = base_ + ".TIN";
     const uint32_t treTime = FileTime(tre), tinTime = FileTime(tin);
     const uint32_t trbTime = FileTime(trb), tibTime = FileTime(tib);
-    if (trbTime > treTime || tibTime > tinTime) {
-      Problem("Sicherung " + pair + " ist neuer als das Projekt");
-      return;
-    }
+    // A newer backup is told, not counted: copying a folder file by file
+    // gives any order of times, and a failed save shows in the project
+    // files themselves.
     std::string state;
     if (SameBytes(tre, trb) && SameBytes(tin, tib)) {
       state = "gleicher Inhalt wie das Projekt";
+    } else if (trbTime > treTime || tibTime > tinTime) {
+      state = "neuer als das Projekt";
     } else if (trbTime == treTime && tibTime == tinTime) {
       state = "so alt wie das Projekt";
     } else {

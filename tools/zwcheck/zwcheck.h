@@ -12,7 +12,7 @@
 //  - text files in the directory that no topic links (the extension TXT and
 //    every extension a topic's file has);
 //  - the backups NAME.TRB and NAME.TIB: both or neither, a pair that
-//    matches, not newer than NAME.TRE and NAME.TIN.
+//    matches; their age against NAME.TRE and NAME.TIN is told.
 //
 // Files are read in bounded pieces; a pipe or device is never opened.
 #pragma once
