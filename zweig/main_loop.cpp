@@ -17,6 +17,8 @@
 #include "zweig/config/settings.h"
 #include "zweig/editor/editor_loop.h"
 #include "zweig/editor/editor_view.h"
+#include "zweig/output/global_format.h"
+#include "zweig/output/global_search.h"
 #include "zweig/output/print_file.h"
 #include "zweig/topic_files.h"
 #include "zweig/tree_view.h"
@@ -77,12 +79,6 @@ void TreeListingCommand() {
   if (!WriteTreeListing()) Message(kTreeListingFailed);
 }
 
-// Commands whose work is not part of this program yet.
-void NotAvailableCommand() {
-  if (!RequireProject()) return;
-  Message(kNotAvailableMessage);
-}
-
 void PrintFileCommand() {
   if (!RequireProject()) return;
   if (!CreatePrintFile()) Message(kPrintFileFailedMessage);
@@ -91,7 +87,17 @@ void PrintFileCommand() {
 // Formatting every file of the project is confirmed first.
 void GlobalFormatCommand() {
   if (!RequireProject()) return;
-  if (Ask(kSureQuestion)) Message(kNotAvailableMessage);
+  if (!Ask(kSureQuestion)) return;
+  bool stopped = false;
+  GlobalFormat(stopped);
+  if (stopped) Message(kGlobalFormatStoppedMessage);
+}
+
+void GlobalSearchCommand() {
+  if (!RequireProject()) return;
+  bool stopped = false;
+  GlobalSearch(stopped);
+  if (stopped) Message(kGlobalSearchStoppedMessage);
 }
 
 void RunExternalEntries(char letter) {
@@ -211,7 +217,7 @@ bool DispatchCommand(const MenuCommand& code) {
   } else if (code == "AB") {
     TreeListingCommand();
   } else if (code == "AS") {
-    NotAvailableCommand();
+    GlobalSearchCommand();
   } else if (code == "SG") {
     EditGlobalParameters();
   } else if (code == "SE") {

@@ -18,7 +18,6 @@ extern bool ProjectSaved;
 inline constexpr char kNotLoadedMessage[] = "Es ist noch kein Projekt geladen worden";
 inline constexpr char kLoadFailedMessage[] = "Projekt konnte nicht korrekt geladen werden";
 inline constexpr char kSaveFailedMessage[] = "Projekt konnte nicht korrekt gespeichert werden";
-inline constexpr char kNotAvailableMessage[] = "Diese Funktion ist noch nicht verf\x81gbar";
 
 // The yes/no question in a centred " Warnung " window width wide; true for J.
 bool AskWarning(std::string_view question, int width);

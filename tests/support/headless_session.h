@@ -33,14 +33,16 @@
 #include "zweig/config/options.h"
 #include "zweig/main_loop.h"
 #include "zweig/output/formatter.h"
+#include "zweig/output/global_search.h"
 #include "zweig/tree_view.h"
 
 // Starts the headless terminal and puts every module back to its start-up
 // state (screen, console, heap, windows, lists, menus, forms, dialogs,
 // project, desktop, options and extra settings, external tables, formatter,
-// tree view, main loop).
+// global search, tree view, main loop).
 inline void StartHeadlessSession() {
   StartHeadlessTerminal();
+  ResetGlobalSearch();
   ResetWindows();
   ResetHeap();
   ResetVideo();
@@ -65,6 +67,7 @@ inline void StartHeadlessSession() {
 inline void EndHeadlessSession() {
   SetProgramRunnerForTests(nullptr);
   SetHeadlessStarvedHandler(nullptr);
+  ResetGlobalSearch();
   ResetDesktopForTests();
   ResetWindows();
   ResetHeap();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@
 #include "zweig/config/external.h"
 #include "zweig/config/menus.h"
 #include "zweig/config/options.h"
+#include "zweig/output/global_format.h"
+#include "zweig/output/global_search.h"
 #include "zweig/tree_view.h"
 
 namespace {
@@ -248,8 +251,48 @@ TEST_F(MainLoopTest, GlobalFormatIsConfirmedInACentredWarning) {
   screens_.clear();
   HeadlessPushKeys("j");
   DispatchCommand("AF");
+  EXPECT_TRUE(screens_.empty());  // no topics: nothing to format, no message
+}
+
+TEST_F(MainLoopTest, GlobalCommandsRunAndReportAnEarlyStop) {
+  HeadlessPushKeys("buch\r");
+  DispatchCommand("DA");
+  TopicRecord topic = NewTopicRecord("Kapitel");
+  SetTopicFileName(topic, "KAP.TXT");
+  topic.format = 1;
+  TreeAdd(ProjectTree, ProjectTree->root, true, &topic, sizeof topic);
+  std::ofstream("KAP.TXT", std::ios::binary) << "Die   Biene\r\n";
+  ProjectSaved = true;
+
+  HeadlessPushKeys("j");
+  DispatchCommand("AF");
+  EXPECT_TRUE(screens_.empty());
+  std::ifstream in("KAP.TXT", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Die Biene \r\n");  // justified
+  EXPECT_TRUE(ProjectSaved);  // the records changed, the saved state did not
+
+  HeadlessPushKeys("jx");  // a key while the files are formatted
+  DispatchCommand("AF");
   ASSERT_EQ(screens_.size(), 1u);
-  EXPECT_TRUE(Shown(kNotAvailableMessage));
+  EXPECT_TRUE(Shown(kGlobalFormatStoppedMessage));
+
+  // The search with its hit: the list waits, Esc leaves it, no message.
+  screens_.clear();
+  Options.searchTerm = "biene";
+  HeadlessPushKeys("\r");
+  DispatchCommand("AS");
+  ASSERT_EQ(screens_.size(), 1u);
+  EXPECT_TRUE(Shown("KAP.TXT: DIE BIENE"));
+
+  // Without a term: its message, the empty list, then the stop.
+  screens_.clear();
+  Options.searchTerm = "";
+  HeadlessPushKeys("\r");
+  DispatchCommand("AS");
+  ASSERT_EQ(screens_.size(), 3u);
+  EXPECT_NE(screens_[0].find(kNoSearchTermMessage), std::string::npos);
+  EXPECT_NE(screens_[1].find(" Fundstellen-Liste "), std::string::npos);
+  EXPECT_NE(screens_[2].find(kGlobalSearchStoppedMessage), std::string::npos);
 }
 
 TEST_F(MainLoopTest, AboutBoxLayout) {

@@ -1,0 +1,101 @@
+// Global formatting: which topics are formatted, what their records and
+// files hold afterwards, and where the walk stops.
+#include "zweig/output/global_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "common/host/files.h"
+#include "common/project/topic_record.h"
+#include "tests/zweig/output/project_fixture.h"
+
+namespace {
+
+std::string Bytes(const TopicRecord& record) {
+  return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+class GlobalFormatTest : public ProjectWalkTest {
+ protected:
+  void SetUp() override {
+    ProjectWalkTest::SetUp();
+    Options.textWidth = 20;
+    Options.paragraphIndent = 2;
+    Options.alignment.assign(1, 'R');
+  }
+  static TopicRecord& Record(TreeNode* node) { return AsTopic(node->data); }
+  // The record as it was with the global parameters put in.
+  static std::string Formatted(std::string before) {
+    TopicRecord r;
+    std::memcpy(&r, before.data(), sizeof r);
+    r.width = 20;
+    r.indent = 2;
+    r.alignment = 'R';
+    return Bytes(r);
+  }
+};
+
+constexpr char kText[] = "eins zwei drei vier fuenf sechs\r\n";
+constexpr char kFormatted[] = "      eins zwei drei\r\n    vier fuenf sechs\r\n";
+
+TEST_F(GlobalFormatTest, FlaggedFilesAreFormattedUntilOneFails) {
+  TreeNode* eins = Add(nullptr, "Eins", "A.TXT");
+  TreeNode* einsEins = Add(eins, "Eins.Eins", "B.TXT", false);
+  TreeNode* zwei = Add(nullptr, "Zwei", "FEHLT.TXT");
+  TreeNode* drei = Add(nullptr, "Drei", "../X.TXT");
+  TreeNode* vier = Add(nullptr, "Vier", "LESEFEHL.TXT");
+  TreeNode* fuenf = Add(nullptr, "F\x81nf", "C.TXT");
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) Put(name, kText);
+  // A plain file whose reading fails at once.
+  std::error_code ec;
+  std::filesystem::create_symlink("/proc/self/mem", Path("LESEFEHL.TXT"), ec);
+  if (ec || !FileExists(Path("LESEFEHL.TXT"))) GTEST_SKIP() << "no /proc/self/mem";
+  std::ofstream(folder_->Path() / "X.TXT", std::ios::binary) << kText;
+  const std::string before[] = {Bytes(Record(eins)), Bytes(Record(einsEins)), Bytes(Record(zwei)),
+                                Bytes(Record(drei)), Bytes(Record(vier)),     Bytes(Record(fuenf))};
+
+  bool stopped = false;
+  GlobalFormat(stopped);
+  EXPECT_TRUE(stopped);
+
+  EXPECT_EQ(Get("A.TXT"), kFormatted);
+  EXPECT_EQ(Bytes(Record(eins)), Formatted(before[0]));
+  EXPECT_EQ(Get("B.TXT"), kText);  // not flagged
+  EXPECT_EQ(Bytes(Record(einsEins)), before[1]);
+  EXPECT_EQ(Bytes(Record(zwei)), before[2]);  // no file: passed over
+  EXPECT_EQ(Bytes(Record(drei)), before[3]);  // not in the project directory
+  EXPECT_EQ(Get("../X.TXT"), kText);
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("LESEFEHL.TXT")));  // not formatted...
+  EXPECT_EQ(Bytes(Record(vier)), Formatted(before[4]));            // ...its record has the values
+  EXPECT_EQ(Get("C.TXT"), kText);                                  // the walk stopped before it
+  EXPECT_EQ(Bytes(Record(fuenf)), before[5]);
+}
+
+TEST_F(GlobalFormatTest, KeyStopsTheWalkAfterTheCurrentFile) {
+  Add(nullptr, "Eins", "A.TXT");
+  TreeNode* zwei = Add(nullptr, "Zwei", "C.TXT");
+  Put("A.TXT", kText);
+  Put("C.TXT", kText);
+  const std::string before = Bytes(Record(zwei));
+  HeadlessPushKeys("x");
+
+  bool stopped = false;
+  GlobalFormat(stopped);
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(HeadlessPendingKeys(), 0u);
+  EXPECT_EQ(Get("A.TXT"), kFormatted);
+  EXPECT_EQ(Get("C.TXT"), kText);
+  EXPECT_EQ(Bytes(Record(zwei)), before);
+
+  // Without a key every flagged file is done.
+  stopped = true;
+  GlobalFormat(stopped);
+  EXPECT_FALSE(stopped);
+  EXPECT_EQ(Get("C.TXT"), kFormatted);
+}
+
+}  // namespace

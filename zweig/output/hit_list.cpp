@@ -1,0 +1,80 @@
+#include "zweig/output/hit_list.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "common/host/crt.h"
+#include "common/ui/window.h"
+#include "zweig/config/options.h"
+#include "zweig/editor/edit_file.h"
+
+StringList* HitList = nullptr;
+
+namespace {
+
+constexpr char kHitListTitle[] = " Fundstellen-Liste ";
+constexpr uint16_t kAreaX = 1 + 1, kAreaY = 1, kAreaWidth = 76, kAreaHeight = 21;
+// Window row of the editor's cursor when a hit is opened.
+constexpr uint16_t kHitRow = 10;
+
+HitEntry CurrentHit() {
+  HitEntry hit;
+  ListCopyCurrent(HitList, hit);
+  return hit;
+}
+
+// "NAME: text", filled with blanks and cut to the area's width.
+void DrawHit(uint16_t width, uint8_t attr) {
+  const HitEntry hit = CurrentHit();
+  std::string line = hit.fileName.Str();
+  line += ": ";
+  line += hit.text.View();
+  TextAttr = attr;
+  CrtWrite(PadRight(line, width));
+}
+
+// A value for a field of the editor's position, which may be narrower than
+// the hit's line number.
+template <typename Field>
+Field Clamped(uint32_t value) {
+  return static_cast<Field>(std::min<uint32_t>(value, std::numeric_limits<Field>::max()));
+}
+
+void OpenHit(std::string_view directory, const HitEntry& hit) {
+  std::string path(directory);
+  path += hit.fileName.View();
+  if (!LoadEditorFile(path)) return;
+  EditPosition position;
+  position.column = hit.column;
+  position.line = Clamped<decltype(position.line)>(hit.lineNumber);
+  position.row = kHitRow;
+  EditFile(path, position, Colors.treeWindow, Colors.message);
+}
+
+}  // namespace
+
+void ShowHitList(std::string_view directory) {
+  Window* w = nullptr;
+  OpenWindow(w, 1, 2, 80, 23, Colors.editorText, kHitListTitle);
+  if (w == nullptr) return;
+  ClrScr();
+  ListSetArea(HitList, kAreaX, kAreaY, kAreaWidth, kAreaHeight);
+  if (ListEmpty(HitList)) {
+    // The picker returns at once on an empty list; the empty window is
+    // shown until a key is pressed, so that a search without hits is seen.
+    WaitKey();
+  } else {
+    const uint8_t normal = Colors.treeText;
+    const uint8_t selected = Colors.treeSelected;
+    for (;;) {
+      KeyCode key = 0;
+      RunListPicker(
+          HitList, [normal](uint16_t width) { DrawHit(width, normal); },
+          [selected](uint16_t width) { DrawHit(width, selected); }, key);
+      if (key != KeyEnter || HitList->currentData == nullptr) break;
+      OpenHit(directory, CurrentHit());
+    }
+  }
+  CloseWindow(w);
+}

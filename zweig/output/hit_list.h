@@ -1,0 +1,32 @@
+// The hits of the global search and the list " Fundstellen-Liste " that
+// shows them and opens a hit in the built-in editor at its place.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/ui/string_list.h"
+#include "common/ui/strings.h"
+
+// The text of a hit: the first characters of its line.
+constexpr std::size_t kHitTextLength = 70;
+
+// One entry of the hit list, stored by value. The line number is kept in
+// 32 bits so that a hit far down a long file opens the editor at that line
+// and not at a number wrapped around; it is clamped only where the editor's
+// position cannot hold it.
+struct HitEntry {
+  ShortString<12> fileName;          // the linked file's name, without directory
+  uint16_t column = 0;               // column of the hit's first character, from 1
+  uint32_t lineNumber = 0;           // line of the hit, from 1
+  ShortString<kHitTextLength> text;  // the line as searched, cut
+};
+
+// The hit list of the running search (nullptr outside one).
+extern StringList* HitList;
+
+// The list window over HitList: Enter opens the highlighted hit's file
+// (directory + file name) in the built-in editor at the hit and comes back
+// to the list at the same entry afterwards; any other key closes it. An
+// empty list stays on the screen until a key is pressed.
+void ShowHitList(std::string_view directory);

@@ -1,0 +1,55 @@
+// What the two project-wide commands (global formatting and global search)
+// share: the pre-order walk over the topics and the small progress window
+// that names each file as it is processed.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "common/project/topic_record.h"
+#include "common/project/tree_store.h"
+
+struct Window;
+
+// Visits the topics below root in pre-order (a topic, its subtopics, then its
+// next sibling; the root itself is not visited) and calls visit(record) for
+// each, until visit returns false. Each level's place is kept on a vector,
+// so a deep tree costs heap, not stack.
+template <typename Visit>
+void WalkTopicRecords(TreeNode* root, Visit visit) {
+  std::vector<TreeNode*> parents;
+  TreeNode* node = root->firstChild;
+  while (node != nullptr) {
+    if (!visit(AsTopic(node->data))) return;
+    if (node->firstChild != nullptr) {
+      parents.push_back(node);
+      node = node->firstChild;
+      continue;
+    }
+    while (node->next == nullptr && !parents.empty()) {
+      node = parents.back();
+      parents.pop_back();
+    }
+    node = node->next;
+  }
+}
+
+// The centred 23 x 10 window " Aktuelle Datei " in the colour treeText, open
+// while the object lives.
+class ProgressWindow {
+ public:
+  ProgressWindow();
+  ~ProgressWindow();
+  ProgressWindow(const ProgressWindow&) = delete;
+  ProgressWindow& operator=(const ProgressWindow&) = delete;
+
+  // Writes " Datei: " and the file name as one line.
+  void Show(std::string_view fileName);
+
+ private:
+  Window* window_ = nullptr;
+};
+
+// Takes a key pressed meanwhile (both bytes of an extended key); true when
+// there was one. A walk stops on it.
+bool KeyStopsWalk();
