@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,6 +70,17 @@ class TextReader {
   // split as the editor splits it on loading: the rest comes back as the
   // next line, and a line end directly behind a full piece ends that piece.
   bool ReadLine(std::string& line, std::size_t maxLength);
+  // Passes over the lines that ReadLine(line, maxLength) would give next,
+  // up to the first one that may hold a place found by find, and returns how
+  // many it passed over. find gets bytes held in the read buffer (line ends
+  // included) and returns the offset of the first place in them that
+  // matters, or npos. Lines are passed over as ReadLine splits them, so the
+  // next ReadLine gives the line (or piece of a longer line) that holds the
+  // place, or one that lies across the end of the buffer; a reader that
+  // keeps calling SkipLines and ReadLine sees every such line as ReadLine
+  // alone would, with its number, at a fraction of the cost.
+  std::size_t SkipLines(std::size_t maxLength,
+                        const std::function<std::size_t(std::string_view)>& find);
   // True when no further line can be read.
   bool AtEnd();
   bool Error() const { return error_; }
@@ -80,9 +92,14 @@ class TextReader {
   int Get();
   std::FILE* file_ = nullptr;
   bool error_ = false;
-  bool ended_ = false;  // Ctrl-Z or end of file seen
-  std::vector<char> buf_;
+  bool ended_ = false;           // Ctrl-Z or end of file seen
+  std::unique_ptr<char[]> buf_;  // the read buffer while the file is open
   std::size_t pos_ = 0, len_ = 0;
+  // While clearKnown_: the buffer holds no line end in [clearFrom_,
+  // clearTo_), and clearTo_ is the first line end behind it, or len_.
+  // Forgotten when the buffer is filled.
+  bool clearKnown_ = false;
+  std::size_t clearFrom_ = 0, clearTo_ = 0;
 };
 
 // DOS text file writer: lines end with CR LF.

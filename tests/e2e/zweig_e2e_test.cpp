@@ -17,10 +17,12 @@
 #include <utility>
 #include <vector>
 
+#include "common/host/cp437.h"
 #include "common/project/project_files.h"
 #include "common/project/topic_record.h"
 #include "common/project/tree_store.h"
 #include "tests/e2e/tmux_terminal.h"
+#include "zweig/output/formatter.h"
 
 namespace {
 
@@ -359,6 +361,115 @@ TEST_F(ZweigE2eTest, OutlineEditedByKeysIsSavedWithBackups) {
     ASSERT_EQ(backups.size(), 1u) << backup;
     EXPECT_TRUE(ReadBytes(backups.front()) == ReadBytes(examples / current)) << backup;
   }
+}
+
+TEST_F(ZweigE2eTest, GlobalSearchOpensHitsAndGlobalFormattingRewritesTheTexts) {
+  const fs::path examples = fs::path(ZW_SOURCE_DIR) / "examples";
+  for (const auto& entry : fs::directory_iterator(examples)) {
+    const std::string ext = entry.path().extension().string();
+    if (ext == ".TRE" || ext == ".TIN" || ext == ".TXT") {
+      fs::copy_file(entry.path(), folder_ / entry.path().filename());
+    }
+  }
+  // What formatting with the global defaults (63, no indent, justified)
+  // makes of one text, worked out beside the project.
+  fs::create_directory(folder_ / "soll");
+  fs::copy_file(examples / "SOMMER.TXT", folder_ / "soll" / "SOMMER.TXT");
+  FormatFile((folder_ / "soll").string() + "/", "SOMMER.TXT", 63, 0, 'B');
+  ASSERT_FALSE(FormatFailed);
+  const std::string formatted = ReadBytes(folder_ / "soll" / "SOMMER.TXT");
+  ASSERT_NE(formatted, ReadBytes(examples / "SOMMER.TXT"));
+
+  TmuxTerminal term;
+  ASSERT_TRUE(StartZweig(term, "IMKEREI"));
+  ASSERT_TRUE(AwaitText(term, " Projekt-Baum "));
+  term.Keys({"Escape"});
+  ASSERT_TRUE(AwaitMainMenu(term));
+
+  // "Honig" as a whole word, case ignored (the options' defaults).
+  term.Keys({"a"});
+  ASSERT_TRUE(AwaitText(term, "Globale Suche"));
+  term.Keys({"s"});
+  ASSERT_TRUE(AwaitText(term, " Such-Optionen "));
+  term.Type("Honig");
+  term.Keys({"Enter"});
+  const std::string first = "SOMMER.TXT: GEERNTET WIRD NUR REIFER HONIG: DIE WABEN";
+  const std::string third = "SCHLEUD.TXT: HONIG ENTSTEHT DURCH T\u00c4GLICHES R\u00dcHREN";
+  ASSERT_TRUE(Await(term, "the three hits", [&](const Screen& s) {
+    return s.Contains(" Fundstellen-Liste ") && s.Row(2).find(first) != std::string::npos &&
+           s.Row(3).find("SCHLEUD.TXT: SCHLEUDER AUSGESCHLEUDERT. DER HONIG") !=
+               std::string::npos &&
+           s.Row(4).find(third) != std::string::npos && s.Row(5).find(".TXT:") == std::string::npos;
+  }));
+
+  // The first hit in the editor at its line and column, left unsaved.
+  term.Keys({"Enter"});
+  ASSERT_TRUE(Await(term, "the editor at the first hit", [](const Screen& s) {
+    return s.Contains(" SOMMER.TXT ") && s.Row(2).find("Zeile 7 ") != std::string::npos &&
+           s.Row(2).find("Spalte 26 ") != std::string::npos;
+  }));
+  term.Keys({"Escape"});
+  ASSERT_TRUE(AwaitText(term, "Speichern (J/N)?"));
+  term.Keys({"n"});
+  ASSERT_TRUE(Await(term, "the list again, on the first hit", [&](const Screen& s) {
+    return s.Contains(" Fundstellen-Liste ") && !s.Contains(" SOMMER.TXT ") &&
+           s.At(2, 2).style != s.At(3, 2).style && s.At(3, 2).style == s.At(4, 2).style;
+  }));
+
+  // Another one, two lines further down.
+  term.Keys({"Down", "Down", "Enter"});
+  ASSERT_TRUE(Await(term, "the editor at the third hit", [](const Screen& s) {
+    return s.Contains(" SCHLEUD.TXT ") && s.Row(2).find("Zeile 8 ") != std::string::npos &&
+           s.Row(2).find("Spalte 1 ") != std::string::npos;
+  }));
+  term.Keys({"Escape"});
+  ASSERT_TRUE(AwaitText(term, "Speichern (J/N)?"));
+  term.Keys({"n"});
+  ASSERT_TRUE(AwaitText(term, " Fundstellen-Liste "));
+  term.Keys({"Escape"});
+  ASSERT_TRUE(AwaitGone(term, " Fundstellen-Liste "));
+  ASSERT_TRUE(AwaitMainMenu(term));
+  EXPECT_TRUE(ReadBytes(folder_ / "SOMMER.TXT") == ReadBytes(examples / "SOMMER.TXT"));
+
+  // Every text is formatted, once the question is answered.
+  term.Keys({"a"});
+  ASSERT_TRUE(AwaitText(term, "Globales Formatieren"));
+  term.Keys({"f"});
+  ASSERT_TRUE(AwaitText(term, "Sind Sie sicher (J/N)?"));
+  term.Keys({"j"});
+  ASSERT_TRUE(AwaitGone(term, "Sind Sie sicher (J/N)?"));
+  ASSERT_TRUE(Await(term, "the formatted text on disk", [&](const Screen& s) {
+    return !s.Contains("Aktuelle Datei") && ReadBytes(folder_ / "SOMMER.TXT") == formatted;
+  }));
+  ASSERT_TRUE(AwaitMainMenu(term));
+  EXPECT_FALSE(term.Capture().Contains("konnte nicht beendet werden"));
+
+  // The formatted text in the editor, from the tree view.
+  term.Keys({"a"});
+  ASSERT_TRUE(AwaitText(term, "Projekt bearbeiten"));
+  term.Keys({"p"});
+  ASSERT_TRUE(AwaitText(term, " Projekt-Baum "));
+  ASSERT_TRUE(SelectLine(term, "Sommer und Honigernte"));
+  term.Keys({"D"});
+  // The first line of the second paragraph, as the formatter wrote it.
+  const std::size_t paragraph = formatted.find("Im Mai");
+  const std::string shown =
+      Cp437ToUtf8(formatted.substr(paragraph, formatted.find("\r\n", paragraph) - paragraph));
+  ASSERT_TRUE(Await(term, "the formatted text in the editor", [&](const Screen& s) {
+    return s.Contains(" SOMMER.TXT ") && s.Contains("\u2551" + shown);
+  }));
+  term.Keys({"Escape"});
+  ASSERT_TRUE(AwaitText(term, "Speichern (J/N)?"));
+  term.Keys({"n"});
+  ASSERT_TRUE(AwaitGone(term, " SOMMER.TXT "));
+  term.Keys({"Escape"});
+  ASSERT_TRUE(AwaitMainMenu(term));
+  term.Keys({"b"});
+  ASSERT_TRUE(AwaitText(term, "Wirklich Aufh\u00f6ren (J/N)?"));
+  term.Keys({"j"});
+  Screen screen;
+  ASSERT_TRUE(AwaitEnd(term, screen));
+  EXPECT_TRUE(screen.Contains("ZW-ENDE 0\n")) << screen.Text();
 }
 
 TEST_F(ZweigE2eTest, TerminalIsRestoredWhenTerminated) {

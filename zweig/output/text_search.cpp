@@ -1,9 +1,15 @@
 #include "zweig/output/text_search.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 
 #include "common/host/files.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -38,10 +44,12 @@ constexpr std::array<uint8_t, 256> kUpper = MakeUpperTable();
 constexpr std::array<uint8_t, 256> kSame = MakeIdentityTable();
 constexpr std::array<bool, 256> kWordChars = MakeWordTable();
 
-// Horspool search for one term over bytes seen through a folding table (the
+// Search for one term over bytes seen through a folding table (the
 // upper-case table when case is ignored), so that a line need not be
-// upper-cased to be searched. The skip table is built when the term or the
-// folding changes, not per line.
+// upper-cased to be searched. Candidates are the places where the first and
+// the last character of the term both match, sixteen places at a time where
+// the processor has SSE2; only they are compared in full. The state is
+// rebuilt when the term or the folding changes, not per line.
 class TermMatcher {
  public:
   void Prepare(std::string_view term, bool ignoreCase) {
@@ -50,40 +58,107 @@ class TermMatcher {
     term_.assign(term);
     ignoreCase_ = ignoreCase;
     fold_ = ignoreCase ? kUpper.data() : kSame.data();
-    const std::size_t m = term_.size();
-    skip_.fill(m);
-    for (std::size_t j = 0; j + 1 < m; ++j) skip_[static_cast<uint8_t>(term_[j])] = m - 1 - j;
+    if (term_.empty()) return;
+    possible_ = Spellings(static_cast<uint8_t>(term_.front()), first_) &&
+                Spellings(static_cast<uint8_t>(term_.back()), last_);
   }
 
   // Index of the first occurrence at or behind from, or npos.
   std::size_t Find(std::string_view text, std::size_t from) const {
     const std::size_t m = term_.size();
     const std::size_t n = text.size();
-    if (m == 0 || from > n || n - from < m) return std::string_view::npos;
+    if (m == 0 || !possible_ || from > n || n - from < m) return std::string_view::npos;
     const auto* t = reinterpret_cast<const uint8_t*>(text.data());
-    const auto* p = reinterpret_cast<const uint8_t*>(term_.data());
-    const uint8_t last = p[m - 1];
-    for (std::size_t pos = from; pos <= n - m;) {
-      const uint8_t c = fold_[t[pos + m - 1]];
-      if (c == last) {
-        std::size_t j = m - 1;
-        while (j > 0 && fold_[t[pos + j - 1]] == p[j - 1]) --j;
-        if (j == 0) return pos;
+    const std::size_t lastStart = n - m;
+    std::size_t pos = from;
+#if defined(__SSE2__)
+    const __m128i f0 = _mm_set1_epi8(static_cast<char>(first_[0]));
+    const __m128i f1 = _mm_set1_epi8(static_cast<char>(first_[1]));
+    const __m128i l0 = _mm_set1_epi8(static_cast<char>(last_[0]));
+    const __m128i l1 = _mm_set1_epi8(static_cast<char>(last_[1]));
+    // 64 starts at a time while they fit, then sixteen.
+    for (; pos + 63 <= lastStart; pos += 64) {
+      uint64_t mask = 0;
+      for (int k = 0; k < 4; ++k) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + pos + 16 * k));
+        const __m128i b =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + pos + 16 * k + m - 1));
+        const __m128i both =
+            _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(a, f0), _mm_cmpeq_epi8(a, f1)),
+                          _mm_or_si128(_mm_cmpeq_epi8(b, l0), _mm_cmpeq_epi8(b, l1)));
+        mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(both))) << (16 * k);
       }
-      pos += skip_[c];
+      for (; mask != 0; mask &= mask - 1) {
+        const std::size_t at = pos + static_cast<std::size_t>(__builtin_ctzll(mask));
+        if (Matches(t + at)) return at;
+      }
+    }
+    // Sixteen starts pos .. pos + 15 whose last characters all lie in text;
+    // the last block is moved back to end at the last start, and the starts
+    // before pos that it then covers are masked out.
+    if (pos <= lastStart && lastStart >= 15) {
+      for (;;) {
+        unsigned skip = 0;
+        if (pos + 15 > lastStart) {
+          skip = static_cast<unsigned>(pos + 15 - lastStart);
+          pos = lastStart - 15;
+        }
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + pos));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + pos + m - 1));
+        const __m128i firstHits = _mm_or_si128(_mm_cmpeq_epi8(a, f0), _mm_cmpeq_epi8(a, f1));
+        const __m128i lastHits = _mm_or_si128(_mm_cmpeq_epi8(b, l0), _mm_cmpeq_epi8(b, l1));
+        unsigned mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(firstHits, lastHits)));
+        for (mask = mask >> skip << skip; mask != 0; mask &= mask - 1) {
+          const std::size_t at = pos + static_cast<std::size_t>(__builtin_ctz(mask));
+          if (Matches(t + at)) return at;
+        }
+        pos += 16;
+        if (pos > lastStart) return std::string_view::npos;
+      }
+    }
+#endif
+    for (; pos <= lastStart; ++pos) {
+      if (fold_[t[pos]] == static_cast<uint8_t>(term_.front()) && Matches(t + pos)) return pos;
     }
     return std::string_view::npos;
   }
 
  private:
+  // The (at most two) bytes that fold to c; false when none does.
+  bool Spellings(uint8_t c, std::array<uint8_t, 2>& out) const {
+    int found = 0;
+    for (int b = 0; b < 256; ++b) {
+      if (fold_[b] != c) continue;
+      out[found == 0 ? 0 : 1] = static_cast<uint8_t>(b);
+      if (found++ == 0) out[1] = out[0];
+    }
+    return found > 0;
+  }
+
+  bool Matches(const uint8_t* at) const {
+    const auto* p = reinterpret_cast<const uint8_t*>(term_.data());
+    for (std::size_t j = 0; j < term_.size(); ++j) {
+      if (fold_[at[j]] != p[j]) return false;
+    }
+    return true;
+  }
+
   bool ready_ = false;
   std::string term_;
   bool ignoreCase_ = false;
   const uint8_t* fold_ = kSame.data();
-  std::array<std::size_t, 256> skip_{};
+  bool possible_ = false;
+  std::array<uint8_t, 2> first_{}, last_{};
 };
 
 TermMatcher Matcher;
+
+// Line numbers stop at the largest number rather than wrap around.
+void Count(uint32_t& lineNumber, std::size_t lines) {
+  const std::size_t room = std::numeric_limits<uint32_t>::max() - lineNumber;
+  lineNumber += static_cast<uint32_t>(std::min(lines, room));
+}
 
 }  // namespace
 
@@ -114,8 +189,12 @@ bool FindNextHit(TextReader& file, std::string& line, uint16_t& column, uint32_t
   std::size_t from = column == 0 ? 0 : column - 1 + term.size();
   for (;;) {
     if (column == 0) {
+      // Lines that cannot hold the term are only counted, not read.
+      Count(lineNumber, file.SkipLines(kSearchLineLength, [](std::string_view bytes) {
+        return Matcher.Find(bytes, 0);
+      }));
       if (!file.ReadLine(line, kSearchLineLength)) return false;
-      if (lineNumber < std::numeric_limits<uint32_t>::max()) ++lineNumber;
+      Count(lineNumber, 1);
       from = 0;
     }
     const std::size_t at = Matcher.Find(line, from);

@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -255,6 +258,65 @@ TEST_F(FilesTest, TextReaderSplitsLongLinesAsTheEditorLoads) {
   }
   EXPECT_EQ(total, big.size());
   EXPECT_EQ(pieces, (big.size() + 254) / 255);
+}
+
+// A reader that passes over the lines without a "#" must still see every
+// line with one, with the number it has when every line is read, whatever
+// the line ends, the long lines and the buffer fills.
+TEST_F(FilesTest, TextReaderSkipsLinesWithoutLosingTheirNumbers) {
+  std::mt19937 random(4711);
+  auto text = [&](std::size_t size, int marks, int longRuns) {
+    const char pieces[] = {'a', 'b', ' ', '\r', '\n'};
+    std::string s;
+    while (s.size() < size) {
+      if (random() % 1000 < static_cast<unsigned>(marks)) s += '#';
+      if (random() % 1000 < static_cast<unsigned>(longRuns)) {
+        s.append(250 + random() % 300, 'x');
+      } else if (random() % 20 == 0) {
+        s += "\r\n";
+      } else {
+        s += pieces[random() % 5];
+      }
+    }
+    return s;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"short lines, few marks", text(300000, 2, 0)},
+      {"short lines, many marks", text(40000, 200, 0)},
+      {"long lines", text(300000, 5, 20)},
+      {"no line ends", std::string(600000, 'y') + "#" + std::string(1000, 'y')},
+      {"ctrl-z", text(5000, 50, 10) + "\x1A#\r\n"},
+      {"cr at the end of a fill", std::string(256 * 1024 - 1, 'z') + "\r\n#"},
+      {"empty", ""},
+  };
+  const auto findMark = [](std::string_view bytes) { return bytes.find('#'); };
+  for (const Case& c : cases) {
+    Put("t.txt", c.bytes);
+    for (std::size_t maxLength : {3u, 64u, 255u}) {
+      std::vector<std::pair<std::size_t, std::string>> all, skipping;
+      std::size_t lines = 0, counted = 0;
+      std::string line;
+      TextReader r;
+      ASSERT_TRUE(r.Open(Path("t.txt")));
+      while (r.ReadLine(line, maxLength)) {
+        ++lines;
+        if (line.find('#') != std::string::npos) all.emplace_back(lines, line);
+      }
+      ASSERT_TRUE(r.Open(Path("t.txt")));
+      for (;;) {
+        counted += r.SkipLines(maxLength, findMark);
+        if (!r.ReadLine(line, maxLength)) break;
+        ++counted;
+        if (line.find('#') != std::string::npos) skipping.emplace_back(counted, line);
+      }
+      EXPECT_EQ(skipping, all) << c.what << " " << maxLength;
+      EXPECT_EQ(counted, lines) << c.what << " " << maxLength;
+      EXPECT_FALSE(r.Error());
+    }
+  }
 }
 
 TEST_F(FilesTest, TextReaderAtEndBeforeTheFirstRead) {
