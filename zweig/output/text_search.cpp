@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <limits>
 
 #include "common/host/files.h"
@@ -47,8 +46,8 @@ constexpr std::array<bool, 256> kWordChars = MakeWordTable();
 // Search for one term over bytes seen through a folding table (the
 // upper-case table when case is ignored), so that a line need not be
 // upper-cased to be searched. Candidates are the places where the first and
-// the last character of the term both match, sixteen places at a time where
-// the processor has SSE2; only they are compared in full. The state is
+// the last character of the term both match, found 64 or 16 places at a time
+// where the processor has SSE2; only they are compared in full. The state is
 // rebuilt when the term or the folding changes, not per line.
 class TermMatcher {
  public:
@@ -164,10 +163,6 @@ void Count(uint32_t& lineNumber, std::size_t lines) {
 
 bool IsWordChar(uint8_t c) {
   return kWordChars[c];
-}
-
-uint8_t UpperGerman(uint8_t c) {
-  return kUpper[c];
 }
 
 void UpperCaseGerman(std::string& s) {

@@ -22,7 +22,6 @@ bool IsWordChar(uint8_t c);
 // German upper case in place: a-z, ä, ö and ü become their capitals; every
 // other character, sharp s included, stays.
 void UpperCaseGerman(std::string& s);
-uint8_t UpperGerman(uint8_t c);
 
 // True when the length characters at column (from 1) of line stand as a word
 // of their own: no word character directly before or behind them.

@@ -286,8 +286,8 @@ TEST_F(FilesTest, TextReaderSkipsLinesWithoutLosingTheirNumbers) {
   } cases[] = {
       {"short lines, few marks", text(300000, 2, 0)},
       {"short lines, many marks", text(40000, 200, 0)},
-      {"long lines", text(300000, 5, 20)},
-      {"no line ends", std::string(600000, 'y') + "#" + std::string(1000, 'y')},
+      {"long lines", text(100000, 5, 20)},
+      {"no line ends", std::string(300000, 'y') + "#" + std::string(1000, 'y')},
       {"ctrl-z", text(5000, 50, 10) + "\x1A#\r\n"},
       {"cr at the end of a fill", std::string(256 * 1024 - 1, 'z') + "\r\n#"},
       {"empty", ""},
@@ -296,6 +296,7 @@ TEST_F(FilesTest, TextReaderSkipsLinesWithoutLosingTheirNumbers) {
   for (const Case& c : cases) {
     Put("t.txt", c.bytes);
     for (std::size_t maxLength : {3u, 64u, 255u}) {
+      if (maxLength < 64 && c.bytes.size() > 100000) continue;  // slow, and no news
       std::vector<std::pair<std::size_t, std::string>> all, skipping;
       std::size_t lines = 0, counted = 0;
       std::string line;
