@@ -5,12 +5,13 @@
 #include "common/host/cp437.h"
 #include "common/host/crt.h"
 #include "common/host/files.h"
+#include "common/host/folder_tree.h"
 #include "common/host/heap.h"
 #include "common/host/terminal.h"
 #include "common/ui/keyboard.h"
 #include "common/ui/window.h"
 
-std::string PathTreeRoot = "/";
+std::string PathTreeRoot;
 
 namespace {
 
@@ -29,11 +30,18 @@ class NoHeapReserve {
   int32_t saved_;
 };
 
-bool AppendDirEntry(StringList* list, const DirEntry& entry) {
-  std::string block = PackDirEntry(entry);
-  if (block.size() > 0xFFFF) return true;  // a path no list entry can hold is left out
+// Appends an entry through a block buffer that is reused for every entry.
+bool AppendDirEntry(StringList* list, const DirEntry& entry, std::string& block) {
+  PackDirEntry(entry, block);
   ListAppend(list, block.data(), static_cast<uint16_t>(block.size()));
   return !ListError;
+}
+
+// The scan's stop test: a key pressed meanwhile ends it and is taken.
+bool KeyStopsScan() {
+  if (!KeyPressed()) return false;
+  ReadKeyCode();
+  return true;
 }
 
 DirEntry CurrentDirEntry(const StringList* list) {
@@ -49,7 +57,7 @@ FileEntry CurrentFileEntry(const StringList* list) {
 }  // namespace
 
 void ResetDialogs() {
-  PathTreeRoot.assign(1, '/');
+  PathTreeRoot.clear();
 }
 
 void MessageBox(std::string_view text, uint8_t attr) {
@@ -66,9 +74,12 @@ void BuildDirectoryList(StringList* list, std::string_view root) {
   std::string rootPath(root);
   while (rootPath.size() > 1 && rootPath.back() == '/') rootPath.pop_back();
   if (rootPath.empty()) rootPath.assign(1, '/');
-  if (!AppendDirEntry(list, DirEntry{"", "/", rootPath})) return;
-  ScanDirectoryTree(rootPath,
-                    [list](const DirEntry& entry) { return AppendDirEntry(list, entry); });
+  std::string block;
+  if (!AppendDirEntry(list, DirEntry{"", DirDisplayName(rootPath), rootPath}, block)) return;
+  ScanDirectoryTree(
+      rootPath,
+      [list, &block](const DirEntry& entry) { return AppendDirEntry(list, entry, block); },
+      KeyStopsScan);
 }
 
 void PathTreeDialog(std::string& path, uint8_t attr, uint8_t selectedAttr) {
@@ -86,17 +97,18 @@ void PathTreeDialog(std::string& path, uint8_t attr, uint8_t selectedAttr) {
   StringList* list = nullptr;
   ListInit(list);
   if (list != nullptr) {
-    BuildDirectoryList(list, PathTreeRoot);
+    BuildDirectoryList(list, PathTreeRoot.empty() ? HomeFolder() : PathTreeRoot);
     ListSetArea(list, 2, 1, 43, 15);
   }
   CloseWindow(info);
   if (list != nullptr) {
+    // Names are shown whole as far as the width allows; deeper lines are cut
+    // at the width, the highlighted ones like the plain ones.
     auto drawNormal = [&](uint16_t width) {
       DirEntry entry = CurrentDirEntry(list);
       TextAttr = attr;
       CrtWrite(PadRight(entry.glyphs + entry.name, width));
     };
-    // Lines deeper than the width allows are cut like the plain ones.
     auto drawSelected = [&](uint16_t width) {
       DirEntry entry = CurrentDirEntry(list);
       std::string glyphs = CutTo(entry.glyphs, width);
@@ -118,6 +130,15 @@ void PathTreeDialog(std::string& path, uint8_t attr, uint8_t selectedAttr) {
     ListDispose(list);
   }
   CloseWindow(window);
+}
+
+bool FitsFileNameField(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  const std::string_view base = name.substr(0, dot);
+  const std::string_view extension =
+      dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  return !base.empty() && base.size() <= 8 && extension.size() <= 3 &&
+         extension.find('.') == std::string_view::npos && name.back() != ' ';
 }
 
 std::string FileListLine(const FileEntry& entry) {
@@ -143,6 +164,7 @@ void FileListDialog(std::string& name, std::string_view directory, std::string_v
     SearchRec rec;
     std::string pattern = std::string(directory) + std::string(mask);
     for (int status = FindFirst(pattern, 0, rec); status == kDosOk; status = FindNext(rec)) {
+      if (!FitsFileNameField(rec.name)) continue;
       FileEntry entry;
       entry.attr = rec.attr;
       entry.time = rec.time;

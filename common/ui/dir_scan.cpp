@@ -1,12 +1,7 @@
 #include "common/ui/dir_scan.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "common/host/cp437.h"
 
@@ -18,67 +13,31 @@ constexpr char kCorner[] = "\xC0\xC4\xC4";  // └──
 constexpr char kBar[] = "\xB3  ";           // │
 constexpr char kGap[] = "   ";
 
-bool IsPseudoFileSystem(std::string_view name) {
-  return name == "proc" || name == "sys" || name == "dev" || name == "run";
-}
-
-// The sub-directories of dir (a path ending in "/"), in name order. Symbolic
-// links are not directories here, so they are never followed.
-std::vector<std::string> SubDirectories(const std::string& dir, bool atHostRoot) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return names;
-  int fd = dirfd(d);
-  while (dirent* e = readdir(d)) {
-    std::string_view name = e->d_name;
-    if (name == "." || name == "..") continue;
-    bool isDir = false;
-    if (e->d_type == DT_DIR) {
-      isDir = true;
-    } else if (e->d_type == DT_UNKNOWN) {
-      struct stat st;
-      isDir = fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
-    }
-    if (!isDir) continue;
-    if (atHostRoot && IsPseudoFileSystem(name)) continue;
-    names.emplace_back(name);
-  }
-  closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
+// Builds the entries from the folder walk. The glyph prefix is shared by all
+// levels: a folder at depth d draws its branch at columns 3d-2 ... 3d, and
+// leaves a bar there for its sub-folders only when more siblings follow.
 struct Scan {
+  explicit Scan(const DirEntrySink& s) : sink(s) {}
+
   const DirEntrySink& sink;
   std::string prefix = std::string(80, ' ');
-  int column = -2;  // 1-based column of this level's glyphs in the prefix
-  bool stopped = false;
+  DirEntry entry;  // reused for every folder
 
-  void PutGlyphs(const char* glyphs) {
-    std::size_t at = static_cast<std::size_t>(column - 1);
+  void PutGlyphs(std::size_t column, const char* glyphs) {
+    std::size_t at = column - 1;
     if (prefix.size() < at + 3) prefix.resize(at + 3, ' ');
     prefix.replace(at, 3, glyphs, 3);
   }
 
-  // dir ends in "/".
-  void Directory(const std::string& dir, bool atHostRoot) {
-    column += 3;
-    std::vector<std::string> subs = SubDirectories(dir, atHostRoot);
-    for (std::size_t i = 0; i < subs.size() && !stopped; ++i) {
-      bool last = i + 1 == subs.size();
-      PutGlyphs(last ? kCorner : kTee);
-      DirEntry entry;
-      entry.glyphs = prefix.substr(0, std::min<std::size_t>(column + 2, kDirGlyphsMax));
-      entry.name = DirDisplayName(subs[i]);
-      entry.path = dir + subs[i];
-      if (!sink(entry)) {
-        stopped = true;
-        break;
-      }
-      PutGlyphs(last ? kGap : kBar);
-      Directory(entry.path + "/", false);
-    }
-    column -= 3;
+  bool Visit(const FolderVisit& v) {
+    const std::size_t column = 3 * static_cast<std::size_t>(v.depth) - 2;
+    PutGlyphs(column, v.last ? kCorner : kTee);
+    entry.glyphs.assign(prefix, 0, std::min(column + 2, kDirGlyphsMax));
+    entry.name = DirDisplayName(v.name);
+    entry.path.assign(v.path);
+    if (!sink(entry)) return false;
+    PutGlyphs(column, v.last ? kGap : kBar);
+    return true;
   }
 };
 
@@ -90,25 +49,24 @@ std::string DirDisplayName(std::string_view hostName) {
   return shown;
 }
 
-bool ScanDirectoryTree(std::string_view root, const DirEntrySink& sink) {
+bool ScanDirectoryTree(std::string_view root, const DirEntrySink& sink,
+                       const FolderWalkStop& stop) {
   std::string dir(root);
-  if (dir.empty() || dir.back() != '/') dir += '/';
-  Scan scan{sink};
-  scan.Directory(dir, dir == "/");
-  return !scan.stopped;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  Scan scan(sink);
+  return WalkFolderTree(
+      dir, kDirPathMax, [&scan](const FolderVisit& v) { return scan.Visit(v); }, stop);
 }
 
-std::string PackDirEntry(const DirEntry& entry) {
-  std::string glyphs = entry.glyphs.substr(0, kDirGlyphsMax);
-  std::string name = entry.name.substr(0, kDirNameMax);
-  std::string block;
-  block.reserve(2 + glyphs.size() + name.size() + entry.path.size());
-  block += static_cast<char>(glyphs.size());
-  block += glyphs;
-  block += static_cast<char>(name.size());
-  block += name;
+void PackDirEntry(const DirEntry& entry, std::string& block) {
+  const std::size_t glyphs = std::min(entry.glyphs.size(), kDirGlyphsMax);
+  const std::size_t name = std::min(entry.name.size(), kDirNameMax);
+  block.clear();
+  block += static_cast<char>(glyphs);
+  block.append(entry.glyphs, 0, glyphs);
+  block += static_cast<char>(name);
+  block.append(entry.name, 0, name);
   block += entry.path;
-  return block;
 }
 
 DirEntry UnpackDirEntry(const uint8_t* data, std::size_t size) {

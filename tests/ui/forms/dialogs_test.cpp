@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/host/files.h"
+#include "common/host/folder_tree.h"
 #include "common/host/heap.h"
 #include "tests/ui/forms/forms_test_support.h"
 
@@ -38,9 +39,12 @@ void WriteBytes(const fs::path& p, std::size_t n) {
   std::ofstream(p, std::ios::binary) << std::string(n, 'x');
 }
 
+constexpr char kLongName[] = "Projektordner mit einem sehr langen Namen";
+
 // A small folder tree:
-//   .versteckt/  NAME1234.EXT/  alpha/{eins/, zwei/}  beta/
-// plus a symbolic link to alpha and plain files, which the tree leaves out.
+//   .versteckt/  NAME1234.EXT/  alpha/{<kLongName>/, eins/, zwei/}  beta/
+// plus a folder whose path is too long for a path field, a symbolic link to
+// alpha, a link loop in alpha/zwei and plain files, which the tree leaves out.
 class DialogsTest : public FormsTest {
  protected:
   fs::path root;
@@ -50,37 +54,48 @@ class DialogsTest : public FormsTest {
     char pattern[] = "/tmp/zw_dialogs_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root = pattern;
-    for (const char* d : {".versteckt", "NAME1234.EXT", "alpha/eins", "alpha/zwei", "beta"})
+    for (std::string d : {".versteckt", "NAME1234.EXT", "alpha/eins", "alpha/zwei", "beta"})
       fs::create_directories(root / d);
+    fs::create_directories(root / "alpha" / kLongName);
+    fs::create_directories(root / std::string(240, 'x'));
     fs::create_directory_symlink(root / "alpha", root / "link");
+    fs::create_directory_symlink("../..", root / "alpha" / "zwei" / "schleife");
     WriteBytes(root / "brief.txt", 512);
     SetLocalTime(root / "brief.txt", 1992, 3, 7, 9, 5);
     WriteBytes(root / "anhang.doc", 0);
     SetLocalTime(root / "anhang.doc", 2005, 12, 31, 23, 59);
     WriteBytes(root / ".geheim.txt", 3);
+    for (const char* cut : {"projekt2024.tre", "a.b.txt", "kapitel.text", "entwurf.tx "})
+      WriteBytes(root / cut, 1);
     PathTreeRoot = root.string();
   }
   void TearDown() override {
+    SetForeignFolderForTests("");
     fs::remove_all(root);
     FormsTest::TearDown();
   }
+
+  std::vector<DirEntry> Scan() const {
+    std::vector<DirEntry> entries;
+    EXPECT_TRUE(ScanDirectoryTree(root.string(), [&](const DirEntry& e) {
+      entries.push_back(e);
+      return true;
+    }));
+    return entries;
+  }
 };
 
-TEST_F(DialogsTest, ScanDrawsTheTreeInNameOrder) {
-  std::vector<DirEntry> entries;
-  EXPECT_TRUE(ScanDirectoryTree(root.string(), [&](const DirEntry& e) {
-    entries.push_back(e);
-    return true;
-  }));
+TEST_F(DialogsTest, ScanDrawsTheTreeInNameOrderWithWholeNames) {
   const std::string r = root.string();
   struct {
     std::string line, path;
   } expected[] = {
-      {"\xC3\xC4\xC4.verstec", r + "/.versteckt"},
-      {"\xC3\xC4\xC4NAME1234", r + "/NAME1234.EXT"},
+      {"\xC3\xC4\xC4.versteckt", r + "/.versteckt"},
+      {"\xC3\xC4\xC4NAME1234.EXT", r + "/NAME1234.EXT"},
       {"\xC3\xC4\xC4"
        "alpha",
        r + "/alpha"},
+      {"\xB3  \xC3\xC4\xC4" + std::string(kLongName), r + "/alpha/" + kLongName},
       {"\xB3  \xC3\xC4\xC4"
        "eins",
        r + "/alpha/eins"},
@@ -89,11 +104,19 @@ TEST_F(DialogsTest, ScanDrawsTheTreeInNameOrder) {
        "beta",
        r + "/beta"},
   };
+  std::vector<DirEntry> entries = Scan();
   ASSERT_EQ(entries.size(), std::size(expected));
   for (std::size_t i = 0; i < entries.size(); ++i) {
     EXPECT_EQ(entries[i].glyphs + entries[i].name, expected[i].line) << i;
     EXPECT_EQ(entries[i].path, expected[i].path) << i;
   }
+
+  // A folder on another file system is listed but not entered.
+  SetForeignFolderForTests(r + "/alpha");
+  entries = Scan();
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[2].path, r + "/alpha");
+  EXPECT_EQ(entries[3].path, r + "/beta");
 }
 
 TEST_F(DialogsTest, DeepTreesKeepFortyGlyphsAndTheSinkCanStop) {
@@ -119,24 +142,31 @@ TEST_F(DialogsTest, DeepTreesKeepFortyGlyphsAndTheSinkCanStop) {
 
 TEST_F(DialogsTest, PathTreeDialogShowsTheTreeAndReturnsTheChoice) {
   // Window 47 x 17 centred: columns 17-63, rows 5-21; lines from column 19.
+  const std::string r = root.string();
   WhenIdle(
-      [] {
+      [&] {
         EXPECT_EQ(HeapReserve, 0);
         EXPECT_EQ(Text(5, 17, 63).substr(18, 11), " Pfad-Baum ");
-        EXPECT_EQ(Text(6, 19, 61), PadRight("/", 43));
-        EXPECT_TRUE(AttrIs(6, 19, 19, kSelected));
-        EXPECT_TRUE(AttrIs(6, 20, 61, kAttr));
-        EXPECT_EQ(Text(7, 19, 61), PadRight("\xC3\xC4\xC4.verstec", 43));
-        EXPECT_EQ(Text(10, 19, 61), PadRight("\xB3  \xC3\xC4\xC4"
-                                             "eins",
-                                             43));
-        EXPECT_EQ(Text(12, 19, 61), PadRight("\xC0\xC4\xC4"
+        EXPECT_EQ(Text(6, 19, 61), PadRight(r, 43));
+        EXPECT_TRUE(AttrIs(6, 19, 18 + static_cast<int>(r.size()), kSelected));
+        EXPECT_TRUE(AttrIs(6, 19 + static_cast<int>(r.size()), 61, kAttr));
+        EXPECT_EQ(Text(7, 19, 61), PadRight("\xC3\xC4\xC4.versteckt", 43));
+        EXPECT_EQ(Text(10, 19, 61), "\xB3  \xC3\xC4\xC4" + std::string(kLongName).substr(0, 37));
+        EXPECT_EQ(Text(13, 19, 61), PadRight("\xC0\xC4\xC4"
                                              "beta",
                                              43));
-        EXPECT_EQ(Text(13, 19, 61), std::string(43, ' '));
+        EXPECT_EQ(Text(14, 19, 61), std::string(43, ' '));
         EXPECT_TRUE(AttrIs(7, 19, 61, kAttr));
       },
-      Down + Down + Down);
+      Down + Down + Down + Down);
+  WhenIdle(
+      [] {
+        // The highlighted long name is cut at the width like the plain one.
+        EXPECT_TRUE(AttrIs(10, 19, 24, kAttr));
+        EXPECT_TRUE(AttrIs(10, 25, 61, kSelected));
+        EXPECT_EQ(PeekChar(62, 10), ' ');
+      },
+      Up);
   WhenIdle(
       [] {
         EXPECT_TRUE(AttrIs(9, 19, 21, kAttr));
@@ -148,20 +178,71 @@ TEST_F(DialogsTest, PathTreeDialogShowsTheTreeAndReturnsTheChoice) {
   const std::string before = Screen();
   std::string path = "vorher";
   PathTreeDialog(path, kAttr, kSelected);
-  EXPECT_EQ(path, root.string() + "/alpha/");
+  EXPECT_EQ(path, r + "/alpha/");
   EXPECT_EQ(HeapReserve, kDefaultHeapReserve);
   EXPECT_EQ(Screen(), before);
   EXPECT_EQ(HeapInUse(), 0u) << "the list is released";
 
   HeadlessPushKeys(Enter);
   PathTreeDialog(path, kAttr, kSelected);
-  EXPECT_EQ(path, root.string() + "/") << "the root";
+  EXPECT_EQ(path, r + "/") << "the root";
 
   for (const std::string& k : {Esc, F1, std::string("a")}) {
     HeadlessPushKeys(Down + k);
     PathTreeDialog(path, kAttr, kSelected);
     EXPECT_EQ(path, "") << "key " << k;
   }
+}
+
+TEST_F(DialogsTest, PathTreeDialogStartsInTheHomeFolder) {
+  const char* saved = std::getenv("HOME");
+  const std::string home = (root / "alpha").string();
+  setenv("HOME", (home + "/").c_str(), 1);
+  PathTreeRoot.clear();
+  WhenIdle([&] { EXPECT_EQ(TrimRight(Text(6, 19, 61)), home); }, Down + Enter);
+  std::string path;
+  PathTreeDialog(path, kAttr, kSelected);
+  EXPECT_EQ(path, home + "/" + kLongName + "/");
+  if (saved != nullptr) setenv("HOME", saved, 1);
+}
+
+TEST_F(DialogsTest, AKeyPressedDuringTheScanShowsThePartFoundSoFar) {
+  // Enough entries in the first folder that the scan polls the keyboard
+  // before it gets further.
+  for (std::size_t i = 0; i < kFolderWalkPollEntries; ++i)
+    WriteBytes(root / ".versteckt" / ("f" + std::to_string(i)), 0);
+  HeadlessPushKeys("x");  // taken by the scan, not by the list
+  WhenIdle(
+      [] {
+        EXPECT_EQ(Text(7, 19, 61), PadRight("\xC3\xC4\xC4.versteckt", 43));
+        EXPECT_EQ(Text(8, 19, 61), std::string(43, ' '));
+      },
+      Down + Enter);
+  std::string path;
+  PathTreeDialog(path, kAttr, kSelected);
+  EXPECT_EQ(path, root.string() + "/.versteckt/");
+  EXPECT_EQ(HeapInUse(), 0u);
+}
+
+TEST(FileNameFieldTest, OnlyNamesAFieldHoldsWhole) {
+  struct {
+    const char* name;
+    bool fits;
+  } cases[] = {
+      {"BRIEF.TXT", true},
+      {"kapitel1.txt", true},
+      {"A", true},
+      {"ROMAN.", true},
+      {"m\x81ll.tre", true},
+      {"a b.txt", true},
+      {"projekt2024.tre", false},
+      {"kapitel.text", false},
+      {"a.b.txt", false},
+      {".tre", false},
+      {"entwurf.tx ", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FitsFileNameField(c.name), c.fits) << c.name;
 }
 
 TEST_F(DialogsTest, FileListLineFormat) {

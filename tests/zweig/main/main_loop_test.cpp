@@ -180,6 +180,9 @@ TEST_F(MainLoopTest, FailedLoadShowsTheMessageAndLeavesNoProject) {
 
 TEST_F(MainLoopTest, LoadedProjectCountsAsSavedAndSavesWithBackups) {
   SaveSmallProject("buch");  // the list shows buch.tre; the name is kept upper-cased
+  // A name the project name cannot hold is not offered (it would load AUFSATZ2).
+  for (const char* ext : {".TRE", ".TIN"})
+    std::filesystem::copy_file(std::string("BUCH") + ext, std::string("AUFSATZ2024") + ext);
 
   // Unsaved work: the question comes first (J), then Enter in the file list.
   ProjectSaved = false;
