@@ -1,6 +1,8 @@
 #include "common/host/cp437.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <unordered_map>
 
 namespace {
@@ -77,7 +79,133 @@ void AppendUtf8(std::string& out, char32_t ch) {
   }
 }
 
+// Bare letters for U+00C0-U+017F where CP437 has no code: '.' none, '*'
+// spelt with two letters (see kStandIns).
+constexpr std::string_view kLatinLetters =
+    "AAAA....E.EEIIIID.OOOO..OUUU.Y*."   // U+00C0
+    "...a............d....o..o....y*."   // U+00E0
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGg"   // U+0100
+    "GgGgHhHhIiIiIiIiIi**JjKkkLlLlLl."   // U+0120
+    ".LlNnNnNn.NnOoOoOo**RrRrRrSsSsSs"   // U+0140
+    "SsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";  // U+0160
+static_assert(kLatinLetters.size() == 0x180 - 0xC0);
+
+struct StandIn {
+  char32_t ch;
+  std::string_view text;
+};
+
+// Sorted by character.
+constexpr StandIn kStandIns[] = {
+    {0x00D7, "x"},   {0x00DE, "TH"}, {0x00FE, "th"},  {0x0132, "IJ"},   {0x0133, "ij"},
+    {0x0152, "OE"},  {0x0153, "oe"}, {0x02BC, "'"},   {0x02C6, "^"},    {0x02DC, "~"},
+    {0x2002, " "},   {0x2003, " "},  {0x2004, " "},   {0x2005, " "},    {0x2006, " "},
+    {0x2007, " "},   {0x2008, " "},  {0x2009, " "},   {0x200A, " "},    {0x2010, "-"},
+    {0x2011, "-"},   {0x2012, "-"},  {0x2013, "-"},   {0x2014, "-"},    {0x2015, "-"},
+    {0x2018, "'"},   {0x2019, "'"},  {0x201A, "'"},   {0x201B, "'"},    {0x201C, "\""},
+    {0x201D, "\""},  {0x201E, "\""}, {0x201F, "\""},  {0x2022, "\xF9"}, {0x2026, "..."},
+    {0x202F, " "},   {0x2032, "'"},  {0x2033, "\""},  {0x2039, "'"},    {0x203A, "'"},
+    {0x20AC, "EUR"}, {0x2122, "TM"}, {0x2190, "<-"},  {0x2192, "->"},   {0x2194, "<->"},
+    {0x21D0, "<="},  {0x21D2, "=>"}, {0x21D4, "<=>"}, {0x2212, "-"},    {0x25CB, "o"},
+    {0x2713, "v"},   {0x2714, "v"},
+};
+static_assert(std::is_sorted(std::begin(kStandIns), std::end(kStandIns),
+                             [](const StandIn& a, const StandIn& b) { return a.ch < b.ch; }));
+
+// Codes whose byte ends a line or a file or drives a printer.
+constexpr bool IsUnsafeInText(int code) {
+  switch (code) {
+    case 0x00:
+    case 0x07:
+    case 0x08:
+    case 0x09:
+    case 0x0A:
+    case 0x0C:
+    case 0x0D:
+    case 0x0E:
+    case 0x0F:
+    case 0x1A:
+    case 0x1B:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Characters that leave no trace in CP437 text.
+constexpr bool IsDropped(char32_t ch) {
+  return ch < 0x20 || (ch >= 0x7F && ch < 0xA0) || (ch >= 0x0300 && ch < 0x0370) ||
+         (ch >= 0x200B && ch <= 0x200F) || ch == 0x2060 || ch == 0xFEFF ||
+         (ch >= 0xFE00 && ch <= 0xFE0F) || (ch >= 0x1AB0 && ch < 0x1B00) ||
+         (ch >= 0x1DC0 && ch < 0x1E00) || (ch >= 0x20D0 && ch < 0x2100);
+}
+
 }  // namespace
+
+std::string_view Cp437StandIn(char32_t ch) {
+  if (ch >= 0xC0 && ch < 0x180) {
+    const char letter = kLatinLetters[ch - 0xC0];
+    if (letter != '.' && letter != '*') return kLatinLetters.substr(ch - 0xC0, 1);
+  }
+  const auto* end = std::end(kStandIns);
+  const auto* it = std::lower_bound(std::begin(kStandIns), end, ch,
+                                    [](const StandIn& s, char32_t c) { return s.ch < c; });
+  if (it != end && it->ch == ch) return it->text;
+  return {};
+}
+
+std::string_view Cp437GlyphUtf8(uint8_t code) {
+  // Each byte's UTF-8 form, built once.
+  static const std::array<std::string, 256> glyphs = [] {
+    std::array<std::string, 256> g;
+    for (int c = 0; c < 256; ++c) AppendUtf8(g[c], kTable[c]);
+    g[0x00] = " ";
+    g[0x09] = "\t";
+    return g;
+  }();
+  return glyphs[code];
+}
+
+std::string Cp437GlyphsToUtf8(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size() + cp437.size() / 8);
+  for (char c : cp437) out += Cp437GlyphUtf8(static_cast<uint8_t>(c));
+  return out;
+}
+
+std::string Utf8ToCp437Text(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  while (!utf8.empty()) {
+    const auto first = static_cast<uint8_t>(utf8[0]);
+    if (first >= 0x20 && first < 0x7F) {
+      out += utf8[0];
+      utf8.remove_prefix(1);
+      continue;
+    }
+    Utf8Step step = DecodeUtf8(utf8);
+    if (step.status != Utf8Step::Ok) {
+      out += '?';
+      utf8.remove_prefix(1);
+      continue;
+    }
+    utf8.remove_prefix(step.length);
+    if (step.ch == '\t') {
+      out += '\t';
+      continue;
+    }
+    if (IsDropped(step.ch)) continue;
+    const int code = UnicodeToCp437(step.ch);
+    if (code >= 0 && !IsUnsafeInText(code)) {
+      out += static_cast<char>(code);
+      continue;
+    }
+    std::string_view standIn = Cp437StandIn(step.ch);
+    if (standIn.empty()) standIn = "?";
+    out += standIn;
+  }
+  return out;
+}
 
 char32_t Cp437ToUnicode(uint8_t code) {
   return kTable[code];

@@ -20,6 +20,33 @@ int UnicodeToCp437(char32_t ch);
 std::string Cp437ToUtf8(std::string_view cp437);
 std::string Utf8ToCp437(std::string_view utf8);
 
+// Text for a document of today: every byte as the character the screen
+// shows for it, so that control bytes come out as their glyphs (0x10 as
+// U+25BA), except the tab, which stays a tab; 0x00 comes out as a blank.
+std::string Cp437GlyphsToUtf8(std::string_view cp437);
+// The same for one byte.
+std::string_view Cp437GlyphUtf8(uint8_t code);
+
+// The usual stand-in for a character that CP437 cannot hold: typographic
+// quotes as '"' and "'", dashes and the minus sign as "-", the ellipsis as
+// "...", the euro sign as "EUR", the Latin letters with accents that CP437
+// lacks as their bare letter (ligatures and thorn spelt with two), the
+// arrows whose CP437 codes are control bytes as "->", "<-" and the like,
+// and the bullet as CP437 0xF9. Empty when there is none. Characters that
+// have a CP437 code are answered too where listed, so that a caller may
+// prefer the stand-in to a control byte.
+std::string_view Cp437StandIn(char32_t ch);
+
+// UTF-8 text -> CP437 text that a DOS text file or a topic record can hold:
+// characters with a printable code take it; characters without a code, and
+// those whose code is a byte that ends a line or a file or drives a printer
+// (NUL, bell, backspace, tab from its glyph, LF, form feed, CR, shift
+// out/in, Ctrl-Z, Esc), take their stand-in, or "?" when there is none.
+// A real tab stays a tab; other control characters, combining accents,
+// zero-width characters and the byte order mark are dropped (the letter
+// before an accent stays). Invalid UTF-8 bytes become "?".
+std::string Utf8ToCp437Text(std::string_view utf8);
+
 // The glyph a screen cell shows: the table's glyph, but 0x00 and 0xFF as a
 // blank (U+0020).
 char32_t Cp437Glyph(uint8_t code);

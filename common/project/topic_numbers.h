@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -15,8 +16,9 @@ inline std::string PositionText(std::size_t position) {
 }
 
 // Walks the topics below root in pre-order and calls visit(node, entry) with
-// each topic's numbering entry ("" below depth). The walk ends when visit
-// returns false. Each level's place is kept on a vector, so a deep tree costs
+// each topic's numbering entry ("" below depth), or visit(node, entry, level)
+// when visit takes the topic's level too (1 directly below root). The walk
+// ends when visit returns false. Each level's place is kept on a vector, so a deep tree costs
 // heap, not stack.
 template <typename Visit>
 void WalkNumberedTopics(TreeNode* root, int depth, Visit visit) {
@@ -31,7 +33,11 @@ void WalkNumberedTopics(TreeNode* root, int depth, Visit visit) {
   while (at.node != nullptr) {
     std::string entry;
     if (at.level <= depth) entry = at.prefix + PositionText(at.position) + ' ';
-    if (!visit(at.node, entry)) return;
+    if constexpr (std::is_invocable_v<Visit, TreeNode*, const std::string&, int>) {
+      if (!visit(at.node, entry, at.level)) return;
+    } else {
+      if (!visit(at.node, entry)) return;
+    }
     if (at.node->firstChild != nullptr) {
       std::string prefix = at.prefix;
       if (at.level <= depth) prefix += PositionText(at.position) + '.';

@@ -2,11 +2,13 @@
 
 #include <vector>
 
+#include "common/convert/word_text.h"
 #include "common/host/crt.h"
 #include "common/host/files.h"
 #include "common/host/terminal.h"
 #include "common/project/project_files.h"
 #include "common/project/topic_record.h"
+#include "common/ui/full_screen.h"
 #include "common/ui/keyboard.h"
 #include "common/ui/window.h"
 
@@ -89,52 +91,7 @@ bool AppendText(Output& out, const std::string& name, bool joined) {
   return ok;
 }
 
-// Takes over the terminal for the progress window when asked to (the plain
-// console stays when the terminal cannot be taken over).
-void EnterScreen(bool fullScreen) {
-  if (!fullScreen) return;
-  EndTerminal();
-  if (!StartCursesTerminal()) StartPlainTerminal();
-  InitWindows();
-}
-
-void LeaveScreen(bool fullScreen) {
-  if (!fullScreen) return;
-  EndTerminal();
-  StartPlainTerminal();
-}
-
 }  // namespace
-
-void AppendHeadingBlock(std::string& out, std::string_view heading) {
-  out += heading;
-  out += "\r\n\r\n";
-}
-
-void AppendVerbatimLine(std::string& out, std::string_view line) {
-  out += line;
-  out += kCrLf;
-}
-
-void AppendJoinedLine(std::string& out, std::string_view line) {
-  if (line.empty()) {
-    out += "\r\n\r\n";
-    return;
-  }
-  // Copy up to and including each blank, then skip the blanks after it.
-  std::size_t at = 0;
-  while (at < line.size()) {
-    std::size_t blank = line.find(' ', at);
-    if (blank == std::string_view::npos) {
-      out.append(line.substr(at));
-      break;
-    }
-    out.append(line.substr(at, blank + 1 - at));
-    at = line.find_first_not_of(' ', blank + 1);
-    if (at == std::string_view::npos) break;
-  }
-  if (out.back() != ' ') out += ' ';
-}
 
 bool ExportProject(TreeStore tree, const std::string& outputPath, bool fullScreen) {
   Output out;
@@ -143,7 +100,7 @@ bool ExportProject(TreeStore tree, const std::string& outputPath, bool fullScree
   TreeGoRoot(tree);
   if (!TreePeekChild(tree, node)) return !out.Close();
 
-  EnterScreen(fullScreen);
+  EnterFullScreen(fullScreen);
   ClrScr();
   Window* window = nullptr;
   OpenWindow(window, 0, 0, 33, 10, 0x07, " WORD-Datei wird erzeugt ");
@@ -190,7 +147,7 @@ bool ExportProject(TreeStore tree, const std::string& outputPath, bool fullScree
 
   CloseWindow(window);
   if (!out.Close()) failed = true;
-  LeaveScreen(fullScreen);
+  LeaveFullScreen(fullScreen);
   return failed;
 }
 

@@ -3,22 +3,11 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "common/project/tree_store.h"
 
 namespace zwword {
-
-// Pieces of the export file (CP437, CR LF line ends).
-// The heading line and one empty line.
-void AppendHeadingBlock(std::string& out, std::string_view heading);
-// One line of a text copied as it is.
-void AppendVerbatimLine(std::string& out, std::string_view line);
-// One line of a text run together with its paragraph: runs of blanks become
-// one blank and the line ends in one blank; an empty line ends the paragraph
-// (CR LF CR LF).
-void AppendJoinedLine(std::string& out, std::string_view line);
 
 // Writes the export of the loaded tree into outputPath (created or
 // replaced). When the root has topics, the screen is cleared and a progress

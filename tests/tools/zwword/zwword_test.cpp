@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/convert/word_text.h"
 #include "common/host/crt.h"
 #include "common/host/heap.h"
 #include "common/host/terminal.h"
@@ -248,7 +249,7 @@ TEST(ZwWordPieces, JoinedLines) {
   };
   for (const auto& c : cases) {
     std::string out;
-    for (const std::string& l : c.lines) zwword::AppendJoinedLine(out, l);
+    for (const std::string& l : c.lines) AppendJoinedLine(out, l);
     EXPECT_EQ(out, c.out);
   }
 }

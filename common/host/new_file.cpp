@@ -1,0 +1,79 @@
+#include "common/host/new_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "common/host/files.h"
+
+namespace {
+
+constexpr std::size_t kBufferSize = 256 * 1024;
+
+}  // namespace
+
+NewFile::~NewFile() {
+  if (IsOpen()) Discard();
+}
+
+NewFile::Created NewFile::Create(std::string_view path) {
+  if (IsOpen()) Discard();
+  ours_ = false;
+  error_ = false;
+  buffer_.clear();
+  // A name that exists in another letter case resolves to that spelling,
+  // so the exclusive create below refuses it as well.
+  path_ = ResolvePath(path);
+  if (path_.empty()) return Created::Failed;
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd_ < 0) return errno == EEXIST ? Created::Exists : Created::Failed;
+  ours_ = true;
+  buffer_.reserve(kBufferSize);
+  return Created::Ok;
+}
+
+void NewFile::Write(std::string_view bytes) {
+  if (!IsOpen() || error_) return;
+  if (buffer_.size() + bytes.size() > kBufferSize) {
+    Flush();
+    if (bytes.size() >= kBufferSize) {
+      buffer_.assign(bytes);
+      Flush();
+      return;
+    }
+  }
+  buffer_.append(bytes);
+}
+
+void NewFile::Flush() {
+  std::size_t done = 0;
+  while (!error_ && done < buffer_.size()) {
+    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      error_ = true;
+    else
+      done += static_cast<std::size_t>(n);
+  }
+  buffer_.clear();
+}
+
+bool NewFile::Close() {
+  if (!IsOpen()) return false;
+  Flush();
+  if (::close(fd_) != 0) error_ = true;
+  fd_ = -1;
+  return !error_;
+}
+
+void NewFile::Discard() {
+  if (IsOpen()) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (ours_) ::unlink(path_.c_str());
+  ours_ = false;
+  buffer_.clear();
+}

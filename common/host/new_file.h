@@ -1,0 +1,39 @@
+// A file made new: created only where no file of that name exists (in any
+// letter case), written through a buffer, every write and the close checked.
+// Programs that refuse to overwrite anything write their files with it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class NewFile {
+ public:
+  enum class Created { Ok, Exists, Failed };
+
+  NewFile() = default;
+  ~NewFile();  // an open file is closed and removed: only Close keeps it
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  // Creates path exclusively. Exists: a file, folder or link of that name
+  // (or one differing only in case) is there already, and nothing changed.
+  Created Create(std::string_view path);
+  void Write(std::string_view bytes);
+  bool Error() const { return error_; }
+  // Writes what is buffered and closes; false when any write or the close
+  // failed (the file then stays, for the caller to remove).
+  bool Close();
+  // Closes and removes the file this object created (also after Close);
+  // a file it did not create is never touched.
+  void Discard();
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  void Flush();
+  int fd_ = -1;
+  bool ours_ = false;  // created by this object
+  bool error_ = false;
+  std::string path_;
+  std::string buffer_;
+};

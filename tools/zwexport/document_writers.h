@@ -1,0 +1,56 @@
+// Writers of the exported documents. The exporter hands each writer the
+// topics in pre-order and the lines of their linked texts (CP437 both); the
+// writer appends UTF-8 to its pending output, which the exporter writes out.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/convert/document_format.h"
+
+namespace zwexport {
+
+struct ExportTopic {
+  int level = 1;         // 1 directly below the root
+  std::string number;    // "1.2"; empty beyond the numbering depth
+  std::string heading;   // CP437
+  std::string fileName;  // the linked file, CP437; empty when none
+  bool linked = false;   // a file is linked under a bare name
+  bool newPage = false;  // the chapter starts a new page of the print file
+  bool joined = false;   // the format flag: run the lines of a paragraph together
+};
+
+class DocumentWriter {
+ public:
+  virtual ~DocumentWriter() = default;
+  // Output not yet written; the caller writes it out and clears it.
+  std::string& Out() { return out_; }
+
+  // title: CP437, the project's name.
+  virtual void Begin(std::string_view title, const std::vector<ExportTopic>& topics) {
+    (void)title;
+    topics_ = &topics;
+  }
+  virtual void BeginTopic(std::size_t index) = 0;
+  // The topic's linked file could be opened; its lines follow.
+  virtual void BeginText() {}
+  virtual void TextLine(std::string_view line) = 0;
+  virtual void EndTopic() {}
+  virtual void End() {}
+
+ protected:
+  const ExportTopic& TopicAt(std::size_t index) const { return (*topics_)[index]; }
+  std::size_t TopicCount() const { return topics_->size(); }
+
+  std::string out_;
+
+ private:
+  const std::vector<ExportTopic>* topics_ = nullptr;
+};
+
+// The writer of a format; nullptr for DocumentFormat::Unknown.
+std::unique_ptr<DocumentWriter> MakeDocumentWriter(DocumentFormat format);
+
+}  // namespace zwexport

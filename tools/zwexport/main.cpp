@@ -1,0 +1,15 @@
+#include <string>
+#include <vector>
+
+#include "common/host/terminal.h"
+#include "common/ui/window.h"
+#include "tools/zwexport/zwexport.h"
+
+int main(int argc, char** argv) {
+  StartPlainTerminal();
+  InitWindows();
+  std::vector<std::string> args(argv + 1, argv + argc);
+  int code = zwexport::RunZwExport(args, HaveTerminal());
+  EndTerminal();
+  return code;
+}

@@ -1,0 +1,28 @@
+// The outline read from a document, before it becomes a project.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zwimport {
+
+// The project files hold levels as signed 16-bit numbers: deeper outlines
+// are kept at this level.
+constexpr int kMaxLevel = 32767;
+
+// One topic, its texts in UTF-8.
+struct ImportedTopic {
+  int level = 1;         // 1 for a chapter, at most one more than the topic before
+  std::string heading;   // one line
+  bool hasText = false;  // a linked text file is made for it (from lines, perhaps none)
+  std::vector<std::string> lines;
+};
+
+struct ImportedOutline {
+  std::vector<ImportedTopic> topics;
+  // The headings may carry the numbers of an exported document, to be taken
+  // off where they are the numbers the topics get.
+  bool numberedHeadings = false;
+};
+
+}  // namespace zwimport

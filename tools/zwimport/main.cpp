@@ -1,0 +1,15 @@
+#include <string>
+#include <vector>
+
+#include "common/host/terminal.h"
+#include "common/ui/window.h"
+#include "tools/zwimport/zwimport.h"
+
+int main(int argc, char** argv) {
+  StartPlainTerminal();
+  InitWindows();
+  std::vector<std::string> args(argv + 1, argv + argc);
+  int code = zwimport::RunZwImport(args, HaveTerminal());
+  EndTerminal();
+  return code;
+}

@@ -1,0 +1,320 @@
+#include "tools/zwimport/project_out.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "common/convert/heading_numbers.h"
+#include "common/host/cp437.h"
+#include "common/host/crt.h"
+#include "common/host/files.h"
+#include "common/host/new_file.h"
+#include "common/host/scratch_dir.h"
+#include "common/host/terminal.h"
+#include "common/project/project_files.h"
+#include "common/project/topic_numbers.h"
+#include "common/project/topic_record.h"
+#include "common/ui/full_screen.h"
+#include "common/ui/keyboard.h"
+#include "common/ui/window.h"
+
+namespace zwimport {
+
+namespace {
+
+constexpr std::size_t kMaxLine = 255;
+constexpr std::size_t kMaxBase = 8;
+constexpr char kCrLf[] = "\r\n";
+constexpr const char* kProjectExtensions[] = {".TRE", ".TIN", ".TRB", ".TIB"};
+
+// Letters for the CP437 codes 0x80-0xA5 in a file name.
+constexpr const char* kAccented[] = {
+    "C", "UE", "E",  "A", "AE", "A", "A", "C", "E", "E",  "E",  "I", "I", "I", "AE", "A",  // 80
+    "E", "AE", "AE", "O", "OE", "O", "U", "U", "Y", "OE", "UE", "",  "",  "",  "",   "F",  // 90
+    "A", "I",  "O",  "U", "N",  "N",                                                       // A0
+};
+
+std::string Upper(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+// Every name in the current folder (folders, hidden files and links too).
+std::vector<std::string> FolderNames() {
+  std::vector<std::string> names;
+  SearchRec rec;
+  for (int found = FindFirst("*.*", kAttrAnyFile, rec); found == kDosOk; found = FindNext(rec)) {
+    names.push_back(rec.name);
+  }
+  return names;
+}
+
+// Something of this name is there, a file, a folder or a link.
+bool NameExists(const std::string& name) {
+  return FileExists(name) || DirectoryExists(name) || IsSymbolicLink(name) || FileSize(name) >= 0;
+}
+
+// Articles that open many headings and say little about them.
+bool IsArticle(std::string_view word) {
+  static constexpr std::string_view kArticles[] = {"DER",   "DIE",   "DAS",  "DEN",   "DEM",
+                                                   "DES",   "EIN",   "EINE", "EINER", "EINES",
+                                                   "EINEM", "EINEN", "THE",  "A",     "AN"};
+  const std::string upper = Upper(word);
+  return std::find(std::begin(kArticles), std::end(kArticles), upper) != std::end(kArticles);
+}
+
+// The heading without the articles at its front, when a word follows them.
+std::string_view WithoutArticles(std::string_view heading) {
+  for (;;) {
+    const std::size_t start = heading.find_first_not_of(' ');
+    if (start == std::string_view::npos) return heading;
+    heading.remove_prefix(start);
+    const std::size_t end = heading.find(' ');
+    if (end == std::string_view::npos || !IsArticle(heading.substr(0, end))) return heading;
+    const std::string_view rest = heading.substr(end);
+    if (rest.find_first_not_of(' ') == std::string_view::npos) return heading;
+    heading = rest;
+  }
+}
+
+}  // namespace
+
+std::string DosBaseName(std::string_view heading) {
+  heading = WithoutArticles(heading);
+  std::string base;
+  for (char c : heading) {
+    const auto code = static_cast<uint8_t>(c);
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+      base += c;
+    } else if (c >= 'a' && c <= 'z') {
+      base += static_cast<char>(c - 'a' + 'A');
+    } else if (code >= 0x80 && code <= 0xA5) {
+      base += kAccented[code - 0x80];
+    } else if (code == 0xE1) {
+      base += "SS";
+    }
+    if (base.size() >= kMaxBase) break;
+  }
+  base.resize(std::min(base.size(), kMaxBase));
+  return base.empty() ? "TEXT" : base;
+}
+
+FileNamePicker::FileNamePicker(const std::vector<std::string>& taken) {
+  for (const std::string& name : taken) taken_.insert(Upper(name));
+}
+
+bool FileNamePicker::Taken(std::string_view name) const {
+  return taken_.contains(Upper(name));
+}
+
+std::string FileNamePicker::Pick(std::string_view heading) {
+  const std::string base = DosBaseName(heading);
+  std::string name = base + ".TXT";
+  for (unsigned number = 1; taken_.contains(name); ++number) {
+    const std::string digits = std::to_string(number);
+    name = base.substr(0, kMaxBase - digits.size()) + digits + ".TXT";
+  }
+  taken_.insert(name);
+  return name;
+}
+
+void AppendDosLine(std::string& out, std::string_view line) {
+  while (line.size() > kMaxLine) {
+    const std::size_t blank = line.rfind(' ', kMaxLine);
+    if (blank == std::string_view::npos || blank == 0) {
+      out.append(line.substr(0, kMaxLine));
+      line.remove_prefix(kMaxLine);
+    } else {
+      out.append(line.substr(0, blank));
+      line.remove_prefix(blank + 1);
+    }
+    out += kCrLf;
+  }
+  out.append(line);
+  out += kCrLf;
+}
+
+bool CutHeading(std::string& heading) {
+  if (heading.size() <= kMaxHeading) return false;
+  std::size_t cut = kMaxHeading;
+  if (heading[kMaxHeading] != ' ') {
+    const std::size_t blank = heading.rfind(' ', kMaxHeading - 1);
+    if (blank != std::string::npos) cut = blank;
+  }
+  const std::size_t end = heading.find_last_not_of(' ', cut == 0 ? 0 : cut - 1);
+  if (end == std::string::npos || cut == 0) {
+    heading.resize(kMaxHeading);
+  } else {
+    heading.resize(end + 1);
+  }
+  return true;
+}
+
+bool IsProjectName(std::string_view name) {
+  std::size_t characters = 0;
+  for (char c : name) {
+    const auto code = static_cast<uint8_t>(c);
+    if (code <= ' ' || c == '/' || c == '\\' || c == '.' || code == 0x7F) return false;
+    if ((code & 0xC0) != 0x80) ++characters;  // not a UTF-8 continuation byte
+  }
+  return characters >= 1 && characters <= kMaxProjectName;
+}
+
+ProjectBuilder::~ProjectBuilder() {
+  if (tree_ != nullptr) {
+    TreeClear(tree_);
+    TreeDispose(tree_);
+  }
+}
+
+ProjectBuilder::Outcome ProjectBuilder::Plan(const ImportedOutline& outline,
+                                             std::string_view projectName) {
+  outline_ = &outline;
+  if (!IsProjectName(projectName)) return Outcome::BadName;
+  projectName_ = Upper(projectName);
+  existing_ = FolderNames();
+  const FileNamePicker folder(existing_);
+  for (const char* extension : kProjectExtensions) {
+    if (folder.Taken(projectName_ + extension)) {
+      failedFile_ = projectName_ + kProjectExtensions[0];
+      return Outcome::ProjectExists;
+    }
+  }
+  if (outline.topics.empty()) return Outcome::NoTopics;
+  if (!BuildTree()) return Outcome::OutOfMemory;
+  SetRecords();
+  return Outcome::Done;
+}
+
+// The topics in a tree of empty records, each at its level.
+bool ProjectBuilder::BuildTree() {
+  TreeCreate(tree_);
+  if (tree_ == nullptr) return false;
+  const TopicRecord blank = NewTopicRecord("");
+  std::vector<TreeNode*> path;  // the latest topic on each level
+  for (const ImportedTopic& topic : outline_->topics) {
+    const auto level =
+        static_cast<std::size_t>(std::clamp(topic.level, 1, static_cast<int>(path.size()) + 1));
+    TreeNode* added = nullptr;
+    if (path.size() >= level) {
+      TreeAdd(tree_, path[level - 1], false, &blank, sizeof blank);
+      added = path[level - 1]->next;
+    } else {
+      TreeNode* parent = level == 1 ? tree_->root : path[level - 2];
+      TreeAdd(tree_, parent, true, &blank, sizeof blank);
+      added = parent->firstChild;
+    }
+    if (TreeError) return false;
+    path.resize(level - 1);
+    path.push_back(added);
+  }
+  return true;
+}
+
+// Headings (numbers of an exported document taken off, cut to the record)
+// and file names.
+void ProjectBuilder::SetRecords() {
+  FileNamePicker picker(existing_);
+  fileNames_.assign(outline_->topics.size(), std::string());
+  std::size_t index = 0;
+  WalkNumberedTopics(tree_->root, kDocumentNumberDepth,
+                     [&](TreeNode* node, const std::string& entry) {
+                       const ImportedTopic& topic = outline_->topics[index];
+                       std::string heading = topic.heading;
+                       if (outline_->numberedHeadings) {
+                         StripHeadingNumber(heading, NumberOfEntry(entry));
+                       }
+                       std::string text = Utf8ToCp437Text(heading);
+                       if (CutHeading(text)) {
+                         notes_.push_back(
+                             "Hinweis: \x9A"
+                             "berschrift gek\x81rzt: " +
+                             text);
+                       }
+                       TopicRecord& record = AsTopic(node->data);
+                       SetTopicHeading(record, text);
+                       if (topic.hasText) {
+                         fileNames_[index] = picker.Pick(text);
+                         SetTopicFileName(record, fileNames_[index]);
+                       }
+                       ++index;
+                       return true;
+                     });
+}
+
+ProjectBuilder::Outcome ProjectBuilder::Write(bool fullScreen) {
+  placed_.clear();
+  ScratchDir scratch;
+  if (!scratch.Create("")) {
+    failedFile_ = projectName_ + ".TRE";
+    return Outcome::WriteFailed;
+  }
+  EnterFullScreen(fullScreen);
+  ClrScr();
+  Window* window = nullptr;
+  OpenWindow(window, 0, 0, 33, 10, 0x07, " Projekt wird angelegt ");
+  ClrScr();
+  Outcome outcome = WriteFiles(scratch.Prefix());
+  if (outcome == Outcome::Done) outcome = PlaceFiles(scratch.Prefix());
+  CloseWindow(window);
+  LeaveFullScreen(fullScreen);
+  if (outcome != Outcome::Done) {
+    for (const std::string& name : placed_) DeleteFile(name);
+    placed_.clear();
+  }
+  return outcome;
+}
+
+ProjectBuilder::Outcome ProjectBuilder::WriteFiles(const std::string& scratch) {
+  std::string text;
+  for (std::size_t i = 0; i < fileNames_.size(); ++i) {
+    const std::string& name = fileNames_[i];
+    if (name.empty()) continue;
+    CrtWriteLn(" Schreibe Datei: " + name);
+    PresentScreen();
+    failedFile_ = name;
+    NewFile file;
+    if (file.Create(scratch + name) != NewFile::Created::Ok) return Outcome::WriteFailed;
+    for (const std::string& line : outline_->topics[i].lines) {
+      AppendDosLine(text, Utf8ToCp437Text(line));
+      if (text.size() >= 64 * 1024) {
+        file.Write(text);
+        text.clear();
+      }
+    }
+    file.Write(text);
+    text.clear();
+    if (!file.Close()) return Outcome::WriteFailed;
+    if (KeyPressed()) {
+      ReadKeyCode();
+      return Outcome::Stopped;
+    }
+  }
+  failedFile_ = projectName_ + ".TRE";
+  bool failed = true;
+  SaveTopics(tree_, scratch + projectName_, tree_->root->firstChild, failed);
+  return failed ? Outcome::WriteFailed : Outcome::Done;
+}
+
+// Renames never replace: a name taken meanwhile stops the import.
+ProjectBuilder::Outcome ProjectBuilder::PlaceFiles(const std::string& scratch) {
+  std::vector<std::string> names;
+  for (const std::string& name : fileNames_) {
+    if (!name.empty()) names.push_back(name);
+  }
+  names.push_back(projectName_ + ".TIN");
+  names.push_back(projectName_ + ".TRE");
+  for (const std::string& name : names) {
+    failedFile_ = name;
+    if (!RenameFile(scratch + name, name)) {
+      return NameExists(name) ? Outcome::FileClash : Outcome::WriteFailed;
+    }
+    placed_.push_back(name);
+  }
+  failedFile_.clear();
+  return Outcome::Done;
+}
+
+}  // namespace zwimport

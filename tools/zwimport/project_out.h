@@ -1,0 +1,98 @@
+// An imported outline written as a new project in the current folder: the
+// texts as DOS text files under 8.3 names made from the headings, the
+// records with the default format values, NAME.TRE and NAME.TIN. Nothing
+// existing is overwritten, and a failure leaves the folder as it was.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "common/project/tree_store.h"
+#include "tools/zwimport/imported_topic.h"
+
+namespace zwimport {
+
+// The base of an 8.3 name for a CP437 heading: its letters and digits in
+// upper case, leaving out articles at its front ("Die Königin" KOENIGIN), umlauts spelt out (AE,
+// OE, UE, SS), other accented letters as their bare letter, at most 8 of them; "TEXT" when none is
+// left.
+std::string DosBaseName(std::string_view heading);
+
+// Gives each text a name BASE.TXT not yet taken, without regard to case: on
+// a clash the end of the base gives way to a number (VORWORT1, VORWOR12).
+class FileNamePicker {
+ public:
+  // taken: the names already in use, in any case.
+  explicit FileNamePicker(const std::vector<std::string>& taken);
+  std::string Pick(std::string_view heading);
+  bool Taken(std::string_view name) const;
+
+ private:
+  std::unordered_set<std::string> taken_;  // upper case
+};
+
+// One line of text for a DOS text file: lines longer than 255 characters
+// are wrapped at the last blank that lets the piece hold at most 255 (the
+// blank goes), or cut at 255 where there is none; each piece ends in CR LF.
+void AppendDosLine(std::string& out, std::string_view line);
+
+// Cuts a heading longer than a record holds at the last blank that lets it
+// fit (blanks before the cut go too), or at the record's length where there
+// is none. True when it was cut.
+bool CutHeading(std::string& heading);
+
+// A project name the folder can take: 1 to 8 characters, no path, no
+// extension, no blanks.
+bool IsProjectName(std::string_view name);
+
+class ProjectBuilder {
+ public:
+  enum class Outcome {
+    Done,
+    BadName,        // not a project name
+    ProjectExists,  // a file of the project is there already
+    NoTopics,       // the outline is empty
+    OutOfMemory,    // the topics do not fit
+    FileClash,      // a file of that name appeared before it could be placed
+    WriteFailed,    // a file could not be written or placed
+    Stopped,        // a key was pressed
+  };
+
+  ProjectBuilder() = default;
+  ~ProjectBuilder();
+  ProjectBuilder(const ProjectBuilder&) = delete;
+  ProjectBuilder& operator=(const ProjectBuilder&) = delete;
+
+  // Checks the name and the folder, builds the records and picks the text
+  // files' names. The outline must stay until Write is done.
+  Outcome Plan(const ImportedOutline& outline, std::string_view projectName);
+  // The file name of each topic ("" without text), after Plan.
+  const std::vector<std::string>& FileNames() const { return fileNames_; }
+  // The headings that had to be cut, as lines for the console.
+  const std::vector<std::string>& Notes() const { return notes_; }
+  // Writes the texts and the project files into a scratch folder and moves
+  // them into place; on a failure everything made so far goes again. With
+  // fullScreen a progress window shows on the terminal.
+  Outcome Write(bool fullScreen);
+  // The file a failure concerns.
+  const std::string& FailedFile() const { return failedFile_; }
+
+ private:
+  bool BuildTree();
+  void SetRecords();
+  Outcome WriteFiles(const std::string& scratch);
+  Outcome PlaceFiles(const std::string& scratch);
+
+  const ImportedOutline* outline_ = nullptr;
+  std::string projectName_;  // upper case
+  std::vector<std::string> existing_;
+  TreeStore tree_ = nullptr;
+  std::vector<std::string> fileNames_;
+  std::vector<std::string> notes_;
+  std::vector<std::string> placed_;
+  std::string failedFile_;
+};
+
+}  // namespace zwimport
