@@ -81,3 +81,52 @@ TEST(Cp437, StringConversions) {
 }
 
 }  // namespace
+
+TEST(Cp437, StandInsForCharactersWithoutACode) {
+  const struct {
+    char32_t ch;
+    std::string_view standIn;
+  } cases[] = {
+      {U'\u201E', "\""},  {U'\u201C', "\""},   {U'\u201A', "'"},  {U'\u2019', "'"},
+      {U'\u2013', "-"},   {U'\u2014', "-"},    {U'\u2212', "-"},  {U'\u2026', "..."},
+      {U'\u20AC', "EUR"}, {U'\u00C0', "A"},    {U'\u0142', "l"},  {U'\u017D', "Z"},
+      {U'\u0153', "oe"},  {U'\u00DE', "TH"},   {U'\u2192', "->"}, {U'\u2022', "\xF9"},
+      {U'\u00E4', ""},    {U'\U0001F680', ""}, {U'x', ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Cp437StandIn(c.ch), c.standIn) << static_cast<uint32_t>(c.ch);
+  }
+}
+
+// Text bound for a DOS text file: codes where CP437 has them, stand-ins
+// where not and where the code would be a byte that ends a line or a file
+// or drives a printer, "?" for the rest.
+TEST(Cp437, Utf8TextForTextFiles) {
+  const struct {
+    std::string_view utf8, cp437;
+  } cases[] = {
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e \xC3\x84rger",
+       "Gr\x81\xE1"
+       "e \x8Erger"},
+      {"\xE2\x80\x9EZitat\xE2\x80\x9C \xE2\x80\x93 1\xE2\x80\xA6", "\"Zitat\" - 1..."},
+      {"5 \xE2\x82\xAC, \xC5\x81\xC3\xB3"
+       "d\xC5\xBA",
+       "5 EUR, L\xA2"
+       "dz"},
+      {"\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\xE2\x96\x88\xE2\x96\x91", "\xDA\xC4\xBF\xDB\xB0"},
+      {"\xC2\xA7 3 \xE2\x96\xBA", "\x15 3 \x10"},  // the PC's own control glyphs
+      {"\xE2\x86\x92 \xE2\x99\xAA \xE2\x97\x99 \xE2\x80\xA2", "-> ? ? \xF9"},  // never CR, LF, ^Z
+      {"a\tb\x0C"
+       "c\x1B",
+       "a\tbc"},                                     // real control characters
+      {"e\xCC\x81\xE2\x80\x8B\xEF\xBB\xBFx", "ex"},  // accent, zero width, BOM
+      {"\xF0\x9F\x9A\x80 \xFF", "? ?"},              // no stand-in; invalid UTF-8
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8ToCp437Text(c.utf8), c.cp437) << c.utf8;
+}
+
+TEST(Cp437, GlyphTextForDocuments) {
+  EXPECT_EQ(Cp437GlyphsToUtf8(std::string_view("\x10\t\x00\x84\xC4\xFF", 6)),
+            "\xE2\x96\xBA\t \xC3\xA4\xE2\x94\x80\xC2\xA0");
+}
