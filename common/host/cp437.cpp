@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <unordered_map>
 
@@ -154,28 +155,63 @@ std::string_view Cp437StandIn(char32_t ch) {
   return {};
 }
 
-std::string_view Cp437GlyphUtf8(uint8_t code) {
-  // Each byte's UTF-8 form, built once.
-  static const std::array<std::string, 256> glyphs = [] {
-    std::array<std::string, 256> g;
-    for (int c = 0; c < 256; ++c) AppendUtf8(g[c], kTable[c]);
-    g[0x00] = " ";
-    g[0x09] = "\t";
-    return g;
+namespace {
+
+// A glyph's UTF-8 bytes: every glyph of the table lies in the Basic
+// Multilingual Plane, so three bytes hold it.
+struct GlyphBytes {
+  char bytes[3];
+  uint8_t length;
+};
+
+const std::array<GlyphBytes, 256>& GlyphTable() {
+  static const std::array<GlyphBytes, 256> table = [] {
+    std::array<GlyphBytes, 256> t{};
+    for (int code = 0; code < 256; ++code) {
+      std::string utf8;
+      AppendUtf8(utf8, code == 0x00 ? U' ' : code == 0x09 ? U'\t' : kTable[code]);
+      t[code].length = static_cast<uint8_t>(utf8.size());
+      utf8.copy(t[code].bytes, utf8.size());
+    }
+    return t;
   }();
-  return glyphs[code];
+  return table;
+}
+
+}  // namespace
+
+std::string_view Cp437GlyphUtf8(uint8_t code) {
+  const GlyphBytes& glyph = GlyphTable()[code];
+  return {glyph.bytes, glyph.length};
+}
+
+void AppendCp437Glyphs(std::string& out, std::string_view cp437) {
+  const std::array<GlyphBytes, 256>& table = GlyphTable();
+  const std::size_t start = out.size();
+  out.resize(start + 3 * cp437.size());
+  char* at = out.data() + start;
+  for (char c : cp437) {
+    const GlyphBytes& glyph = table[static_cast<uint8_t>(c)];
+    std::memcpy(at, glyph.bytes, 3);
+    at += glyph.length;
+  }
+  out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 std::string Cp437GlyphsToUtf8(std::string_view cp437) {
   std::string out;
-  out.reserve(cp437.size() + cp437.size() / 8);
-  for (char c : cp437) out += Cp437GlyphUtf8(static_cast<uint8_t>(c));
+  AppendCp437Glyphs(out, cp437);
   return out;
 }
 
 std::string Utf8ToCp437Text(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
+  AppendUtf8ToCp437Text(out, utf8);
+  return out;
+}
+
+void AppendUtf8ToCp437Text(std::string& out, std::string_view utf8) {
   while (!utf8.empty()) {
     const auto first = static_cast<uint8_t>(utf8[0]);
     if (first >= 0x20 && first < 0x7F) {
@@ -204,7 +240,6 @@ std::string Utf8ToCp437Text(std::string_view utf8) {
     if (standIn.empty()) standIn = "?";
     out += standIn;
   }
-  return out;
 }
 
 char32_t Cp437ToUnicode(uint8_t code) {

@@ -24,8 +24,9 @@ std::string Utf8ToCp437(std::string_view utf8);
 // shows for it, so that control bytes come out as their glyphs (0x10 as
 // U+25BA), except the tab, which stays a tab; 0x00 comes out as a blank.
 std::string Cp437GlyphsToUtf8(std::string_view cp437);
-// The same for one byte.
+// The same for one byte, and appended to out for many.
 std::string_view Cp437GlyphUtf8(uint8_t code);
+void AppendCp437Glyphs(std::string& out, std::string_view cp437);
 
 // The usual stand-in for a character that CP437 cannot hold: typographic
 // quotes as '"' and "'", dashes and the minus sign as "-", the ellipsis as
@@ -46,6 +47,7 @@ std::string_view Cp437StandIn(char32_t ch);
 // zero-width characters and the byte order mark are dropped (the letter
 // before an accent stays). Invalid UTF-8 bytes become "?".
 std::string Utf8ToCp437Text(std::string_view utf8);
+void AppendUtf8ToCp437Text(std::string& out, std::string_view utf8);
 
 // The glyph a screen cell shows: the table's glyph, but 0x00 and 0xFF as a
 // blank (U+0020).

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include "common/host/files.h"
 
@@ -19,13 +20,21 @@ NewFile::~NewFile() {
 }
 
 NewFile::Created NewFile::Create(std::string_view path) {
+  // A name that exists in another letter case resolves to that spelling,
+  // so the exclusive create refuses it as well.
+  return Open(ResolvePath(path));
+}
+
+NewFile::Created NewFile::CreateExact(std::string_view path) {
+  return Open(NormalizePath(path));
+}
+
+NewFile::Created NewFile::Open(std::string path) {
   if (IsOpen()) Discard();
   ours_ = false;
   error_ = false;
   buffer_.clear();
-  // A name that exists in another letter case resolves to that spelling,
-  // so the exclusive create below refuses it as well.
-  path_ = ResolvePath(path);
+  path_ = std::move(path);
   if (path_.empty()) return Created::Failed;
   fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd_ < 0) return errno == EEXIST ? Created::Exists : Created::Failed;

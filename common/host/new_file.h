@@ -18,6 +18,9 @@ class NewFile {
   // Creates path exclusively. Exists: a file, folder or link of that name
   // (or one differing only in case) is there already, and nothing changed.
   Created Create(std::string_view path);
+  // The same for a name taken exactly as written, without looking for case
+  // variants: for a folder that can hold none, such as a scratch folder.
+  Created CreateExact(std::string_view path);
   void Write(std::string_view bytes);
   bool Error() const { return error_; }
   // Writes what is buffered and closes; false when any write or the close
@@ -31,6 +34,7 @@ class NewFile {
 
  private:
   void Flush();
+  Created Open(std::string path);
   int fd_ = -1;
   bool ours_ = false;  // created by this object
   bool error_ = false;

@@ -1,9 +1,12 @@
 #include "common/host/scratch_dir.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include "common/host/files.h"
@@ -15,6 +18,18 @@ bool ScratchDir::Create(std::string_view parent) {
   pattern += ".zweigwerk-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) return false;
   prefix_ = pattern + '/';
+  return true;
+}
+
+bool ScratchDir::MoveOut(std::string_view name, std::string_view target) const {
+  if (prefix_.empty()) return false;
+  const std::string from = prefix_ + NormalizePath(name);
+  const std::string to = NormalizePath(target);
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // Without that rename a hard link is the step that refuses an existing name.
+  if (link(from.c_str(), to.c_str()) != 0) return false;
+  unlink(from.c_str());
   return true;
 }
 

@@ -18,6 +18,10 @@ class ScratchDir {
   bool Create(std::string_view parent);
   // The folder as a directory prefix ending in "/"; empty before Create.
   const std::string& Prefix() const { return prefix_; }
+  // Moves the file name out of the folder to target in one step that never
+  // replaces anything: false when target exists (or the move fails). The
+  // name is taken as written, without looking for case variants.
+  bool MoveOut(std::string_view name, std::string_view target) const;
   // Deletes the files in the folder and the folder.
   void Remove();
 

@@ -1,5 +1,6 @@
 #include "tools/zwexport/escape.h"
 
+#include <array>
 #include <cstdint>
 
 #include "common/host/cp437.h"
@@ -16,37 +17,70 @@ const char* WhitespaceReference(char c) {
   return c == '\t' ? "&#9;" : "&#32;";
 }
 
-// Characters escaped wherever they stand in a CommonMark paragraph.
-bool IsInlineMarkup(char c) {
-  switch (c) {
-    case '\\':
-    case '`':
-    case '*':
-    case '_':
-    case '[':
-    case ']':
-    case '<':
-    case '&':
-    case '|':
-    case '~':
-      return true;
-    default:
-      return false;
+// A set of characters, looked up by byte.
+using CharSet = std::array<bool, 256>;
+
+constexpr CharSet MakeSet(std::string_view chars) {
+  CharSet set{};
+  for (char c : chars) set[static_cast<uint8_t>(c)] = true;
+  return set;
+}
+
+// Characters escaped wherever they stand in a CommonMark paragraph, and in
+// a heading.
+constexpr CharSet kInlineMarkup = MakeSet("\\`*_[]<&|~");
+constexpr CharSet kHeadingMarkup = MakeSet("\\`*_[]<&|~#");
+constexpr CharSet kEntities = MakeSet("&<>\"");
+constexpr CharSet kAttributeEntities = MakeSet("&<>\"\t");
+
+// Appends text, each character of special with the escape that escape
+// gives it, every other as its glyph; the runs between go in one piece.
+template <typename Escape>
+void AppendEscaped(std::string& out, std::string_view text, const CharSet& special, Escape escape) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!special[static_cast<uint8_t>(text[i])]) continue;
+    AppendCp437Glyphs(out, text.substr(run, i - run));
+    escape(out, text[i]);
+    run = i + 1;
   }
+  AppendCp437Glyphs(out, text.substr(run));
+}
+
+void AppendBackslashed(std::string& out, char c) {
+  out += '\\';
+  out += c;
 }
 
 // The characters from..to of text with the escapes of inline markup (and
 // of "#" with hashes).
 void AppendInline(std::string& out, std::string_view text, std::size_t from, std::size_t to,
                   bool hashes) {
-  for (std::size_t i = from; i < to; ++i) {
-    const char c = text[i];
-    if (IsInlineMarkup(c) || (hashes && c == '#')) {
-      out += '\\';
+  AppendEscaped(out, text.substr(from, to - from), hashes ? kHeadingMarkup : kInlineMarkup,
+                AppendBackslashed);
+}
+
+// The entities of HTML and XML text.
+void AppendEntity(std::string& out, char c) {
+  switch (c) {
+    case '&':
+      out += "&amp;";
+      break;
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    case '"':
+      out += "&quot;";
+      break;
+    case '\t':
+      out += "&#9;";
+      break;
+    default:
       out += c;
-    } else {
-      out += Cp437GlyphUtf8(static_cast<uint8_t>(c));
-    }
+      break;
   }
 }
 
@@ -103,50 +137,11 @@ void AppendMarkdownHeading(std::string& out, std::string_view cp437, bool afterN
 }
 
 void AppendHtmlText(std::string& out, std::string_view cp437) {
-  for (char c : cp437) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += Cp437GlyphUtf8(static_cast<uint8_t>(c));
-        break;
-    }
-  }
+  AppendEscaped(out, cp437, kEntities, AppendEntity);
 }
 
 void AppendXmlAttribute(std::string& out, std::string_view cp437) {
-  for (char c : cp437) {
-    switch (c) {
-      case '\t':
-        out += "&#9;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += Cp437GlyphUtf8(static_cast<uint8_t>(c));
-        break;
-    }
-  }
+  AppendEscaped(out, cp437, kAttributeEntities, AppendEntity);
 }
 
 }  // namespace zwexport

@@ -14,8 +14,8 @@ constexpr int kMaxLevel = 32767;
 struct ImportedTopic {
   int level = 1;         // 1 for a chapter, at most one more than the topic before
   std::string heading;   // one line
-  bool hasText = false;  // a linked text file is made for it (from lines, perhaps none)
-  std::vector<std::string> lines;
+  bool hasText = false;  // a linked text file is made for it (perhaps empty)
+  std::string text;      // its lines joined by "\n"; empty for none
 };
 
 struct ImportedOutline {

@@ -82,13 +82,25 @@ std::vector<std::string> LiteralLines(const char* literal) {
   return lines;
 }
 
-// Renders one block of the top level, with the blocks inside it, as lines.
+// Renders one block of the top level, with the blocks inside it, as lines
+// added to a text ("\n" between them) that counts its lines.
 // Containers (quotes, list items) put their marker before their first line
 // and blanks or "> " before the others; the walk keeps them on a vector, so
 // deep nesting costs heap, not stack.
 class BlockText {
  public:
-  explicit BlockText(std::vector<std::string>& lines) : lines_(lines) {}
+  BlockText(std::string& text, std::size_t& lines) : text_(text), lines_(lines) {}
+
+  // One line, with the containers' prefixes.
+  void AddLine(std::string_view line) {
+    StartLine();
+    for (Container& c : containers_) {
+      text_ += c.used ? c.rest : c.first;
+      c.used = true;
+    }
+    text_ += line;
+    if (line.empty()) TrimLine();
+  }
 
   void Render(cmark_node* block) {
     cmark_iter* it = cmark_iter_new(block);
@@ -164,23 +176,21 @@ class BlockText {
         cmark_node_get_list_tight(cmark_node_parent(parent))) {
       return;
     }
-    std::string blank;
-    for (const Container& c : containers_) blank += c.rest;
-    blank.erase(blank.find_last_not_of(' ') + 1);
-    lines_.push_back(std::move(blank));
+    StartLine();
+    for (const Container& c : containers_) text_ += c.rest;
+    TrimLine();
   }
 
-  void AddLine(std::string_view text) {
-    std::string line;
-    for (Container& c : containers_) {
-      line += c.used ? c.rest : c.first;
-      c.used = true;
-    }
-    line += text;
-    if (text.empty()) line.erase(line.find_last_not_of(' ') + 1);
-    lines_.push_back(std::move(line));
+  void StartLine() {
+    if (lines_++ > 0) text_ += '\n';
+    lineStart_ = text_.size();
   }
-
+  // Drops the blanks at the end of the line begun last.
+  void TrimLine() {
+    std::size_t end = text_.size();
+    while (end > lineStart_ && text_[end - 1] == ' ') --end;
+    text_.resize(end);
+  }
   void AddText(std::string_view text) {
     for (;;) {
       const std::size_t end = text.find('\n');
@@ -190,7 +200,9 @@ class BlockText {
     }
   }
 
-  std::vector<std::string>& lines_;
+  std::string& text_;
+  std::size_t& lines_;
+  std::size_t lineStart_ = 0;
   std::vector<Container> containers_;
   std::vector<int> itemNumbers_;  // the next number of each open ordered list
 };
@@ -204,8 +216,11 @@ ImportedOutline ReadMarkdown(std::string_view source, std::string_view preambleH
       cmark_parse_document(source.data(), source.size(), CMARK_OPT_VALIDATE_UTF8);
   if (document == nullptr) return outline;
   std::vector<int> open;  // the heading levels of the topics enclosing the next one
-  for (cmark_node* node = cmark_node_first_child(document); node != nullptr;
-       node = cmark_node_next(node)) {
+  std::size_t lines = 0;  // of the last topic's text
+  // Each block goes as soon as it is read, so the texts reuse its memory.
+  for (cmark_node *node = cmark_node_first_child(document), *next = nullptr; node != nullptr;
+       cmark_node_free(node), node = next) {
+    next = cmark_node_next(node);
     if (cmark_node_get_type(node) == CMARK_NODE_HEADING) {
       ImportedTopic topic;
       topic.heading = OneLine(InlineText(node));
@@ -215,6 +230,7 @@ ImportedOutline ReadMarkdown(std::string_view source, std::string_view preambleH
       open.push_back(mark);
       topic.level = static_cast<int>(open.size());
       outline.topics.push_back(std::move(topic));
+      lines = 0;
       continue;
     }
     if (outline.topics.empty()) {
@@ -222,14 +238,20 @@ ImportedOutline ReadMarkdown(std::string_view source, std::string_view preambleH
       preamble.heading = preambleHeading;
       outline.topics.push_back(std::move(preamble));
     }
-    std::vector<std::string>& lines = outline.topics.back().lines;
-    const std::size_t before = lines.size();
-    if (!lines.empty()) lines.emplace_back();
-    BlockText(lines).Render(node);
-    if (lines.size() == before + 1 && before > 0) lines.pop_back();
+    // One empty line before the block, dropped again if it adds nothing.
+    ImportedTopic& topic = outline.topics.back();
+    const std::size_t linesBefore = lines;
+    const std::size_t sizeBefore = topic.text.size();
+    BlockText text(topic.text, lines);
+    if (lines > 0) text.AddLine("");
+    text.Render(node);
+    if (linesBefore > 0 && lines == linesBefore + 1) {
+      topic.text.resize(sizeBefore);
+      lines = linesBefore;
+    }
+    topic.hasText = lines > 0;
   }
   cmark_node_free(document);
-  for (ImportedTopic& topic : outline.topics) topic.hasText = !topic.lines.empty();
   return outline;
 }
 

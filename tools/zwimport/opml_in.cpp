@@ -13,17 +13,15 @@ bool IsOutline(const pugi::xml_node& node) {
   return node.type() == pugi::node_element && std::strcmp(node.name(), "outline") == 0;
 }
 
-std::vector<std::string> NoteLines(std::string_view note) {
-  std::vector<std::string> lines;
-  if (note.empty()) return lines;
-  for (;;) {
-    const std::size_t end = note.find('\n');
-    std::string line(note.substr(0, end));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    if (end == std::string_view::npos) return lines;
-    note.remove_prefix(end + 1);
+// A note's text, its line ends as "\n".
+std::string NoteText(std::string_view note) {
+  std::string text;
+  text.reserve(note.size());
+  for (std::size_t i = 0; i < note.size(); ++i) {
+    if (note[i] == '\r' && i + 1 < note.size() && note[i + 1] == '\n') continue;
+    text += note[i];
   }
+  return text;
 }
 
 }  // namespace
@@ -63,7 +61,7 @@ bool ReadOpml(std::string_view source, ImportedOutline& outline, int& errorLine)
     std::replace(topic.heading.begin(), topic.heading.end(), '\r', ' ');
     if (const pugi::xml_attribute note = at.attribute("_note")) {
       topic.hasText = true;
-      topic.lines = NoteLines(note.value());
+      topic.text = NoteText(note.value());
     }
     outline.topics.push_back(std::move(topic));
     if (pugi::xml_node child = at.first_child()) {

@@ -257,7 +257,7 @@ ProjectBuilder::Outcome ProjectBuilder::Write(bool fullScreen) {
   OpenWindow(window, 0, 0, 33, 10, 0x07, " Projekt wird angelegt ");
   ClrScr();
   Outcome outcome = WriteFiles(scratch.Prefix());
-  if (outcome == Outcome::Done) outcome = PlaceFiles(scratch.Prefix());
+  if (outcome == Outcome::Done) outcome = PlaceFiles(scratch);
   CloseWindow(window);
   LeaveFullScreen(fullScreen);
   if (outcome != Outcome::Done) {
@@ -269,6 +269,7 @@ ProjectBuilder::Outcome ProjectBuilder::Write(bool fullScreen) {
 
 ProjectBuilder::Outcome ProjectBuilder::WriteFiles(const std::string& scratch) {
   std::string text;
+  std::string line;
   for (std::size_t i = 0; i < fileNames_.size(); ++i) {
     const std::string& name = fileNames_[i];
     if (name.empty()) continue;
@@ -276,13 +277,20 @@ ProjectBuilder::Outcome ProjectBuilder::WriteFiles(const std::string& scratch) {
     PresentScreen();
     failedFile_ = name;
     NewFile file;
-    if (file.Create(scratch + name) != NewFile::Created::Ok) return Outcome::WriteFailed;
-    for (const std::string& line : outline_->topics[i].lines) {
-      AppendDosLine(text, Utf8ToCp437Text(line));
+    if (file.CreateExact(scratch + name) != NewFile::Created::Ok) return Outcome::WriteFailed;
+    std::string_view rest = outline_->topics[i].text;
+    while (!rest.empty()) {
+      const std::size_t end = rest.find('\n');
+      line.clear();
+      AppendUtf8ToCp437Text(line, rest.substr(0, end));
+      AppendDosLine(text, line);
       if (text.size() >= 64 * 1024) {
         file.Write(text);
         text.clear();
       }
+      if (end == std::string_view::npos) break;
+      rest.remove_prefix(end + 1);
+      if (rest.empty()) AppendDosLine(text, "");  // the text ends in an empty line
     }
     file.Write(text);
     text.clear();
@@ -298,17 +306,26 @@ ProjectBuilder::Outcome ProjectBuilder::WriteFiles(const std::string& scratch) {
   return failed ? Outcome::WriteFailed : Outcome::Done;
 }
 
-// Renames never replace: a name taken meanwhile stops the import.
-ProjectBuilder::Outcome ProjectBuilder::PlaceFiles(const std::string& scratch) {
+// The moves never replace: a name taken meanwhile, in any case, stops the
+// import. The folder is looked at once more before the first move, so that a
+// file differing only in case is not placed beside another.
+ProjectBuilder::Outcome ProjectBuilder::PlaceFiles(const ScratchDir& scratch) {
   std::vector<std::string> names;
   for (const std::string& name : fileNames_) {
     if (!name.empty()) names.push_back(name);
   }
   names.push_back(projectName_ + ".TIN");
   names.push_back(projectName_ + ".TRE");
+  const FileNamePicker folder(FolderNames());
+  for (const std::string& name : names) {
+    if (folder.Taken(name)) {
+      failedFile_ = name;
+      return Outcome::FileClash;
+    }
+  }
   for (const std::string& name : names) {
     failedFile_ = name;
-    if (!RenameFile(scratch + name, name)) {
+    if (!scratch.MoveOut(name, name)) {
       return NameExists(name) ? Outcome::FileClash : Outcome::WriteFailed;
     }
     placed_.push_back(name);

@@ -12,6 +12,8 @@
 #include "common/project/tree_store.h"
 #include "tools/zwimport/imported_topic.h"
 
+class ScratchDir;
+
 namespace zwimport {
 
 // The base of an 8.3 name for a CP437 heading: its letters and digits in
@@ -83,7 +85,7 @@ class ProjectBuilder {
   bool BuildTree();
   void SetRecords();
   Outcome WriteFiles(const std::string& scratch);
-  Outcome PlaceFiles(const std::string& scratch);
+  Outcome PlaceFiles(const ScratchDir& scratch);
 
   const ImportedOutline* outline_ = nullptr;
   std::string projectName_;  // upper case

@@ -70,7 +70,7 @@ TEST(ZwExportEscape, MarkdownAndHtmlComeOutAsWritten) {
     const zwimport::ImportedOutline read = zwimport::ReadMarkdown(doc, "");
     ASSERT_EQ(read.topics.size(), 1u) << doc;
     const std::string glyphs = Cp437GlyphsToUtf8(c.cp437);
-    EXPECT_EQ(read.topics[0].lines, std::vector<std::string>({glyphs, glyphs})) << doc;
+    EXPECT_EQ(read.topics[0].text, glyphs + "\n" + glyphs) << doc;
   }
 }
 

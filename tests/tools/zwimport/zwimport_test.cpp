@@ -56,11 +56,11 @@ TEST(ZwImportMarkdown, HeadingsMakeTheTree) {
                              {"1 README", "1 Eins", "2 Sprung", "2 Setext darunter", "3 Tiefer",
                               "4 1.1.1.1.1.1.1 Sieben", "5 1.1.1.1.1.1.1.1 Acht",
                               "4 1.1.1.1.1.2 Sechs", "2 Zwei", "2 Leer"}));
-  EXPECT_EQ(read.topics[0].lines, Lines({"Vorspann mit *Betonung*."}));
-  EXPECT_EQ(read.topics[1].lines, Lines({"    # kein Kapitel"}));
+  EXPECT_EQ(read.topics[0].text, "Vorspann mit *Betonung*.");
+  EXPECT_EQ(read.topics[1].text, "    # kein Kapitel");
   EXPECT_TRUE(read.topics[1].hasText);
   EXPECT_FALSE(read.topics[2].hasText);
-  EXPECT_EQ(read.topics[8].lines, Lines({"Text"}));
+  EXPECT_EQ(read.topics[8].text, "Text");
   EXPECT_FALSE(read.topics[9].hasText);
   EXPECT_TRUE(read.numberedHeadings);
 
@@ -96,11 +96,19 @@ TEST(ZwImportMarkdown, BlocksBecomePlainLines) {
       "<div>roh</div>\n",
       "");
   ASSERT_EQ(read.topics.size(), 1u);
-  EXPECT_EQ(
-      read.topics[0].lines,
-      Lines({"Ein Link (https://example.org), https://example.org und `code` **fett**.",
-             "Zweite Zeile", "mit Umbruch", "", "1. eins", "2. zwei", "   weiter", "   - tief", "",
-             "> Zitat", ">", "> > innen", "", "    eingerückt", "", "---", "", "<div>roh</div>"}));
+  EXPECT_EQ(read.topics[0].text,
+            "Ein Link (https://example.org), https://example.org und `code` **fett**.\n"
+            "Zweite Zeile\nmit Umbruch\n"
+            "\n"
+            "1. eins\n2. zwei\n   weiter\n   - tief\n"
+            "\n"
+            "> Zitat\n>\n> > innen\n"
+            "\n"
+            "    eingerückt\n"
+            "\n"
+            "---\n"
+            "\n"
+            "<div>roh</div>");
 }
 
 // As outliners write it: a head with a title, attributes of their own,
@@ -124,10 +132,10 @@ TEST(ZwImportOpml, NestedOutlinesWithNotes) {
       read, errorLine));
   EXPECT_EQ(Shape(read), std::vector<std::string>(
                              {"1 Eins & zwei", "2 Kind", "2 Leer", "1 ", "2 Enkel zwei Zeilen"}));
-  EXPECT_EQ(read.topics[0].lines, Lines({"erste Zeile", "zweite"}));
-  EXPECT_EQ(read.topics[1].lines, Lines({"roh", "umbrochen", "", "  Ende"}));
+  EXPECT_EQ(read.topics[0].text, "erste Zeile\nzweite");
+  EXPECT_EQ(read.topics[1].text, "roh\numbrochen\n\n  Ende");
   EXPECT_TRUE(read.topics[2].hasText);
-  EXPECT_TRUE(read.topics[2].lines.empty());
+  EXPECT_EQ(read.topics[2].text, "");
   EXPECT_FALSE(read.topics[4].hasText);
   EXPECT_FALSE(read.numberedHeadings);
 
@@ -281,6 +289,15 @@ TEST_F(ZwImportTest, RefusalsLeaveTheFolderAsItWas) {
   withClash.emplace_back("anhang.txt", "von anderswo");
   std::sort(withClash.begin(), withClash.end());
   EXPECT_EQ(testproject::Folder(dir), withClash);
+
+  // A clash found only when the second file moves into place: the first
+  // one goes again.
+  fs::remove(dir / "anhang.txt");
+  fs::create_symlink("nirgends", dir / "ANHANG.TXT");
+  EXPECT_EQ(builder.Write(false), zwimport::ProjectBuilder::Outcome::FileClash);
+  EXPECT_EQ(builder.FailedFile(), "ANHANG.TXT");
+  fs::remove(dir / "ANHANG.TXT");
+  EXPECT_EQ(testproject::Folder(dir), before);
 }
 
 // zwexport P a && zwimport a Q && zwexport Q b gives b = a, and Q's texts

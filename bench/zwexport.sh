@@ -1,0 +1,78 @@
+#!/bin/bash
+# zwexport of a project of 1,000 linked files holding 50 MB as Markdown,
+# beside `cat` of the same files piped through `iconv -f CP437 -t UTF-8`;
+# then zwimport of that Markdown file beside `cmark` rendering it to HTML.
+# Prints the times and the ratios. $1: the folder holding the built programs.
+set -e
+bin="$(cd "${1:-build-bench/bin}" && pwd)"
+work="$(mktemp -d /tmp/zw_bench_zwexport_XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# One text of 51,200 bytes: CP437 lines of 63 characters with umlauts and a
+# few characters Markdown would read as markup, a paragraph break every
+# tenth line.
+line="$(printf 'Die K\x94nigin legt im Fr\x81hjahr *viele* Eier & die V\x94lker w\x84chst')"
+: >text.tmp
+for i in $(seq 1 800); do
+  if ((i % 10 == 0)); then printf '\r\n' >>text.tmp; else printf '%s\r\n' "${line:0:63}" >>text.tmp; fi
+done
+head -c 51198 text.tmp >text.one
+printf '\r\n' >>text.one
+
+# Records: heading, file name, editor position 1/1/1, width 63, indent 0,
+# alignment B, new page 0, format 1; a chapter every tenth topic, sections
+# between.
+files=()
+for i in $(seq -w 1 1000); do
+  name="K${i}.TXT"
+  cp text.one "$name"
+  files+=("$name")
+  heading="Kapitel $i"
+  printf -v hlen '%03o' ${#heading}
+  printf -v nlen '%03o' ${#name}
+  printf "\\$hlen%-160s\\$nlen%-12s\\001\\000\\001\\000\\001\\000\\077\\000B\\000\\001" \
+    "$heading" "$name"
+  if ((10#$i % 10 == 1)); then printf '\001\000' >&3; else printf '\002\000' >&3; fi
+done >proj.tre 3>proj.tin
+
+# Wall-clock and processor time (user + system, of every process of a
+# pipeline) in milliseconds; the best of the rounds counts. On a machine
+# shared with other work the processor times are the steadier measure.
+TIMEFORMAT='%R %U %S'
+timed() { { time "$@" >/dev/null 2>&1 </dev/null; } 2>&1 | awk '{ printf "%d %d\n", $1 * 1000, ($2 + $3) * 1000 }'; }
+best() { # name wall cpu: keeps the smaller of each in best_<name>_wall / _cpu
+  local w="best_$1_wall" c="best_$1_cpu"
+  if [ -z "${!w}" ] || (($2 < ${!w})); then printf -v "$w" %d "$2"; fi
+  if [ -z "${!c}" ] || (($3 < ${!c})); then printf -v "$c" %d "$3"; fi
+}
+
+run_export() { rm -f proj.md && "$bin/zwexport" proj proj.md; }
+run_iconv() { cat "${files[@]}" | iconv -f CP437 -t UTF-8 >iconv.out; }
+for round in 1 2 3 4 5; do
+  best export $(timed run_export)
+  best iconv $(timed run_iconv)
+done
+size=$(stat -c %s proj.md)
+
+mkdir in
+run_import() { rm -f in/* && cd in && "$bin/zwimport" ../proj.md NEU; local s=$?; cd ..; return $s; }
+run_cmark() { cmark proj.md >cmark.html; }
+for round in 1 2 3; do
+  best import $(timed run_import)
+  best cmark $(timed run_cmark)
+done
+count=$(ls in | wc -l)
+if [ "$count" -ne 1002 ]; then
+  echo "zwimport made $count files, expected 1002"
+  exit 1
+fi
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / (b > 0 ? b : 1) }'; }
+secs() { awk -v a="$1" 'BEGIN { printf "%.3f", a / 1000 }'; }
+echo "zwexport: $size bytes of Markdown in $(secs $best_export_wall) s (processor $(secs $best_export_cpu) s);" \
+  "cat | iconv $(secs $best_iconv_wall) s (processor $(secs $best_iconv_cpu) s);" \
+  "ratio $(ratio $best_export_wall $best_iconv_wall), processor $(ratio $best_export_cpu $best_iconv_cpu) (aim <= 1.5)"
+echo "zwimport: $(secs $best_import_wall) s (processor $(secs $best_import_cpu) s);" \
+  "cmark to HTML $(secs $best_cmark_wall) s (processor $(secs $best_cmark_cpu) s);" \
+  "ratio $(ratio $best_import_wall $best_cmark_wall), processor $(ratio $best_import_cpu $best_cmark_cpu) (aim <= 1.5)"
