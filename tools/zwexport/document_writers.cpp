@@ -201,7 +201,11 @@ class OpmlWriter : public DocumentWriter {
   void End() override { out_ += "  </body>\n</opml>\n"; }
 
  private:
-  void Indent(int level) { out_.append(2 * static_cast<std::size_t>(level + 1), ' '); }
+  // Two blanks a level, up to a depth past which indenting would only make
+  // the file grow with the square of the depth.
+  void Indent(int level) {
+    out_.append(2 * static_cast<std::size_t>(std::min(level, 40) + 1), ' ');
+  }
 
   std::size_t index_ = 0;
   bool inNote_ = false;
