@@ -45,13 +45,15 @@ struct PackageFile {
   Target target;
 };
 
+// The package's files under their names on this host: programs without an
+// extension, the batch file as the shell script pro.
 constexpr PackageFile kPackage[] = {
-    {"PRO.BAT", Target::Batch},          {"ZWCOPY.EXE", Target::Program},
-    {"ZWSHOW.EXE", Target::Program},     {"ZWEIG.EXE", Target::Program},
-    {"ZWWORD.EXE", Target::Program},     {"TOOLA.EXE", Target::Program},
-    {"DOKU.EXE", Target::Documentation}, {"TOOLB.EXE", Target::Program},
-    {"TOOLC.EXE", Target::Program},      {"TOOLD.EXE", Target::Program},
-    {"ZWEIG.OPT", Target::Program},      {"LIESMICH.TXT", Target::Program},
+    {"pro", Target::Batch},          {"zwcopy", Target::Program},
+    {"zwshow", Target::Program},     {"zweig", Target::Program},
+    {"zwword", Target::Program},     {"toola", Target::Program},
+    {"doku", Target::Documentation}, {"toolb", Target::Program},
+    {"toolc", Target::Program},      {"toold", Target::Program},
+    {"zweig.opt", Target::Program},  {"LIESMICH.TXT", Target::Program},
 };
 
 uint8_t* copyBuffer = nullptr;
@@ -217,12 +219,18 @@ void Install(const InstallPaths& paths) {
   }
   CloseWindow(w);
 
-  // Both programs are named before the current directory moves.
-  const std::string docProgram = Absolute(paths.projects + "/doku/doku.exe");
-  const std::string toolProgram = Absolute(paths.program + "/toolb.exe");
-  Line("Extrahiere " + paths.projects + "/DOKU/DOKU.EXE");
+  // Both programs are named before the current directory moves. They learn
+  // the directories of the form from the environment (their command line
+  // stays empty): toolb unpacks the example into the projects directory and
+  // tells pro where the programs and the projects are.
+  const std::string docProgram = Absolute(paths.projects + "/doku/doku");
+  const std::string toolProgram = Absolute(paths.program + "/toolb");
+  setenv("ZWEIG_PROGRAMME", Absolute(paths.program).c_str(), 1);
+  setenv("ZWEIG_BATCH", Absolute(paths.batch).c_str(), 1);
+  setenv("ZWEIG_PROJEKTE", Absolute(paths.projects).c_str(), 1);
+  Line("Extrahiere " + paths.projects + "/DOKU/doku");
   RunIn(paths.projects + "/doku", docProgram);
-  Line("Extrahiere " + paths.program + "/TOOLB.EXE");
+  Line("Extrahiere " + paths.program + "/toolb");
   if (!RunIn(paths.program, toolProgram).started) MessageBox(kRunFailed, kWindowAttr);
 }
 

@@ -18,9 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kPackage[] = {"PRO.BAT",    "ZWCOPY.EXE", "ZWSHOW.EXE", "ZWEIG.EXE",
-                                "ZWWORD.EXE", "TOOLA.EXE",  "DOKU.EXE",   "TOOLB.EXE",
-                                "TOOLC.EXE",  "TOOLD.EXE",  "ZWEIG.OPT",  "LIESMICH.TXT"};
+const char* const kPackage[] = {"pro",  "zwcopy", "zwshow", "zweig", "zwword",    "toola",
+                                "doku", "toolb",  "toolc",  "toold", "zweig.opt", "LIESMICH.TXT"};
 
 // The form window is centred: 65x13 at column 8, row 7; its interior
 // starts one cell further in.
@@ -52,7 +51,13 @@ struct ProgramCall {
   std::string program;
   std::vector<std::string> args;
   std::string dir;
+  std::string programs, batch, projects;  // the environment it was run with
 };
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
 
 class InstallTest : public ::testing::Test {
  protected:
@@ -62,16 +67,17 @@ class InstallTest : public ::testing::Test {
     root = scratch.Path();
     fs::create_directory(root / "pkg");
     for (const char* name : kPackage) std::ofstream(root / "pkg" / name) << "<" << name << ">";
-    fs::permissions(root / "pkg" / "TOOLB.EXE", fs::perms::owner_all, fs::perm_options::add);
+    fs::permissions(root / "pkg" / "toolb", fs::perms::owner_all, fs::perm_options::add);
     paths.source = (root / "pkg").string();
     paths.program = (root / "prog").string();
     paths.batch = paths.program;
     paths.projects = (root / "proj").string();
     SetProgramRunnerForTests(
         [this](const std::string& program, const std::vector<std::string>& args) {
-          runs.push_back({program, args, CurrentDir()});
+          runs.push_back({program, args, CurrentDir(), Env("ZWEIG_PROGRAMME"), Env("ZWEIG_BATCH"),
+                          Env("ZWEIG_PROJEKTE")});
           ProgramRun result;
-          result.started = !(toolbFails && program.find("TOOLB") != std::string::npos);
+          result.started = !(toolbFails && program.find("toolb") != std::string::npos);
           return result;
         });
     steps.Install();
@@ -184,28 +190,34 @@ TEST_F(InstallTest, FullInstallCreatesLevelsCopiesAndRunsBothPrograms) {
   std::vector<std::string> expected = {"Erzeuge Verzeichnis " + prog, "Erzeuge Verzeichnis " + proj,
                                        "Erzeuge Verzeichnis " + proj + "/DOKU"};
   for (const char* name : kPackage) {
-    std::string target = std::string(name) == "DOKU.EXE" ? proj + "/DOKU/" : prog + "/";
+    std::string target = std::string(name) == "doku" ? proj + "/DOKU/" : prog + "/";
     expected.push_back("Kopiere " + src + "/" + name + " nach " + target + name);
   }
-  expected.push_back("Extrahiere " + proj + "/DOKU/DOKU.EXE");
-  expected.push_back("Extrahiere " + prog + "/TOOLB.EXE");
+  expected.push_back("Extrahiere " + proj + "/DOKU/doku");
+  expected.push_back("Extrahiere " + prog + "/toolb");
   expected.push_back("Die Installation ist erfolgreich beendet worden");
   EXPECT_EQ(Lines(), expected);
 
   for (const char* name : kPackage) {
-    fs::path target = std::string(name) == "DOKU.EXE" ? fs::path(proj) / "DOKU" : fs::path(prog);
+    fs::path target = std::string(name) == "doku" ? fs::path(proj) / "DOKU" : fs::path(prog);
     EXPECT_EQ(Read(target / name), std::string("<") + name + ">") << name;
   }
-  EXPECT_TRUE(fs::status(fs::path(prog) / "TOOLB.EXE").permissions() ==
-              fs::status(root / "pkg" / "TOOLB.EXE").permissions());
+  EXPECT_TRUE(fs::status(fs::path(prog) / "toolb").permissions() ==
+              fs::status(root / "pkg" / "toolb").permissions());
 
   ASSERT_EQ(runs.size(), 2u);
-  EXPECT_EQ(runs[0].program, proj + "/DOKU/DOKU.EXE");
+  EXPECT_EQ(runs[0].program, proj + "/DOKU/doku");
   EXPECT_EQ(runs[0].dir, proj + "/DOKU/");
   EXPECT_TRUE(runs[0].args.empty());
-  EXPECT_EQ(runs[1].program, prog + "/TOOLB.EXE");
+  EXPECT_EQ(runs[1].program, prog + "/toolb");
   EXPECT_EQ(runs[1].dir, prog + "/");
   EXPECT_TRUE(runs[1].args.empty());
+  // The unpacking programs learn the form's directories from the environment.
+  for (const ProgramCall& run : runs) {
+    EXPECT_EQ(run.programs, prog);
+    EXPECT_EQ(run.batch, prog);
+    EXPECT_EQ(run.projects, proj);
+  }
   EXPECT_TRUE(ScreenShows("Die Installation ist erfolgreich beendet worden"));
   EXPECT_EQ(HeapInUse(), 0u);
 }
@@ -224,9 +236,9 @@ TEST_F(InstallTest, ExistingDirectoriesAreNotCreatedAgain) {
     if (line.rfind("Erzeuge", 0) == 0) made.push_back(line);
   }
   EXPECT_EQ(made, std::vector<std::string>{"Erzeuge Verzeichnis " + paths.program});
-  EXPECT_EQ(Read(root / "proj" / "doku" / "DOKU.EXE"), "<DOKU.EXE>");
+  EXPECT_EQ(Read(root / "proj" / "doku" / "doku"), "<doku>");
   ASSERT_EQ(runs.size(), 2u);
-  EXPECT_EQ(runs[0].program, paths.projects + "/doku/DOKU.EXE");
+  EXPECT_EQ(runs[0].program, paths.projects + "/doku/doku");
 }
 
 TEST_F(InstallTest, UnstartableUnpackerGivesTheMessageAndInstallationEnds) {
@@ -249,17 +261,17 @@ TEST_F(InstallTest, UnstartableUnpackerGivesTheMessageAndInstallationEnds) {
 TEST_F(InstallTest, MissingSourcesAndCopiesOntoThemselvesLeaveFilesAlone) {
   // The package is installed onto itself: nothing may be truncated. A file
   // missing from the package is skipped.
-  fs::remove(root / "pkg" / "ZWEIG.OPT");
+  fs::remove(root / "pkg" / "zweig.opt");
   paths.program = paths.source;
   paths.batch = paths.source;
   steps.Add(nullptr, "\r");
   steps.Add(nullptr, "j");
   install::RunInstall(paths);
   for (const char* name : kPackage) {
-    if (std::string(name) == "ZWEIG.OPT") continue;
+    if (std::string(name) == "zweig.opt") continue;
     EXPECT_EQ(Read(root / "pkg" / name), std::string("<") + name + ">") << name;
   }
-  EXPECT_FALSE(fs::exists(root / "pkg" / "ZWEIG.OPT"));
+  EXPECT_FALSE(fs::exists(root / "pkg" / "zweig.opt"));
   EXPECT_EQ(Lines().back(), "Die Installation ist erfolgreich beendet worden");
 }
 
