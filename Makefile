@@ -1,10 +1,10 @@
-# Front door: make build | test | run | bench | format
+# Front door: make build | test | run | bench | package | format
 BUILD     ?= build
 SANBUILD  ?= build-san
 BENCHBUILD?= build-bench
 JOBS      ?= $(shell nproc)
 
-.PHONY: build test test-plain test-san run bench format clean
+.PHONY: build test test-plain test-san run bench package format clean
 
 build:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -23,6 +23,13 @@ test: test-plain test-san
 
 run: build
 	bash scripts/run-example.sh $(BUILD)/bin
+
+# The package folder dist/zweigwerk-1.4 and dist/zweigwerk-1.4.tar.gz, from
+# the programs alone (the tests are not built for it).
+package:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target zw_programs
+	bash scripts/make-package.sh $(BUILD)/bin dist
 
 bench:
 	cmake -S . -B $(BENCHBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZW_TESTS=OFF -DZW_BENCH=ON >/dev/null

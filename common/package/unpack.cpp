@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "common/host/cp437.h"
 #include "common/host/files.h"
@@ -48,6 +49,16 @@ std::string Shown(const std::string& hostPath) {
 
 }  // namespace
 
+std::string AbsoluteFolder(const std::string& folder) {
+  std::string path = ResolvePath(folder);
+  if (path.empty() || path.front() != '/') path = CurrentDir() + path;
+  std::error_code ec;
+  const std::filesystem::path canonical = std::filesystem::canonical(path, ec);
+  path = ec ? std::filesystem::path(path).lexically_normal().string() : canonical.string();
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 bool WriteNewFile(const std::string& path, const std::string& bytes, unsigned mode) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode & 0777);
   if (fd < 0) return false;
@@ -67,9 +78,7 @@ bool WriteNewFile(const std::string& path, const std::string& bytes, unsigned mo
 
 UnpackOutcome UnpackPart(const std::vector<PayloadEntry>& entries, const std::string& prefix,
                          const std::string& folder, const ReportLine& report) {
-  std::string base = ResolvePath(folder);
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
-  if (base.empty()) base = ".";
+  const std::string base = AbsoluteFolder(folder);
 
   std::vector<Planned> plan;
   const std::string lead = prefix.empty() ? std::string() : prefix + "/";

@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,18 +42,6 @@ const char* const kUsage[] = {
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
-}
-
-// A folder as an absolute host path without "." and ".." parts and
-// without a final "/".
-std::string Absolute(const std::string& folder) {
-  std::string path = ResolvePath(folder);
-  if (path.empty() || path.front() != '/') path = CurrentDir() + path;
-  std::error_code ec;
-  std::filesystem::path canonical = std::filesystem::canonical(path, ec);
-  path = ec ? std::filesystem::path(path).lexically_normal().string() : canonical.string();
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
 }
 
 void Report(const std::string& line) {
@@ -93,9 +80,10 @@ int Run(const std::vector<std::string>& args) {
     CrtWriteLn("Fehler: Dieses Programm enth\x84lt keine Dateien zum Auspacken.");
     return 1;
   }
-  const std::string programs = Absolute(".");
-  const std::string projectsPath = Absolute(projects);
-  const std::string batch = Env("ZWEIG_BATCH").empty() ? programs : Absolute(Env("ZWEIG_BATCH"));
+  const std::string programs = package::AbsoluteFolder(".");
+  const std::string projectsPath = package::AbsoluteFolder(projects);
+  const std::string batch =
+      Env("ZWEIG_BATCH").empty() ? programs : package::AbsoluteFolder(Env("ZWEIG_BATCH"));
 
   bool allWritten = true;
   CrtWriteLn("Beispiel-Projekt nach " + Utf8ToCp437(projectsPath) + ":");

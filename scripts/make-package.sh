@@ -1,0 +1,104 @@
+#!/bin/bash
+# Builds the package folder OUT/zweigwerk-1.4 (and OUT/zweigwerk-1.4.tar.gz)
+# from the built programs in BIN:
+#   bash scripts/make-package.sh [--no-tar] BIN OUT
+# The folder holds the installer and the twelve files it copies, under the
+# names it copies them by. Exit status 77 when a program is not built.
+set -euo pipefail
+
+tar_too=1
+if [ "${1:-}" = "--no-tar" ]; then
+  tar_too=0
+  shift
+fi
+if [ $# -ne 2 ]; then
+  echo "usage: bash scripts/make-package.sh [--no-tar] BIN OUT" >&2
+  exit 2
+fi
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bin="$(cd "$1" && pwd)"
+mkdir -p "$2"
+out="$(cd "$2" && pwd)"
+version=1.4
+name="zweigwerk-$version"
+pkg="$out/$name"
+
+# Every program the package needs, with the folder it is built from.
+missing=()
+for prog in zweig:zweig zwshow:tools/zwshow zwword:tools/zwword zwcopy:tools/zwcopy \
+    install:tools/install zwexport:tools/zwexport zwimport:tools/zwimport \
+    zwcheck:tools/zwcheck doku:tools/doku toolb:tools/toolb zwpackage:tools/package; do
+  [ -x "$bin/${prog%%:*}" ] || missing+=("${prog%%:*} (${prog#*:})")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "make-package: not built in $bin:" >&2
+  printf '  %s\n' "${missing[@]}" >&2
+  echo "make-package: the package needs every one of them; nothing was made." >&2
+  exit 77
+fi
+
+stage="$(mktemp -d)"
+trap 'rm -rf "$stage"' EXIT
+rm -rf "$pkg" "$out/$name.tar.gz"
+mkdir -p "$pkg"
+
+# A program of the package: copied without its debugging information.
+program() {
+  cp "$bin/$1" "$pkg/$2"
+  if command -v strip >/dev/null && [ "$(head -c 4 "$pkg/$2" | tail -c 3)" = "ELF" ]; then
+    strip --strip-debug "$pkg/$2"
+  fi
+  chmod 755 "$pkg/$2"
+}
+
+program install install
+program zweig zweig
+program zwshow zwshow
+program zwword zwword
+program zwcopy zwcopy
+program zwexport toola
+program zwimport toolc
+program zwcheck toold
+
+cp "$root/tools/package/pro" "$pkg/pro"
+chmod 755 "$pkg/pro"
+
+"$bin/zwpackage" options "$pkg" IMKEREI
+chmod 644 "$pkg/zweig.opt"
+
+iconv -f UTF-8 -t CP437 "$root/tools/package/LIESMICH.TXT" | sed 's/$/\r/' >"$pkg/LIESMICH.TXT"
+chmod 644 "$pkg/LIESMICH.TXT"
+
+# doku: the manual as the project DOKU, built from its Markdown source, its
+# lines no longer than the viewer shows.
+mkdir -p "$stage/doku"
+(cd "$stage/doku" && "$bin/zwimport" "$root/docs/handbuch.md" DOKU >/dev/null)
+"$bin/zwpackage" wrap "$stage/doku" 76
+program doku doku
+"$bin/zwpackage" bundle "$pkg/doku" "$stage/doku"
+
+# toolb: the example project for the projects directory; the manual pages
+# and the companion programs' own names for the program directory.
+mkdir -p "$stage/toolb/projekte" "$stage/toolb/programme/man/man1"
+cp "$root"/examples/*.TRE "$root"/examples/*.TIN "$root"/examples/*.TXT "$stage/toolb/projekte/"
+cp "$root"/docs/man/*.1 "$stage/toolb/programme/man/man1/"
+ln -s toola "$stage/toolb/programme/zwexport"
+ln -s toolc "$stage/toolb/programme/zwimport"
+ln -s toold "$stage/toolb/programme/zwcheck"
+program toolb toolb
+"$bin/zwpackage" bundle "$pkg/toolb" "$stage/toolb"
+
+expected="LIESMICH.TXT doku install pro toola toolb toolc toold zwcopy zweig zweig.opt zwshow zwword"
+actual="$(cd "$pkg" && LC_ALL=C ls | tr '\n' ' ' | sed 's/ $//')"
+if [ "$actual" != "$expected" ]; then
+  echo "make-package: $pkg holds \"$actual\", not \"$expected\"" >&2
+  exit 1
+fi
+
+if [ $tar_too -eq 1 ]; then
+  (cd "$out" && tar --owner=0 --group=0 --numeric-owner -czf "$name.tar.gz" "$name")
+  echo "$pkg"
+  echo "$out/$name.tar.gz"
+else
+  echo "$pkg"
+fi
