@@ -3,6 +3,7 @@
 # is missing, then runs the make target named as the argument (default: run).
 #   bash setup.sh run    start the workshop on the bundled example project
 #   bash setup.sh test   build everything and run all tests
+#   bash setup.sh package  build the package dist/zweigwerk-1.4 (and its .tar.gz)
 set -e
 cd "$(dirname "$0")"
 
@@ -19,6 +20,7 @@ command -v iconv >/dev/null || need+=(libc-bin)
 command -v cmark >/dev/null || need+=(cmark)
 [ -f /usr/include/pugixml.hpp ] || need+=(libpugixml-dev)
 command -v xmllint >/dev/null || need+=(libxml2-utils)
+command -v man >/dev/null || need+=(man-db)
 if [ ${#need[@]} -gt 0 ]; then
   echo "Installing: ${need[*]}"
   SUDO=""

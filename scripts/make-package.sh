@@ -23,6 +23,9 @@ version=1.4
 name="zweigwerk-$version"
 pkg="$out/$name"
 
+# An earlier package never stands in for this one.
+rm -rf "$pkg" "$out/$name.tar.gz"
+
 # Every program the package needs, with the folder it is built from.
 missing=()
 for prog in zweig:zweig zwshow:tools/zwshow zwword:tools/zwword zwcopy:tools/zwcopy \
@@ -38,8 +41,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 stage="$(mktemp -d)"
-trap 'rm -rf "$stage"' EXIT
-rm -rf "$pkg" "$out/$name.tar.gz"
+# A package that failed half-way is not left behind.
+trap 'rc=$?; rm -rf "$stage"; [ $rc -eq 0 ] || rm -rf "$pkg" "$out/$name.tar.gz"' EXIT
 mkdir -p "$pkg"
 
 # A program of the package: copied without its debugging information.

@@ -70,7 +70,6 @@ bool WriteNewFile(const std::string& path, const std::string& bytes, unsigned mo
     if (n <= 0) ok = false;
     if (n > 0) done += static_cast<std::size_t>(n);
   }
-  if (fsync(fd) != 0) ok = false;
   if (close(fd) != 0) ok = false;
   if (!ok) unlink(path.c_str());
   return ok;

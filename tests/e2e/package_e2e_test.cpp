@@ -1,0 +1,162 @@
+// The package as a new user meets it: install from the package folder into
+// a home folder of its own, with the form's paths typed in a real terminal
+// (tmux); then pro starts the workshop on the example, zweig shows the
+// manual, and man shows every manual page.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/tmux_terminal.h"
+#include "zweig/config/options.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kPackage = ZW_TEST_PACKAGE_DIR;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+testing::AssertionResult Await(TmuxTerminal& term, const std::string& what,
+                               const std::function<bool(const Screen&)>& condition) {
+  Screen last;
+  if (term.WaitFor(condition, last, std::chrono::seconds(20))) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "waited in vain for " << what << "; the screen:\n"
+                                     << last.Text();
+}
+
+testing::AssertionResult AwaitText(TmuxTerminal& term, const std::string& text) {
+  return Await(term, "\"" + text + "\"", [&](const Screen& s) { return s.Contains(text); });
+}
+
+class PackageE2eTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxTerminal::Available()) GTEST_SKIP() << "tmux is not installed";
+    if (!fs::exists(kPackage / "install")) {
+      GTEST_SKIP() << "no package in " << kPackage
+                   << ": make-package.sh was skipped, a program it needs is not built";
+    }
+    char pattern[] = "/tmp/zw_install_e2e_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    home_ = pattern;
+  }
+  void TearDown() override {
+    if (!home_.empty()) fs::remove_all(home_);
+  }
+
+  // Runs command in folder inside the terminal, with this test's home and a
+  // known terminal type; the shell reports the exit status afterwards.
+  testing::AssertionResult Start(TmuxTerminal& term, const fs::path& folder,
+                                 const std::string& command) {
+    const std::string line = "env HOME=" + ShellQuote(home_.string()) + " TERM=xterm-256color " +
+                             command + "; echo \"ZW-ENDE $?\"; exec sleep 3600";
+    if (!term.Start(folder.string(), line)) {
+      return testing::AssertionFailure() << "tmux did not start a session";
+    }
+    return testing::AssertionSuccess();
+  }
+
+  // Leaves zweig from the main menu after a visit to the tree view.
+  static testing::AssertionResult LeaveZweig(TmuxTerminal& term) {
+    term.Keys({"Escape"});
+    if (auto menu = AwaitText(term, " Haupt-Men\u00fc "); !menu) return menu;
+    term.Keys({"b"});
+    if (auto question = AwaitText(term, "Wirklich Aufh\u00f6ren (J/N)?"); !question) {
+      return question;
+    }
+    term.Keys({"j"});
+    return AwaitText(term, "ZW-ENDE 0");
+  }
+
+  fs::path home_;
+};
+
+TEST_F(PackageE2eTest, InstallThenProOpensTheExampleZweigShowsTheManualAndManShowsEachPage) {
+  const fs::path programs = home_ / "Programme", batch = home_ / "bin",
+                 projects = home_ / "Projekte";
+  {
+    TmuxTerminal term;
+    ASSERT_TRUE(Start(term, kPackage, "./install"));
+    ASSERT_TRUE(AwaitText(term, "ZWEIGWERK-Installation"));
+    // The package folder is the default source; the other three paths are
+    // typed (the first key replaces a field's value).
+    term.Keys({"Down"});
+    term.Type(programs.string());
+    term.Keys({"Down"});
+    term.Type(batch.string());
+    term.Keys({"Down"});
+    term.Type(projects.string());
+    term.Keys({"Enter"});
+    ASSERT_TRUE(AwaitText(term, "(J/N)?"));
+    term.Keys({"j"});
+    ASSERT_TRUE(AwaitText(term, "ZW-ENDE 0"));
+    EXPECT_TRUE(term.Capture().Contains("Die Installation ist erfolgreich beendet worden"));
+  }
+  for (const char* name :
+       {"zweig", "zwshow", "zwword", "zwcopy", "toola", "toolb", "toolc", "toold", "zweig.opt",
+        "LIESMICH.TXT", "zwexport", "zwimport", "zwcheck"}) {
+    EXPECT_TRUE(fs::exists(programs / name)) << name;
+  }
+  EXPECT_TRUE(fs::exists(batch / "pro"));
+  EXPECT_TRUE(fs::exists(projects / "IMKEREI.TRE"));
+  EXPECT_TRUE(fs::exists(projects / "DOKU" / "DOKU.TRE"));
+
+  // pro: the workshop in the projects folder, on the example project.
+  {
+    TmuxTerminal term;
+    ASSERT_TRUE(Start(term, home_, ShellQuote((batch / "pro").string())));
+    ASSERT_TRUE(Await(term, "the example in the tree view", [](const Screen& s) {
+      return s.Contains(" Projekt-Baum ") && s.Row(2).find("IMKEREI") != std::string::npos &&
+             s.Contains("Vorwort") && s.Contains("Die K\u00f6nigin");
+    }));
+    ASSERT_TRUE(LeaveZweig(term));
+  }
+  const std::string options = ReadBytes(projects / "zweig.opt");
+  ASSERT_EQ(options.size(), kOptionsRecordSize);
+  EXPECT_EQ(DecodeOptions(reinterpret_cast<const uint8_t*>(options.data())).projectName, "IMKEREI");
+
+  // zweig DOKU in the manual's folder: the manual's chapters, and a
+  // chapter's text in the editor.
+  {
+    TmuxTerminal term;
+    ASSERT_TRUE(
+        Start(term, projects / "DOKU", ShellQuote((programs / "zweig").string()) + " DOKU"));
+    ASSERT_TRUE(Await(term, "the manual in the tree view", [](const Screen& s) {
+      return s.Contains(" Projekt-Baum ") && s.Row(2).find("DOKU") != std::string::npos &&
+             s.Contains("Willkommen bei ZWEIGWERK") && s.Contains("Installation und Start");
+    }));
+    term.Keys({"Down", "d"});
+    ASSERT_TRUE(AwaitText(term, "ZWEIGWERK ist eine Werkstatt"));
+    term.Keys({"Escape"});
+    ASSERT_TRUE(AwaitText(term, "Speichern (J/N)?"));
+    term.Keys({"n"});
+    ASSERT_TRUE(AwaitText(term, "Willkommen bei ZWEIGWERK"));
+    ASSERT_TRUE(LeaveZweig(term));
+  }
+
+  // man -l shows every page the installation put into the program folder.
+  const std::vector<std::string> pages = {"install",  "zwcheck",  "zwcopy", "zweig",
+                                          "zwexport", "zwimport", "zwshow", "zwword"};
+  for (const std::string& page : pages) {
+    const fs::path file = programs / "man" / "man1" / (page + ".1");
+    ASSERT_TRUE(fs::exists(file)) << file;
+    const CommandResult man =
+        RunCommand({"env", "LC_ALL=C.UTF-8", "MANWIDTH=80", "man", "-l", file.string()});
+    ASSERT_EQ(man.status, 0) << "man -l " << file << " (man-db installed?): " << man.output;
+    EXPECT_NE(man.output.find("\u00dcBERSICHT"), std::string::npos) << page << ":\n" << man.output;
+    EXPECT_NE(man.output.find("EXIT-STATUS"), std::string::npos) << page;
+    EXPECT_NE(man.output.find(page + " - "), std::string::npos) << page << ":\n" << man.output;
+  }
+}
+
+}  // namespace
