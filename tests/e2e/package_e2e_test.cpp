@@ -69,7 +69,14 @@ class PackageE2eTest : public testing::Test {
   // Leaves zweig from the main menu after a visit to the tree view.
   static testing::AssertionResult LeaveZweig(TmuxTerminal& term) {
     term.Keys({"Escape"});
-    if (auto menu = AwaitText(term, " Haupt-Men\u00fc "); !menu) return menu;
+    // (The manual has a chapter named after the main menu: the tree must be gone.)
+    if (auto menu = Await(term, "the main menu",
+                          [](const Screen& s) {
+                            return s.Contains(" Haupt-Men\u00fc ") && !s.Contains(" Projekt-Baum ");
+                          });
+        !menu) {
+      return menu;
+    }
     term.Keys({"b"});
     if (auto question = AwaitText(term, "Wirklich Aufh\u00f6ren (J/N)?"); !question) {
       return question;
@@ -140,7 +147,9 @@ TEST_F(PackageE2eTest, InstallThenProOpensTheExampleZweigShowsTheManualAndManSho
     term.Keys({"Escape"});
     ASSERT_TRUE(AwaitText(term, "Speichern (J/N)?"));
     term.Keys({"n"});
-    ASSERT_TRUE(AwaitText(term, "Willkommen bei ZWEIGWERK"));
+    ASSERT_TRUE(Await(term, "the tree view again", [](const Screen& s) {
+      return s.Contains(" Projekt-Baum ") && !s.Contains("Speichern (J/N)?");
+    }));
     ASSERT_TRUE(LeaveZweig(term));
   }
 
