@@ -136,7 +136,10 @@ TEST(Render, AttributeStyles) {
       {0x09, ColorDepth::None, {-1, -1, true, true, false}},
       {0x70, ColorDepth::None, {-1, -1, false, false, true}},
       {0xF0, ColorDepth::None, {-1, -1, false, false, true}},
-      {0x71, ColorDepth::None, {-1, -1, false, false, true}},
+      {0x71, ColorDepth::None, {-1, -1, false, true, true}},
+      {0x30, ColorDepth::None, {-1, -1, false, false, true}},  // black on cyan
+      {0x34, ColorDepth::None, {-1, -1, false, true, true}},   // red on cyan
+      {0x4E, ColorDepth::None, {-1, -1, true, true, false}},   // yellow on red
       {0x1F, ColorDepth::None, {-1, -1, true, false, false}},
   };
   for (const StyleCase& c : cases) {
