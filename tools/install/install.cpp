@@ -187,7 +187,7 @@ KeyCode RunInstallForm(InstallPaths& paths) {
   return RunForm(form);
 }
 
-void Install(const InstallPaths& paths) {
+bool Install(const InstallPaths& paths) {
   const std::string docDir = paths.projects + "/DOKU";
   Window* w = nullptr;
   OpenWindow(w, 0, 0, 65, 13, kWindowAttr, " Installation l\x84uft... ");
@@ -221,9 +221,13 @@ void Install(const InstallPaths& paths) {
   const std::string docProgram = Absolute(paths.projects + "/doku/doku.exe");
   const std::string toolProgram = Absolute(paths.program + "/toolb.exe");
   Line("Extrahiere " + paths.projects + "/DOKU/DOKU.EXE");
-  RunIn(paths.projects + "/doku", docProgram);
+  const bool docStarted = RunIn(paths.projects + "/doku", docProgram).started;
   Line("Extrahiere " + paths.program + "/TOOLB.EXE");
-  if (!RunIn(paths.program, toolProgram).started) MessageBox(kRunFailed, kWindowAttr);
+  if (!RunIn(paths.program, toolProgram).started) {
+    MessageBox(kRunFailed, kWindowAttr);
+    return false;
+  }
+  return docStarted;
 }
 
 int RunInstall(const InstallPaths& defaults) {
@@ -231,20 +235,21 @@ int RunInstall(const InstallPaths& defaults) {
   if (copyBuffer == nullptr) {
     Line(kNoMemory1);
     Line(kNoMemory2);
-    return 0;
+    return kExitFailed;
   }
   InstallPaths paths = defaults;
+  bool failed = false;
   for (;;) {
     if (RunInstallForm(paths) == KeyEsc) break;
     if (Confirmed()) {
-      Install(paths);
+      failed = !Install(paths);
       Line(kSucceeded);
       break;
     }
   }
   HeapFree(copyBuffer, kCopyBufferSize);
   copyBuffer = nullptr;
-  return 0;
+  return failed ? kExitFailed : 0;
 }
 
 const std::vector<std::string>& Transcript() {

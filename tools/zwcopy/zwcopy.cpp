@@ -12,6 +12,7 @@
 #include "common/host/crt.h"
 #include "common/host/files.h"
 #include "common/host/heap.h"
+#include "common/host/process.h"
 #include "common/project/project_files.h"
 #include "common/project/topic_record.h"
 
@@ -157,11 +158,13 @@ void CopyFile(const std::string& source, const std::string& target) {
 bool CopyRun(TreeStore tree, const std::string& name, const std::string& targetDir) {
   if (LargestFreeBlock() < kCopyBufferSize) {
     CrtWriteLn(kNoMemory);
+    CopyFailed = true;
     return false;
   }
   copyBuffer = static_cast<uint8_t*>(HeapAlloc(kCopyBufferSize));
   if (copyBuffer == nullptr) {
     CrtWriteLn(kNoMemory);
+    CopyFailed = true;
     return false;
   }
   bool stopped = false;
@@ -213,7 +216,7 @@ bool CopyRun(TreeStore tree, const std::string& name, const std::string& targetD
 int RunZwCopy(const std::vector<std::string>& args) {
   if (args.size() != 2) {
     for (const char* line : kUsage) CrtWriteLn(line);
-    return 0;
+    return kExitFailed;
   }
   const std::string& name = args[0];
   std::string targetDir = args[1];
@@ -222,13 +225,13 @@ int RunZwCopy(const std::vector<std::string>& args) {
   }
   if (IsCurrentDirectory(targetDir)) {
     CrtWriteLn(kTargetIsHere);
-    return 0;
+    return kExitFailed;
   }
   TreeStore tree = nullptr;
   TreeCreate(tree);
   if (TreeError) {
     CrtWriteLn(kLoadFailed);
-    return 0;
+    return kExitFailed;
   }
   bool failed = true;
   LoadTopics(tree, name, tree->root, failed);
@@ -236,11 +239,17 @@ int RunZwCopy(const std::vector<std::string>& args) {
     TreeClear(tree);
     CrtWriteLn(kLoadFailed);
   } else {
-    if (CopyRun(tree, name, targetDir)) CrtWriteLn(kSomethingFailed);
+    CopyFailed = false;
+    if (CopyRun(tree, name, targetDir)) {
+      CrtWriteLn(kSomethingFailed);
+      failed = true;
+    } else if (CopyFailed) {
+      failed = true;  // no memory for the copy buffer
+    }
   }
   TreeClear(tree);
   TreeDispose(tree);
-  return 0;
+  return failed ? kExitFailed : 0;
 }
 
 void ResetZwCopy() {

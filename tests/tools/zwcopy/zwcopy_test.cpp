@@ -100,7 +100,7 @@ TEST_F(ZwCopyTest, UsageWithWrongArgumentCount) {
   for (const char* args : {"", "EINS", "EINS ZWEI DREI"}) {
     int code = -1;
     EXPECT_EQ(Run(args, &code), kUsage) << args;
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 1);
   }
 }
 
@@ -168,7 +168,7 @@ TEST_F(ZwCopyTest, FailuresStopTheWalkButProjectFilesAreCopied) {
     int code = -1;
     EXPECT_EQ(Run("BUCH " + target, &code),
               Lines({"A.TXT", c.missingOrBad, "BUCH.TRE", "BUCH.TIN"}) + kFailed);
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 1);
     EXPECT_TRUE(fs::exists(target + "A.TXT"));
     EXPECT_FALSE(fs::exists(target + "C.TXT"));
     EXPECT_TRUE(fs::exists(target + "BUCH.TRE"));
@@ -283,10 +283,11 @@ TEST_F(ZwCopyTest, MemoryForTheCopyBuffer) {
   struct Case {
     std::size_t capacity;
     std::string output;
+    int exitCode;
   } cases[] = {
-      {loaded + zwcopy::kCopyBufferSize - 1, kNoMemory},
-      {loaded + zwcopy::kCopyBufferSize, Lines({"A.TXT", "BUCH.TRE", "BUCH.TIN"})},
-      {loaded + kDefaultHeapReserve - 1, kLoadFailed},
+      {loaded + zwcopy::kCopyBufferSize - 1, kNoMemory, 1},
+      {loaded + zwcopy::kCopyBufferSize, Lines({"A.TXT", "BUCH.TRE", "BUCH.TIN"}), 0},
+      {loaded + kDefaultHeapReserve - 1, kLoadFailed, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.capacity);
@@ -294,7 +295,7 @@ TEST_F(ZwCopyTest, MemoryForTheCopyBuffer) {
     fs::create_directories(target);
     SetHeapCapacity(c.capacity);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(zwcopy::RunZwCopy({"BUCH", target}), 0);
+    EXPECT_EQ(zwcopy::RunZwCopy({"BUCH", target}), c.exitCode);
     std::fflush(stdout);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
     EXPECT_EQ(HeapInUse(), 0u);
