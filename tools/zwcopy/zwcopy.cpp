@@ -143,6 +143,18 @@ void CopyLinkedFile(const std::string& fileName, TargetFolder& folder,
   }
 }
 
+// The name of the copies of the project files: the project's base name in
+// upper case, as every file of our formats is spelt; a folder in front
+// keeps its case.
+std::string CopyName(const std::string& name) {
+  std::string copy = name;
+  const std::size_t base = copy.find_last_of("/\\");
+  for (std::size_t i = base == std::string::npos ? 0 : base + 1; i < copy.size(); ++i) {
+    if (copy[i] >= 'a' && copy[i] <= 'z') copy[i] = static_cast<char>(copy[i] - 'a' + 'A');
+  }
+  return copy;
+}
+
 bool KeyWasPressed() {
   if (!KeyPressed()) return false;
   if (ReadKey() == 0) ReadKey();  // an extended key brings its scan code
@@ -201,12 +213,12 @@ bool CopyRun(TreeStore tree, const std::string& name, const std::string& targetD
       }
     }
   }
-  // The copies are named as the progress lines say.
+  const std::string copyName = CopyName(name);
   CrtWriteLn("Kopiere Datei: " + name + ".TRE");
-  CopyFile(name + ".tre", targetDir + name + ".TRE");
+  CopyFile(name + ".tre", targetDir + copyName + ".TRE");
   if (CopyFailed) stopped = true;
   CrtWriteLn("Kopiere Datei: " + name + ".TIN");
-  CopyFile(name + ".tin", targetDir + name + ".TIN");
+  CopyFile(name + ".tin", targetDir + copyName + ".TIN");
   if (CopyFailed) stopped = true;
   HeapFree(copyBuffer, kCopyBufferSize);
   copyBuffer = nullptr;

@@ -22,9 +22,9 @@ extern bool CopyFailed;
 void CopyFile(const std::string& source, const std::string& target);
 
 // Copies the linked files of the loaded tree in pre-order, then name.tre and
-// name.tin, into targetDir (ending in "/" or "\"). Returns true when the walk
-// was stopped by a key or a copy failed; without memory for the copy buffer
-// it says so, copies nothing, sets CopyFailed and returns false.
+// name.tin (as NAME.TRE and NAME.TIN, upper case whatever the case typed), into targetDir (ending
+// in "/" or "\"). Returns true when the walk was stopped by a key or a copy failed; without memory
+// for the copy buffer it says so, copies nothing, sets CopyFailed and returns false.
 bool CopyRun(TreeStore tree, const std::string& name, const std::string& targetDir);
 
 // The whole program: args are the command-line arguments without the

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -131,6 +132,16 @@ TEST_F(ZwCopyTest, ProjectWithoutLinkedFilesCopiesOnlyProjectFiles) {
   EXPECT_EQ(Run("LEER " + target), Lines({"LEER.TRE", "LEER.TIN"}));
   EXPECT_EQ(Read(target + "LEER.TRE").size(), 2 * kTopicRecordSize);
   EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 2);
+}
+
+TEST_F(ZwCopyTest, CopiesOfTheProjectFilesAreUpperCase) {
+  MakeProject("roman", {{1, ""}});
+  int code = -1;
+  EXPECT_EQ(Run("roman " + target, &code), "Kopiere Datei: roman.TRE\nKopiere Datei: roman.TIN\n");
+  EXPECT_EQ(code, 0);
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(target)) names.insert(entry.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"ROMAN.TIN", "ROMAN.TRE"}));
 }
 
 TEST_F(ZwCopyTest, FileSizesAroundTheBuffer) {
