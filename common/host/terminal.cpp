@@ -268,14 +268,11 @@ std::string TerminalTypeRefusal() {
     case TerminalTypeCheck::Usable:
       return {};
     case TerminalTypeCheck::NoCursor:
-      return "Das Terminal TERM=" + type +
-             " kann den Cursor nicht setzen; bitte z. B. mit TERM=xterm-256color starten.";
+      return "TERM=" + type + " kann keinen Cursor setzen; bitte TERM=xterm-256color nehmen.";
     case TerminalTypeCheck::Unknown:
       break;
   }
-  return "Zu TERM=" + type +
-         " gibt es keine Terminal-Beschreibung (terminfo); bitte z. B. mit TERM=xterm-256color "
-         "starten.";
+  return "TERM=" + type + " ist in terminfo unbekannt; bitte TERM=xterm-256color nehmen.";
 }
 
 std::string TerminalStartFailure(std::string_view program, std::string_view noTerminal) {
