@@ -120,10 +120,18 @@ void PrepareGlyphs() {
   }
 }
 
+// A terminfo string as the bytes to send: padding ("$<50>", a delay for
+// slow hardware terminals) is left out, as no terminal emulator needs it.
 std::string Cap(const char* name) {
   char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-  return value;
+  std::string bytes = value;
+  for (std::size_t at = bytes.find("$<"); at != std::string::npos; at = bytes.find("$<", at)) {
+    const std::size_t end = bytes.find('>', at);
+    if (end == std::string::npos) break;
+    bytes.erase(at, end + 1 - at);
+  }
+  return bytes;
 }
 
 // Bracketed paste (xterm's private mode 2004): the terminal marks pasted

@@ -550,8 +550,10 @@ TEST_F(ZweigE2eTest, PastedLinesAreTextNotCommands) {
 
 // A terminal type this machine has no description of (or none at all) runs
 // with an xterm description; one that cannot place the cursor is refused.
+// Terminals without an alternate screen (the Linux console, vt100) are
+// cleared on the way out.
 TEST_F(ZweigE2eTest, TerminalTypes) {
-  for (const std::string type : {"zw-unbekanntes-terminal", "-"}) {
+  for (const std::string type : {"zw-unbekanntes-terminal", "-", "linux", "vt100"}) {
     SCOPED_TRACE(type);
     TmuxTerminal term;
     ASSERT_TRUE(StartZweig(term, "", type));
@@ -561,6 +563,9 @@ TEST_F(ZweigE2eTest, TerminalTypes) {
     ASSERT_TRUE(AwaitEnd(term, screen));
     EXPECT_TRUE(screen.Contains("ZW-ENDE 0\n")) << screen.Text();
     EXPECT_TRUE(screen.Contains("ZW-TTY gleich")) << screen.Text();
+    EXPECT_FALSE(ShowsDesktop(screen)) << screen.Text();
+    EXPECT_EQ(screen.FindRow("ZW-ENDE"), 0) << screen.Text();
+    EXPECT_FALSE(screen.Contains("$<")) << "terminfo padding sent as text";
   }
   TmuxTerminal term;
   ASSERT_TRUE(StartZweig(term, "", "dumb"));
