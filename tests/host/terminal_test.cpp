@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "common/host/crt.h"
+#include "common/host/curses_screen.h"
 #include "common/host/keys.h"
 #include "common/host/term_input.h"
 #include "common/host/term_render.h"
@@ -118,6 +119,15 @@ struct StyleCase {
   ColorDepth depth;
   CellStyle style;
 };
+
+// What the terminal's type allows: the types of ncurses-base.
+TEST(Terminal, TypesThatRunFallBackOrAreRefused) {
+  EXPECT_EQ(CheckTerminalType("xterm"), TerminalTypeCheck::Usable);
+  EXPECT_EQ(CheckTerminalType("linux"), TerminalTypeCheck::Usable);
+  EXPECT_EQ(CheckTerminalType("dumb"), TerminalTypeCheck::NoCursor);
+  EXPECT_EQ(CheckTerminalType("zw-kein-solches-terminal"), TerminalTypeCheck::Unknown);
+  EXPECT_EQ(CheckTerminalType(""), TerminalTypeCheck::Unknown);
+}
 
 TEST(Render, AttributeStyles) {
   const StyleCase cases[] = {
