@@ -1,10 +1,12 @@
-# Front door: make build | test | run | bench | package | format
+# Front door: make build | test | run | run-fresh | bench | package | format
+#   make run           builds zweig alone and starts it on scratch/example
+#   make run FRESH=1   (or make run-fresh) starts on a new copy of the example
 BUILD     ?= build
 SANBUILD  ?= build-san
 BENCHBUILD?= build-bench
 JOBS      ?= $(shell nproc)
 
-.PHONY: build test test-plain test-san run bench package format clean
+.PHONY: build test test-plain test-san run run-fresh bench package format clean
 
 build:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -21,8 +23,13 @@ test-san:
 
 test: test-plain test-san
 
-run: build
-	bash scripts/run-example.sh $(BUILD)/bin
+run:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target zw_zweig
+	bash scripts/run-example.sh $(BUILD)/bin $(if $(FRESH),--fresh)
+
+run-fresh:
+	$(MAKE) run FRESH=1
 
 # The package folder dist/zweigwerk-1.4 and dist/zweigwerk-1.4.tar.gz, from
 # the programs alone (the tests are not built for it).

@@ -1,9 +1,11 @@
 #!/bin/bash
 # Front door for a fresh Debian machine: installs what the build needs when it
 # is missing, then runs the make target named as the argument (default: run).
-#   bash setup.sh run    start the workshop on the bundled example project
-#   bash setup.sh test   build everything and run all tests
-#   bash setup.sh package  build the package dist/zweigwerk-1.4 (and its .tar.gz)
+#   bash setup.sh run         build the workshop and start it on the example project
+#                             (scratch/example, kept from one run to the next)
+#   bash setup.sh run-fresh   the same on a new copy of the example
+#   bash setup.sh test        build everything and run all tests
+#   bash setup.sh package     build the package dist/zweigwerk-1.4 (and its .tar.gz)
 set -e
 cd "$(dirname "$0")"
 

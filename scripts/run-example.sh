@@ -1,14 +1,21 @@
 #!/bin/bash
-# Copies the example project into ./scratch/example (fresh every time) and
-# starts the workshop on it there; examples/ itself is never changed.
-#   bash scripts/run-example.sh <folder of the built programs>
+# Starts the workshop on the example project in ./scratch/example; examples/
+# itself is never changed. The copy is made on the first run and kept after
+# that, so that work on it is not lost; --fresh replaces it with a new copy.
+#   bash scripts/run-example.sh <folder of the built programs> [--fresh]
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="$(cd "${1:-$root/build/bin}" && pwd)"
 work="$root/scratch/example"
-rm -rf "$work"
-mkdir -p "$work"
-cp "$root"/examples/*.TRE "$root"/examples/*.TIN "$root"/examples/*.TXT "$work"/
+if [ "$2" = "--fresh" ]; then
+  rm -rf "$work"
+fi
+if [ -d "$work" ]; then
+  echo "Das Beispiel in $work wird weiterbenutzt (neu anfangen: make run FRESH=1)."
+else
+  mkdir -p "$work"
+  cp "$root"/examples/*.TRE "$root"/examples/*.TIN "$root"/examples/*.TXT "$work"/
+fi
 cd "$work"
 if [ ! -t 0 ] || [ ! -t 1 ]; then
   echo "zweig braucht ein Terminal; das Beispiel liegt in $work (zweig IMKEREI)."

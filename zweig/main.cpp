@@ -3,17 +3,20 @@
 #include <string>
 #include <vector>
 
+#include "common/host/process.h"
 #include "common/host/terminal.h"
 #include "zweig/main_loop.h"
 
 int main(int argc, char** argv) {
   if (!StartCursesTerminal()) {
-    std::fputs("zweig: ZWEIGWERK braucht ein Terminal (Standard-Ein- und -Ausgabe).\n", stderr);
-    return 1;
+    std::string line = TerminalStartFailure(
+        "zweig", "zweig: ZWEIGWERK braucht ein Terminal (Standard-Ein- und -Ausgabe).");
+    std::fprintf(stderr, "%s\n", line.c_str());
+    return kExitFailed;
   }
   std::vector<std::string> args;
   if (argc > 1) args.emplace_back(argv[1]);
-  RunZweig(args);
+  const int code = RunZweig(args);
   EndTerminal();
-  return 0;
+  return code;
 }

@@ -2,6 +2,7 @@
 
 #include "common/host/crt.h"
 #include "common/host/heap.h"
+#include "common/host/process.h"
 #include "common/project/project_files.h"
 #include "common/project/tree_store.h"
 #include "common/ui/dialogs.h"
@@ -253,7 +254,7 @@ void MainLoop() {
   }
 }
 
-void RunZweig(const std::vector<std::string>& args) {
+int RunZweig(const std::vector<std::string>& args) {
   InitWindows();
   HeapReserve = kDefaultHeapReserve;
   TreeError = false;
@@ -272,7 +273,7 @@ void RunZweig(const std::vector<std::string>& args) {
   MainLoop();
   CloseDesktop();
   DisposeMenus();
-  SaveOptions();
+  return SaveOptions() ? 0 : kExitFailed;
 }
 
 void ResetMainLoop() {

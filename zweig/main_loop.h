@@ -37,8 +37,9 @@ void MainLoop();
 
 // The whole program between taking over the terminal and giving it back:
 // start-up, LoadAtStart, MainLoop and the orderly end with zweig.opt
-// written.
-void RunZweig(const std::vector<std::string>& args);
+// written. Returns the exit code: 0, or kExitFailed when zweig.opt could not
+// be written.
+int RunZweig(const std::vector<std::string>& args);
 
 // Program-start state of this module. For tests.
 void ResetMainLoop();

@@ -193,13 +193,14 @@ std::string CrtReadLn(std::size_t maxLen) {
   }
   std::string line;
   for (;;) {
-    uint8_t key = ReadKey();
-    if (key == 0) {  // an extended key: drop its scan code too
+    bool pasted = false;
+    uint8_t key = ReadKeyOrPaste(PasteUse::Line, pasted);
+    if (key == 0 && !pasted) {  // an extended key: drop its scan code too
       ReadKey();
       continue;
     }
-    if (key == 13) break;
-    if (key == 8) {
+    if (key == 13 && !pasted) break;
+    if (key == 8 && !pasted) {
       if (!line.empty()) {
         line.pop_back();
         CrtWrite("\b \b");
@@ -232,6 +233,19 @@ bool KeyPressedWithin(int milliseconds) {
 uint8_t ReadKey() {
   if (plainMode) std::fflush(stdout);
   return BackendReadKeyByte();
+}
+
+bool PasteAhead() {
+  return BackendPasteAhead();
+}
+
+bool KeyOrPasteWaiting(PasteUse use) {
+  return BackendKeyWaiting(use);
+}
+
+uint8_t ReadKeyOrPaste(PasteUse use, bool& pasted) {
+  if (plainMode) std::fflush(stdout);
+  return BackendReadKeyByte(use, &pasted);
 }
 
 void Beep() {

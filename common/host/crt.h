@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/host/key_queue.h"
+
 // Current text attribute used by all console output.
 extern uint8_t TextAttr;
 // Text-window corners, 0-based: low byte column, high byte row.
@@ -40,7 +42,8 @@ void CrtWrite(std::string_view text);
 // CrtWrite(text) followed by CR LF.
 void CrtWriteLn(std::string_view text = {});
 // Reads a line with echo at the cursor (Backspace edits, Enter ends; the
-// line feed is echoed). At most maxLen characters.
+// line feed is echoed). At most maxLen characters. A paste enters its first
+// line.
 std::string CrtReadLn(std::size_t maxLen = 255);
 
 // True when a key byte is waiting (never in plain mode without a terminal).
@@ -52,6 +55,17 @@ bool KeyPressedWithin(int milliseconds);
 // Reads one key byte, waiting for it; an extended key yields 0 and then its
 // scan code on the next call.
 uint8_t ReadKey();
+
+// Text pasted into the terminal is not keys: KeyPressed does not see it and
+// ReadKey skips it (it is dropped). Readers that take text read it here, as
+// far as `use` takes it (key_queue.h): a key byte as ReadKey gives it, or a
+// byte of pasted text (`pasted` true).
+uint8_t ReadKeyOrPaste(PasteUse use, bool& pasted);
+// True when a key byte or pasted text that `use` takes is waiting.
+bool KeyOrPasteWaiting(PasteUse use);
+// True when the next byte for a text reader is pasted text (a key typed
+// after it waits behind it).
+bool PasteAhead();
 
 // Beep (the bell).
 void Beep();

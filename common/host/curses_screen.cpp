@@ -2,6 +2,7 @@
 
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
+#include <ncursesw/term.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -9,8 +10,10 @@
 #include <cctype>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <string_view>
 
 #include "common/host/cp437.h"
 #include "common/host/video.h"
@@ -18,6 +21,8 @@
 namespace {
 
 SCREEN* cursesScreen = nullptr;
+TerminalTypeCheck refusedCheck = TerminalTypeCheck::Usable;
+std::string refusedType;
 ColorDepth depth = ColorDepth::None;
 std::array<uint8_t, kVideoBytes> shadow{};
 bool shadowValid = false;
@@ -115,18 +120,85 @@ void PrepareGlyphs() {
   }
 }
 
+// A terminfo string as the bytes to send: padding ("$<50>", a delay for
+// slow hardware terminals) is left out, as no terminal emulator needs it.
 std::string Cap(const char* name) {
   char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-  return value;
+  std::string bytes = value;
+  for (std::size_t at = bytes.find("$<"); at != std::string::npos; at = bytes.find("$<", at)) {
+    const std::size_t end = bytes.find('>', at);
+    if (end == std::string::npos) break;
+    bytes.erase(at, end + 1 - at);
+  }
+  return bytes;
 }
+
+// Bracketed paste (xterm's private mode 2004): the terminal marks pasted
+// text, so that it can be taken as text. Terminals that lack the mode
+// ignore it.
+constexpr char kPasteOn[] = "\x1b[?2004h";
+constexpr char kPasteOff[] = "\x1b[?2004l";
+
+void WriteOut(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+}
+
+// The bytes that end our use of the screen: on a terminal without an
+// alternate screen (the Linux console) the last screen is cleared, so that
+// the shell's prompt does not land inside it.
+std::string LeaveScreenBytes() {
+  return Cap("rmcup").empty() ? Cap("clear") : std::string();
+}
+
+// Descriptions that stand in for a terminal type terminfo does not know.
+constexpr const char* kFallbackTypes[] = {"xterm-256color", "xterm"};
 
 }  // namespace
 
+TerminalTypeCheck CheckTerminalType(const char* name) {
+  if (name == nullptr || *name == '\0') return TerminalTypeCheck::Unknown;
+  int status = 0;
+  if (setupterm(name, STDOUT_FILENO, &status) != OK) {
+    // 1: a hardcopy terminal; 0 and -1: no description (or no database).
+    return status == 1 ? TerminalTypeCheck::NoCursor : TerminalTypeCheck::Unknown;
+  }
+  const char* cup = tigetstr("cup");
+  const bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  return addressable ? TerminalTypeCheck::Usable : TerminalTypeCheck::NoCursor;
+}
+
+TerminalTypeCheck CursesRefusal(std::string& type) {
+  type = refusedType;
+  return refusedCheck;
+}
+
 bool CursesOpen() {
   if (cursesScreen != nullptr) return true;
+  refusedCheck = TerminalTypeCheck::Usable;
+  refusedType.clear();
+  const char* term = std::getenv("TERM");
+  std::string type = term != nullptr ? term : "";
+  TerminalTypeCheck check = CheckTerminalType(type.c_str());
+  if (check == TerminalTypeCheck::Unknown) {
+    for (const char* fallback : kFallbackTypes) {
+      if (CheckTerminalType(fallback) != TerminalTypeCheck::Usable) continue;
+      // Programs started from here get the same description.
+      setenv("TERM", fallback, 1);
+      type = fallback;
+      check = TerminalTypeCheck::Usable;
+      break;
+    }
+  }
+  if (check != TerminalTypeCheck::Usable) {
+    refusedCheck = check;
+    refusedType = term != nullptr ? term : "";
+    return false;
+  }
   ChooseLocale();
-  cursesScreen = newterm(nullptr, stdout, stdin);
+  cursesScreen = newterm(type.c_str(), stdout, stdin);
   if (cursesScreen == nullptr) return false;
   set_term(cursesScreen);
   raw();
@@ -145,13 +217,16 @@ bool CursesOpen() {
   cursorShown = -1;
   shadowValid = false;
   PrepareGlyphs();
+  WriteOut(kPasteOn);
   return true;
 }
 
 void CursesClose() {
   if (cursesScreen == nullptr) return;
+  WriteOut(kPasteOff);
   curs_set(1);
   endwin();
+  WriteOut(LeaveScreenBytes());
   delscreen(cursesScreen);
   cursesScreen = nullptr;
   std::fflush(stdout);
@@ -197,6 +272,7 @@ void CursesResize() {
 
 void CursesSuspend() {
   if (cursesScreen == nullptr) return;
+  WriteOut(kPasteOff);
   def_prog_mode();
   curs_set(1);
   cursorShown = -1;
@@ -207,6 +283,7 @@ void CursesSuspend() {
 void CursesResume() {
   if (cursesScreen == nullptr) return;
   reset_prog_mode();
+  WriteOut(kPasteOn);
   CursesResize();
 }
 
@@ -262,7 +339,7 @@ std::vector<KeySequence> CursesKeyTable() {
 
 std::string CursesRestoreBytes() {
   if (cursesScreen == nullptr) return {};
-  std::string bytes;
+  std::string bytes = kPasteOff;
   std::string cup = Cap("cup");
   if (!cup.empty()) {
     const char* moved = tiparm(cup.c_str(), LINES - 1, 0);
@@ -271,5 +348,6 @@ std::string CursesRestoreBytes() {
   bytes += Cap("sgr0");
   bytes += Cap("cnorm");
   bytes += Cap("rmcup");
+  bytes += LeaveScreenBytes();
   return bytes;
 }

@@ -8,9 +8,19 @@
 #include "common/host/keys.h"
 #include "common/host/term_render.h"
 
+// What terminfo says of a terminal type: usable, not known (no
+// description), or known but unable to address the cursor (dumb, hardcopy).
+enum class TerminalTypeCheck { Usable, Unknown, NoCursor };
+TerminalTypeCheck CheckTerminalType(const char* name);
+
 // Starts curses on stdin/stdout (raw, no echo, no curses key decoding).
-// False when the terminal cannot be driven.
+// A type terminfo does not know (or TERM unset) runs with the first xterm
+// description the machine has, which TERM then names for programs started
+// from here. False when the terminal cannot be driven.
 bool CursesOpen();
+// Why the last CursesOpen refused the terminal type (Usable: it did not),
+// and the TERM it refused.
+TerminalTypeCheck CursesRefusal(std::string& type);
 // Ends curses and gives the terminal back. Safe when not open.
 void CursesClose();
 bool CursesIsOpen();

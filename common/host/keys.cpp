@@ -229,6 +229,11 @@ KeyDecode DecodeCsi(std::string_view input, bool final) {
   int params[4];
   int count = 0;
   if (!ParseParams(input.substr(2, paramEnd - 2), params, count)) return Complete(consumed);
+  if (last == '~' && count == 1 && params[0] == 200) {
+    KeyDecode start = Complete(consumed);
+    start.mark = KeyDecode::PasteStart;
+    return start;
+  }
   switch (last) {
     case '~':
     case '^':    // rxvt: Ctrl
@@ -246,23 +251,31 @@ KeyDecode DecodeCsi(std::string_view input, bool final) {
   }
 }
 
-KeyDecode DecodeOrdinary(std::string_view input, bool final) {
-  auto b = static_cast<uint8_t>(input[0]);
-  if (b == 0x7F || b == 0x08) return Complete(1, "\x08");
-  if (b == '\r' || b == '\n') return Complete(1, "\r");
-  if (b == 0x00) return Complete(1);  // Ctrl-Space: no PC character
-  if (b < 0x80) return Complete(1, std::string(1, static_cast<char>(b)));
+// A UTF-8 character at the front of input as CP437: its code, else its
+// stand-in, else nothing.
+KeyDecode DecodeCharacter(std::string_view input, bool final) {
   Utf8Step step = DecodeUtf8(input);
   if (step.status == Utf8Step::Incomplete) return Incomplete(input, final);
   if (step.status == Utf8Step::Invalid) return Complete(1);
   int code = UnicodeToCp437(step.ch);
-  if (code < 0) return Complete(step.length);
+  if (code < 0) return Complete(step.length, std::string(Cp437StandIn(step.ch)));
   // The glyphs of the control range (arrows, card suits) would act as control
   // keys: they are not typed. The Latin-1 ones keep their codes, as the German
   // PC keyboard gives them (Shift-3 types the section sign as 21).
   if (code < 0x20 && step.ch > 0xFF) return Complete(step.length);
   return Complete(step.length, std::string(1, static_cast<char>(code)));
 }
+
+KeyDecode DecodeOrdinary(std::string_view input, bool final) {
+  auto b = static_cast<uint8_t>(input[0]);
+  if (b == 0x7F || b == 0x08) return Complete(1, "\x08");
+  if (b == '\r') return Complete(1, "\r");  // Enter; LF (10) is Ctrl-J
+  if (b == 0x00) return Complete(1);        // Ctrl-Space: no PC character
+  if (b < 0x80) return Complete(1, std::string(1, static_cast<char>(b)));
+  return DecodeCharacter(input, final);
+}
+
+constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 }  // namespace
 
@@ -278,6 +291,40 @@ KeyDecode DecodeKey(std::string_view input, bool final) {
   KeyDecode inner = DecodeOrdinary(input.substr(1), final);
   if (inner.status == KeyDecode::NeedMore) return inner;
   return Complete(1 + inner.consumed);
+}
+
+KeyDecode DecodePastedText(std::string_view input, bool final) {
+  if (input.empty()) return Complete(0);
+  auto b = static_cast<uint8_t>(input[0]);
+  if (b == kEsc) {
+    if (input.starts_with(kPasteEnd)) {
+      KeyDecode end = Complete(kPasteEnd.size());
+      end.mark = KeyDecode::PasteEnd;
+      return end;
+    }
+    // Any other escape sequence is no text and goes whole; a lone Esc goes.
+    if (input.size() < 2) return final ? Complete(1) : NeedMore();
+    if (input[1] != '[' && input[1] != 'O') return Complete(1);
+    std::size_t j = 2;
+    while (j < input.size() && input[j] >= 0x20 && input[j] <= 0x3F) ++j;
+    if (j >= input.size()) return Incomplete(input, final);
+    return Complete(input[j] >= 0x40 && input[j] <= 0x7E ? j + 1 : j);
+  }
+  if (b == '\r') {
+    if (input.size() == 1 && !final) return NeedMore();  // LF may follow
+    return Complete(input.size() >= 2 && input[1] == '\n' ? 2 : 1, "\r");
+  }
+  if (b == '\n') return Complete(1, "\r");
+  if (b == '\t') return Complete(1, "\t");
+  if (b < 0x20 || b == 0x7F) return Complete(1);
+  if (b >= 0x80) return DecodeCharacter(input, final);
+  // A run of printable ASCII at once.
+  std::size_t n = 1;
+  while (n < input.size() && static_cast<uint8_t>(input[n]) >= 0x20 &&
+         static_cast<uint8_t>(input[n]) < 0x7F) {
+    ++n;
+  }
+  return Complete(n, std::string(input.substr(0, n)));
 }
 
 KeyDecode DecodeKey(std::string_view input, bool final, const std::vector<KeySequence>& table) {

@@ -24,15 +24,28 @@ struct KeyDecode {
     Complete,  // `consumed` bytes formed one key (or an ignored sequence)
     NeedMore,  // the buffer is a proper prefix of a sequence: wait briefly
   } status = Complete;
+  // The terminal's bracketed paste: the bytes between its start and end
+  // marks are pasted text, not keys.
+  enum Mark { NoMark, PasteStart, PasteEnd } mark = NoMark;
   std::size_t consumed = 0;
-  std::string pcBytes;  // "" for an ignored key, 1 byte ordinary, 2 bytes 0+scan
+  // A key: "" when ignored, 1 byte ordinary (or a stand-in of several
+  // ordinary keys), 2 bytes 0+scan. Pasted text: its CP437 bytes.
+  std::string pcBytes;
 };
 
 // Decodes one key from the front of `input` (xterm, tmux/screen and Linux
-// console sequences; UTF-8 characters to CP437). `final` tells that no more
-// bytes are coming soon (the Esc delay has passed): a lone Esc then is the
-// Esc key and an incomplete sequence is given up. Pure function.
+// console sequences; UTF-8 characters to CP437 or their stand-ins). `final`
+// tells that no more bytes are coming soon (the Esc delay has passed): a
+// lone Esc then is the Esc key and an incomplete sequence is given up. The
+// start of a bracketed paste comes as the mark PasteStart. Pure function.
 KeyDecode DecodeKey(std::string_view input, bool final);
+
+// Decodes pasted text from the front of `input`, inside a bracketed paste:
+// characters as CP437 bytes (stand-ins where the code page lacks one), each
+// line end (CR LF, LF or CR) as one CR, a Tab as 9; other control bytes and
+// escape sequences are dropped. The end of the paste comes as the mark
+// PasteEnd. Pure function.
+KeyDecode DecodePastedText(std::string_view input, bool final);
 
 // A key sequence of the terminal's own description (terminfo), consulted
 // before the built-in forms: the bytes the terminal sends and the PC key

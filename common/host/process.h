@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+// The exit code of one of our programs when its run failed (a wrong call
+// that shows the usage text included); a run that did its work ends with 0.
+constexpr int kExitFailed = 1;
+
 struct ProgramRun {
   bool started = false;  // false: not found or not executable (exec failed)
   int exitCode = 0;      // the program's own exit code (never an error)
@@ -17,7 +21,8 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
 
 // Tests: replace the real runner; the hook gets program and args. nullptr
 // restores the real one.
-using ProgramRunner = std::function<ProgramRun(const std::string&, const std::vector<std::string>&)>;
+using ProgramRunner =
+    std::function<ProgramRun(const std::string&, const std::vector<std::string>&)>;
 void SetProgramRunnerForTests(ProgramRunner runner);
 
 // Quotes text for the POSIX shell as one word ('...' with ' as '\'').

@@ -9,7 +9,8 @@ void TermInput::Reset(int fd, std::vector<KeySequence> table) {
   fd_ = fd;
   table_ = std::move(table);
   raw_.clear();
-  keys_.clear();
+  keys_.Clear();
+  inPaste_ = false;
   eof_ = fd < 0;
 }
 
@@ -39,27 +40,39 @@ void TermInput::ReadAvailable() {
 
 void TermInput::Decode() {
   bool final = eof_ || std::chrono::steady_clock::now() - lastByte_ >= kEscDelay;
-  while (!raw_.empty()) {
-    KeyDecode d = DecodeKey(raw_, final, table_);
+  std::size_t at = 0;
+  while (at < raw_.size()) {
+    std::string_view rest = std::string_view(raw_).substr(at);
+    KeyDecode d = inPaste_ ? DecodePastedText(rest, final) : DecodeKey(rest, final, table_);
     if (d.status == KeyDecode::NeedMore || d.consumed == 0) break;
-    for (char c : d.pcBytes) keys_.push_back(static_cast<uint8_t>(c));
-    raw_.erase(0, d.consumed);
+    if (d.mark == KeyDecode::PasteStart) {
+      inPaste_ = true;
+      keys_.StartPaste();
+    } else if (d.mark == KeyDecode::PasteEnd) {
+      inPaste_ = false;
+    } else if (inPaste_) {
+      keys_.PushPasted(d.pcBytes);
+    } else {
+      keys_.PushKeys(d.pcBytes);
+    }
+    at += d.consumed;
   }
+  raw_.erase(0, at);
 }
 
-bool TermInput::KeyReady() {
-  if (keys_.empty()) {
+bool TermInput::KeyReady(PasteUse use) {
+  if (!keys_.Ready(use)) {
     ReadAvailable();
     Decode();
   }
-  return !keys_.empty();
+  return keys_.Ready(use);
 }
 
-bool TermInput::WaitForKey(int timeoutMs, int wakeFd) {
+bool TermInput::WaitForKey(int timeoutMs, int wakeFd, PasteUse use) {
   using namespace std::chrono;
   auto deadline = steady_clock::now() + milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
   for (;;) {
-    if (KeyReady()) return true;
+    if (KeyReady(use)) return true;
     if (eof_) return false;
     int wait = -1;
     if (timeoutMs >= 0) {
@@ -83,9 +96,6 @@ bool TermInput::WaitForKey(int timeoutMs, int wakeFd) {
   }
 }
 
-uint8_t TermInput::TakeByte() {
-  if (keys_.empty()) return 0;
-  uint8_t b = keys_.front();
-  keys_.pop_front();
-  return b;
+uint8_t TermInput::TakeByte(PasteUse use, bool* pasted) {
+  return keys_.Take(use, pasted);
 }

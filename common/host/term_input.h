@@ -4,10 +4,10 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
+#include "common/host/key_queue.h"
 #include "common/host/keys.h"
 
 constexpr std::chrono::milliseconds kEscDelay{25};
@@ -19,17 +19,21 @@ class TermInput {
   void Reset(int fd, std::vector<KeySequence> table = {});
 
   // Reads what the descriptor has without waiting and decodes it; true when
-  // a PC key byte is ready.
-  bool KeyReady();
-  // Waits up to timeoutMs (-1: no limit) for a PC key byte. Returns early
-  // (false) when wakeFd (if not -1) becomes readable, on a signal, and at the
-  // end of input.
-  bool WaitForKey(int timeoutMs, int wakeFd = -1);
-  // The next PC key byte; KeyReady() must have been true.
-  uint8_t TakeByte();
+  // a PC key byte (or pasted text `use` takes) is ready.
+  bool KeyReady(PasteUse use = PasteUse::None);
+  // Waits up to timeoutMs (-1: no limit) for a PC key byte (or pasted text
+  // `use` takes). Returns early (false) when wakeFd (if not -1) becomes
+  // readable, on a signal, and at the end of input.
+  bool WaitForKey(int timeoutMs, int wakeFd = -1, PasteUse use = PasteUse::None);
+  // The next PC key byte (or pasted byte); KeyReady(use) must have been true.
+  uint8_t TakeByte(PasteUse use = PasteUse::None, bool* pasted = nullptr);
+  // True when the next byte for a text reader is pasted text.
+  bool PasteAhead() { return keys_.PasteAhead(); }
   // True when the descriptor reported end of input (or an error) and no
-  // key bytes are left.
-  bool Exhausted() const { return eof_ && raw_.empty() && keys_.empty(); }
+  // byte for `use` is left.
+  bool Exhausted(PasteUse use = PasteUse::None) {
+    return eof_ && raw_.empty() && !keys_.Ready(use);
+  }
 
  private:
   void ReadAvailable();
@@ -38,7 +42,8 @@ class TermInput {
   int fd_ = -1;
   std::vector<KeySequence> table_;
   std::string raw_;
-  std::deque<uint8_t> keys_;
+  KeyQueue keys_;
+  bool inPaste_ = false;  // between the marks of a bracketed paste
   std::chrono::steady_clock::time_point lastByte_{};
   bool eof_ = false;
 };

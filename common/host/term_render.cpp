@@ -22,11 +22,17 @@ CellStyle StyleForAttribute(uint8_t attr, ColorDepth depth) {
       style.bg = TerminalColor(bg & 7);
       style.bold = (fg & 8) != 0;
       break;
-    case ColorDepth::None:
-      style.reverse = (bg & 7) == 7;
-      style.underline = !style.reverse && (fg & 7) == 1;
+    case ColorDepth::None: {
+      // Light backgrounds show reversed, bright foregrounds bold, and a
+      // foreground in colour underlined (blue was underlined on the PC's
+      // monochrome screen), so that cells that differ in colour differ here.
+      const int bgBase = bg & 7;
+      const int fgBase = fg & 7;
+      style.reverse = bg >= 8 || bgBase == 2 || bgBase == 3 || bgBase == 6 || bgBase == 7;
       style.bold = (fg & 8) != 0;
+      style.underline = fgBase != 0 && fgBase != 7;
       break;
+    }
   }
   return style;
 }

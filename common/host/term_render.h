@@ -20,8 +20,9 @@ struct CellStyle {
 
 // 16 colours: both nibbles as they are (bright backgrounds included).
 // 8 colours: a bright foreground becomes bold, a bright background its dark
-// twin. No colour: light background (7 or 15) reverse, foreground 1
-// underline, bright foreground bold, anything else plain.
+// twin. No colour: a light background (green, cyan, brown, light grey or
+// any bright one) reverse, a bright foreground bold, a foreground in colour
+// (blue to brown) underline; any combination of the three.
 CellStyle StyleForAttribute(uint8_t attr, ColorDepth depth);
 
 // The terminal colour number of a PC colour 0-15.

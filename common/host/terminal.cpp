@@ -27,7 +27,7 @@ constexpr auto kPollPresentInterval = std::chrono::milliseconds(40);
 BackendKind backend = BackendKind::None;
 
 // Headless backend.
-std::deque<uint8_t> headlessKeys;
+KeyQueue headlessKeys;
 std::function<uint8_t()> starvedHandler;
 int beepCount = 0;
 
@@ -220,12 +220,12 @@ void UseStdinForKeys(std::vector<KeySequence> table = {}) {
   _exit(129);
 }
 
-uint8_t ReadStdinKey() {
+uint8_t ReadStdinKey(PasteUse use, bool* pasted) {
   if (!inputOnStdin) UseStdinForKeys();
-  while (!input.KeyReady()) {
-    if (!input.WaitForKey(-1) && input.Exhausted()) EndOfInput();
+  while (!input.KeyReady(use)) {
+    if (!input.WaitForKey(-1, -1, use) && input.Exhausted(use)) EndOfInput();
   }
-  return input.TakeByte();
+  return input.TakeByte(use, pasted);
 }
 
 }  // namespace
@@ -237,8 +237,6 @@ bool HaveTerminal() {
 bool StartCursesTerminal() {
   EndTerminal();
   if (!HaveTerminal()) return false;
-  const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0') return false;
   std::fflush(stdout);
   shellModesSaved = tcgetattr(STDIN_FILENO, &shellModes) == 0;
   OpenWakePipe();
@@ -264,6 +262,25 @@ bool StartCursesTerminal() {
   return true;
 }
 
+std::string TerminalTypeRefusal() {
+  std::string type;
+  switch (CursesRefusal(type)) {
+    case TerminalTypeCheck::Usable:
+      return {};
+    case TerminalTypeCheck::NoCursor:
+      return "TERM=" + type + " kann keinen Cursor setzen; bitte TERM=xterm-256color nehmen.";
+    case TerminalTypeCheck::Unknown:
+      break;
+  }
+  return "TERM=" + type + " ist in terminfo unbekannt; bitte TERM=xterm-256color nehmen.";
+}
+
+std::string TerminalStartFailure(std::string_view program, std::string_view noTerminal) {
+  std::string refusal = TerminalTypeRefusal();
+  if (refusal.empty()) return std::string(noTerminal);
+  return std::string(program) + ": " + refusal;
+}
+
 void StartPlainTerminal() {
   EndTerminal();
   SetCrtPlainMode(true);
@@ -274,6 +291,7 @@ void StartPlainTerminal() {
     shellModesSaved = true;
     plainModes = shellModes;
     plainModes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    plainModes.c_iflag &= static_cast<tcflag_t>(~ICRNL);  // Enter is CR, Ctrl-J LF
     plainModes.c_cc[VMIN] = 1;
     plainModes.c_cc[VTIME] = 0;
     InstallHandlers(false);
@@ -289,7 +307,7 @@ void StartPlainTerminal() {
 void StartHeadlessTerminal() {
   EndTerminal();
   backend = BackendKind::Headless;
-  headlessKeys.clear();
+  headlessKeys.Clear();
   starvedHandler = nullptr;
   beepCount = 0;
   SetCrtPlainMode(false);
@@ -358,29 +376,28 @@ void ResumeTerminal() {
   }
 }
 
-bool BackendKeyWaiting() {
+bool BackendKeyWaiting(PasteUse use) {
   switch (backend) {
     case BackendKind::Headless:
-      return !headlessKeys.empty();
+      return headlessKeys.Ready(use);
     case BackendKind::Plain:
-      return plainKeys && input.KeyReady();
+      return plainKeys && input.KeyReady(use);
     case BackendKind::Curses:
       if (Clock::now() - lastPresent >= kPollPresentInterval) Present();
-      return input.KeyReady();
+      return input.KeyReady(use);
     case BackendKind::None:
       return false;
   }
   return false;
 }
 
-uint8_t BackendReadKeyByte() {
+uint8_t BackendReadKeyByte(PasteUse use, bool* pasted) {
+  if (pasted != nullptr) *pasted = false;
   switch (backend) {
     case BackendKind::Headless: {
-      if (!headlessKeys.empty()) {
-        uint8_t b = headlessKeys.front();
-        headlessKeys.pop_front();
-        return b;
-      }
+      if (headlessKeys.Ready(use)) return headlessKeys.Take(use, pasted);
+      // Pasted text this reader does not take is gone.
+      if (use == PasteUse::None) headlessKeys.Clear();
       if (starvedHandler) return starvedHandler();
       std::fputs("headless terminal: a key was read but none is queued\n", stderr);
       std::fflush(stderr);
@@ -389,15 +406,28 @@ uint8_t BackendReadKeyByte() {
     case BackendKind::Curses:
       for (;;) {
         HandleResize();
-        if (input.KeyReady()) return input.TakeByte();
+        if (input.KeyReady(use)) return input.TakeByte(use, pasted);
         Present();
-        if (!input.WaitForKey(-1, wakePipe[0]) && input.Exhausted()) EndOfInput();
+        if (!input.WaitForKey(-1, wakePipe[0], use) && input.Exhausted(use)) EndOfInput();
       }
     case BackendKind::Plain:
     case BackendKind::None:
-      return ReadStdinKey();
+      return ReadStdinKey(use, pasted);
   }
   return 0;
+}
+
+bool BackendPasteAhead() {
+  switch (backend) {
+    case BackendKind::Headless:
+      return headlessKeys.PasteAhead();
+    case BackendKind::Plain:
+    case BackendKind::Curses:
+      return input.PasteAhead();
+    case BackendKind::None:
+      return false;
+  }
+  return false;
 }
 
 void BackendBeep() {
@@ -420,20 +450,24 @@ void BackendBeep() {
 }
 
 void HeadlessPushKeys(std::string_view bytes) {
-  for (char c : bytes) headlessKeys.push_back(static_cast<uint8_t>(c));
+  headlessKeys.PushKeys(bytes);
 }
 
 void HeadlessPushKey(uint16_t keyCode) {
   if ((keyCode & 0xFF) != 0) {
-    headlessKeys.push_back(static_cast<uint8_t>(keyCode & 0xFF));
+    headlessKeys.PushKeys(std::string(1, static_cast<char>(keyCode & 0xFF)));
   } else {
-    headlessKeys.push_back(0);
-    headlessKeys.push_back(static_cast<uint8_t>(keyCode >> 8));
+    headlessKeys.PushKeys(std::string(1, '\0') + static_cast<char>(keyCode >> 8));
   }
 }
 
+void HeadlessPushPaste(std::string_view text) {
+  headlessKeys.StartPaste();
+  headlessKeys.PushPasted(text);
+}
+
 std::size_t HeadlessPendingKeys() {
-  return headlessKeys.size();
+  return headlessKeys.Size();
 }
 
 void SetHeadlessStarvedHandler(std::function<uint8_t()> handler) {

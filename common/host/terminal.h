@@ -19,11 +19,21 @@
 #include <string>
 #include <string_view>
 
+#include "common/host/key_queue.h"
+
 enum class BackendKind { None, Headless, Plain, Curses };
 
 // Starts the full-screen terminal. Returns false (and prints nothing) when
-// stdin/stdout are not a terminal or curses cannot start.
+// stdin/stdout are not a terminal or the terminal cannot be driven. A
+// terminal type that terminfo does not know (or TERM unset) runs with an
+// xterm description; a type that cannot address the cursor is refused.
 bool StartCursesTerminal();
+// After StartCursesTerminal failed on a terminal whose type was refused: the
+// one line that says so (naming TERM), else "".
+std::string TerminalTypeRefusal();
+// The line for standard error after StartCursesTerminal failed: "program: "
+// and the refusal of the terminal type, or else the line noTerminal.
+std::string TerminalStartFailure(std::string_view program, std::string_view noTerminal);
 // Starts plain line output (see above).
 void StartPlainTerminal();
 // Starts the headless backend (tests). Clears the key queue, the beep count
@@ -44,15 +54,20 @@ void PresentScreen();
 void SuspendTerminal();
 void ResumeTerminal();
 
-// Low-level key source used by the console layer.
-bool BackendKeyWaiting();
-uint8_t BackendReadKeyByte();
+// Low-level key source used by the console layer: key bytes, and pasted
+// text as far as `use` takes it (key_queue.h). `pasted` tells which.
+bool BackendKeyWaiting(PasteUse use = PasteUse::None);
+uint8_t BackendReadKeyByte(PasteUse use = PasteUse::None, bool* pasted = nullptr);
+// True when the next byte for a text reader is pasted text.
+bool BackendPasteAhead();
 void BackendBeep();
 
 // Headless backend: queue key bytes (PC form: ordinary keys as their CP437
 // byte, extended keys as 0 followed by the scan code).
 void HeadlessPushKeys(std::string_view bytes);
 void HeadlessPushKey(uint16_t keyCode);  // 16-bit key code: low byte, or 0 + scan
+// Queues one paste: CP437 text, line ends as CR.
+void HeadlessPushPaste(std::string_view text);
 std::size_t HeadlessPendingKeys();
 // Called instead of aborting when a headless read finds the queue empty;
 // the handler returns the byte to deliver. Pass nullptr for the default

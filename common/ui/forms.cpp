@@ -134,13 +134,35 @@ void EditLine(std::string& s, uint8_t x, uint8_t y, uint8_t visibleWidth, uint8_
     }
   };
 
+  // A character key: inserted at the cursor when the field takes it.
+  auto type = [&](uint8_t ch) {
+    escArmed = false;
+    if (!AllowedChars.test(ch)) return;
+    if (firstKey) s.assign(length, ' ');
+    const std::size_t p = static_cast<std::size_t>(offset + cursor);  // 1-based, in s
+    if (p <= length) {
+      s.insert(s.begin() + static_cast<std::ptrdiff_t>(p - 1), static_cast<char>(ch));
+      s.pop_back();
+    }
+    right();
+  };
+
   do {
     GotoXY(x, y);
     CrtWrite(PadRight(std::string_view(s).substr(std::min<std::size_t>(offset, length)), width));
     GotoXY(x + cursor - 1, y);
     const std::size_t p = static_cast<std::size_t>(offset + cursor);  // 1-based, in s
 
-    key = ReadKeyCode();
+    // A paste enters its first line as typed characters: no pasted byte
+    // ends the edit or acts as a key.
+    bool pasted = false;
+    key = ReadKeyCodeOrPaste(PasteUse::Line, pasted);
+    if (pasted) {
+      type(static_cast<uint8_t>(key));
+      key = 0;
+      firstKey = false;
+      continue;
+    }
     switch (key) {
       case KeyEsc:
         if (!escArmed) {
@@ -193,19 +215,9 @@ void EditLine(std::string& s, uint8_t x, uint8_t y, uint8_t visibleWidth, uint8_
           --offset;
         }
         break;
-      default: {
-        escArmed = false;
-        uint8_t ch = static_cast<uint8_t>(key & 0xFF);
-        if (AllowedChars.test(ch)) {
-          if (firstKey) s.assign(length, ' ');
-          if (p <= length) {
-            s.insert(s.begin() + static_cast<std::ptrdiff_t>(p - 1), static_cast<char>(ch));
-            s.pop_back();
-          }
-          right();
-        }
+      default:
+        type(static_cast<uint8_t>(key & 0xFF));
         break;
-      }
     }
     firstKey = false;
   } while (!EndsEdit(key));

@@ -8,3 +8,9 @@ KeyCode ReadKeyCode() {
   if (first != 0) return first;
   return ExtendedKey(ReadKey());
 }
+
+KeyCode ReadKeyCodeOrPaste(PasteUse use, bool& pasted) {
+  const uint8_t first = ReadKeyOrPaste(use, pasted);
+  if (first != 0 || pasted) return first;
+  return ExtendedKey(ReadKey());
+}

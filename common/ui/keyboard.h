@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "common/host/key_queue.h"
 #include "common/host/keys.h"
 
 using KeyCode = uint16_t;
@@ -59,3 +60,8 @@ constexpr KeyCode KeyCtrlPgUp = ExtendedKey(scan::CtrlPgUp);    // 8400h
 // Waits for a key and returns its code; an extended key's two bytes are
 // folded into one code.
 KeyCode ReadKeyCode();
+
+// As ReadKeyCode, and text pasted into the terminal comes as well, as far as
+// `use` takes it (a one-line field: up to the first line end); `pasted`
+// tells that the code is a pasted character, never a command key.
+KeyCode ReadKeyCodeOrPaste(PasteUse use, bool& pasted);

@@ -222,6 +222,11 @@ void TmuxTerminal::Type(const std::string& text) {
   Tmux({"send-keys", "-l", text});
 }
 
+void TmuxTerminal::Paste(const std::string& text) {
+  Tmux({"set-buffer", "-b", "zw-paste", "--", text});
+  Tmux({"paste-buffer", "-p", "-d", "-b", "zw-paste"});
+}
+
 Screen TmuxTerminal::Capture() {
   return Screen::Parse(Tmux({"capture-pane", "-p", "-e"}).output);
 }

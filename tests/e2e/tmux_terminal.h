@@ -74,6 +74,9 @@ class TmuxTerminal {
   void Keys(const std::vector<std::string>& keys);
   // Text typed literally (UTF-8).
   void Type(const std::string& text);
+  // Text pasted as a terminal pastes it (UTF-8; "\n" line ends arrive as
+  // CR), bracketed when the program asked for that.
+  void Paste(const std::string& text);
   Screen Capture();
   // A tmux format of the pane, such as "#{pane_width}".
   std::string PaneFormat(const std::string& format);

@@ -28,12 +28,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the program given as $1 with the remaining arguments, with its pid in
-// zweig.pid, then reports how it ended and whether the terminal modes are
-// back as they were before it started. The pane stays open afterwards so the
-// screen can be read.
+// Runs the program given as $2 with the remaining arguments and TERM set to
+// $1 ("-": unset), with its pid in zweig.pid, then reports how it ended and
+// whether the terminal modes are back as they were before it started. The
+// pane stays open afterwards so the screen can be read.
 constexpr char kRunScript[] = R"sh(modes=$(stty -g)
-sh -c 'echo $$ > zweig.pid; exec "$@"' sh env TERM=xterm-256color "$@"
+term=$1
+shift
+if [ "$term" = "-" ]; then set -- env -u TERM "$@"; else set -- env TERM="$term" "$@"; fi
+sh -c 'echo $$ > zweig.pid; exec "$@"' sh "$@"
 echo "ZW-ENDE $?"
 if [ "$(stty -g)" = "$modes" ]; then echo "ZW-TTY gleich"; else echo "ZW-TTY anders"; fi
 exec sleep 3600
@@ -146,9 +149,12 @@ class ZweigE2eTest : public testing::Test {
     if (!folder_.empty()) fs::remove_all(folder_);
   }
 
-  // Starts zweig with the given arguments (already quoted for sh).
-  testing::AssertionResult StartZweig(TmuxTerminal& term, const std::string& arguments = "") {
-    if (!term.Start(folder_.string(), "sh run.sh " + ShellQuote(zweig_) + " " + arguments)) {
+  // Starts zweig with the given arguments (already quoted for sh) and TERM
+  // ("-": unset).
+  testing::AssertionResult StartZweig(TmuxTerminal& term, const std::string& arguments = "",
+                                      const std::string& type = "xterm-256color") {
+    if (!term.Start(folder_.string(),
+                    "sh run.sh " + ShellQuote(type) + " " + ShellQuote(zweig_) + " " + arguments)) {
       return testing::AssertionFailure() << "tmux did not start a session";
     }
     const std::string size = term.PaneFormat("#{pane_width}x#{pane_height}");
@@ -201,6 +207,21 @@ class ZweigE2eTest : public testing::Test {
     }
     return Await(term, "the highlight on \"" + text + "\"",
                  [&](const Screen& s) { return SelectedRow(s) == target; });
+  }
+
+  // Copies the example project into the test's folder; its topics.
+  std::vector<Topic> CopyExample() {
+    const fs::path examples = fs::path(ZW_SOURCE_DIR) / "examples";
+    for (const auto& entry : fs::directory_iterator(examples)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext == ".TRE" || ext == ".TIN" || ext == ".TXT") {
+        fs::copy_file(entry.path(), folder_ / entry.path().filename());
+      }
+    }
+    bool failed = false;
+    std::vector<Topic> topics = ReadProject((examples / "IMKEREI").string(), failed);
+    EXPECT_FALSE(failed);
+    return topics;
   }
 
   std::string zweig_;
@@ -470,6 +491,90 @@ TEST_F(ZweigE2eTest, GlobalSearchOpensHitsAndGlobalFormattingRewritesTheTexts) {
   Screen screen;
   ASSERT_TRUE(AwaitEnd(term, screen));
   EXPECT_TRUE(screen.Contains("ZW-ENDE 0\n")) << screen.Text();
+}
+
+// A paste is text: in a field its first line, and none of it confirms,
+// deletes or leaves anything.
+TEST_F(ZweigE2eTest, PastedLinesAreTextNotCommands) {
+  CopyExample();
+  TmuxTerminal term;
+  ASSERT_TRUE(StartZweig(term, "IMKEREI"));
+  ASSERT_TRUE(AwaitText(term, " Projekt-Baum "));
+
+  // The parameters of a chapter with two sub-chapters: the paste that once
+  // closed the form and then deleted the chapter ("L", "j").
+  ASSERT_TRUE(SelectLine(term, "Krankheiten"));
+  term.Keys({"P"});
+  ASSERT_TRUE(AwaitText(term, " Parameter "));
+  term.Paste("Teil Zwei\nLjubljana\n");
+  ASSERT_TRUE(AwaitText(term, " Teil Zwei "));
+  EXPECT_TRUE(term.Capture().Contains(" Parameter ")) << "the paste left the form";
+  term.Keys({"Enter"});
+  ASSERT_TRUE(AwaitGone(term, " Parameter "));
+  ASSERT_TRUE(Await(term, "the chapter renamed, with its sub-chapters", [](const Screen& s) {
+    const int row = s.FindRow("\u251c\u2500\u2500\u2500Teil Zwei ");
+    return row > 0 && s.Row(row + 1).find("Die Varroamilbe") != std::string::npos &&
+           s.Row(row + 2).find("Faulbrut und andere Seuchen") != std::string::npos;
+  }));
+
+  // The prompt for a new topic's heading takes the first line alone.
+  term.Keys({"E"});
+  ASSERT_TRUE(AwaitText(term, "(K)apitel oder (U)nterkapitel?"));
+  term.Keys({"k"});
+  ASSERT_TRUE(AwaitText(term, "Info-Text"));
+  term.Paste("Neu\nE\nk\nL\nj\n");
+  ASSERT_TRUE(AwaitText(term, "Info-Text Neu"));
+  term.Keys({"Enter"});
+  ASSERT_TRUE(AwaitText(term, "\u2500\u2500\u2500Neu "));
+
+  // In the tree view a paste does nothing at all.
+  term.Paste("LjJ\n");
+  term.Keys({"Escape"});
+  ASSERT_TRUE(AwaitMainMenu(term));
+  term.Keys({"d", "s", "b"});
+  Screen screen;
+  ASSERT_TRUE(AwaitEnd(term, screen));
+  EXPECT_TRUE(screen.Contains("ZW-ENDE 0\n")) << screen.Text();
+
+  bool failed = false;
+  const std::vector<Topic> saved = ReadProject((folder_ / "IMKEREI").string(), failed);
+  ASSERT_FALSE(failed);
+  const auto outline = Outline(saved);
+  const std::vector<std::pair<int, std::string>> disease = {
+      {1, "Teil Zwei"}, {2, "Die Varroamilbe"}, {2, "Faulbrut und andere Seuchen"}};
+  EXPECT_NE(std::search(outline.begin(), outline.end(), disease.begin(), disease.end()),
+            outline.end());
+  EXPECT_EQ(std::count(outline.begin(), outline.end(), std::pair<int, std::string>{1, "Neu"}), 1);
+  EXPECT_EQ(outline.size(), 14u);  // the 13 topics of the example and the new one
+}
+
+// A terminal type this machine has no description of (or none at all) runs
+// with an xterm description; one that cannot place the cursor is refused.
+// Terminals without an alternate screen (the Linux console, vt100) are
+// cleared on the way out.
+TEST_F(ZweigE2eTest, TerminalTypes) {
+  for (const std::string type : {"zw-unbekanntes-terminal", "-", "linux", "vt100"}) {
+    SCOPED_TRACE(type);
+    TmuxTerminal term;
+    ASSERT_TRUE(StartZweig(term, "", type));
+    ASSERT_TRUE(AwaitMainMenu(term));
+    term.Keys({"b"});
+    Screen screen;
+    ASSERT_TRUE(AwaitEnd(term, screen));
+    EXPECT_TRUE(screen.Contains("ZW-ENDE 0\n")) << screen.Text();
+    EXPECT_TRUE(screen.Contains("ZW-TTY gleich")) << screen.Text();
+    EXPECT_FALSE(ShowsDesktop(screen)) << screen.Text();
+    EXPECT_EQ(screen.FindRow("ZW-ENDE"), 0) << screen.Text();
+    EXPECT_FALSE(screen.Contains("$<")) << "terminfo padding sent as text";
+  }
+  TmuxTerminal term;
+  ASSERT_TRUE(StartZweig(term, "", "dumb"));
+  Screen screen;
+  ASSERT_TRUE(AwaitEnd(term, screen));
+  EXPECT_TRUE(screen.Contains(
+      "zweig: TERM=dumb kann keinen Cursor setzen; bitte TERM=xterm-256color nehmen.\nZW-ENDE 1\n"))
+      << screen.Text();
+  EXPECT_TRUE(screen.Contains("ZW-TTY gleich")) << screen.Text();
 }
 
 TEST_F(ZweigE2eTest, TerminalIsRestoredWhenTerminated) {

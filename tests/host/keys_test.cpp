@@ -98,7 +98,7 @@ const KeyCase kCases[] = {
     {"any", "\x7f", "\x08"},
     {"any", "\x08", "\x08"},
     {"any", "\r", "\r"},
-    {"any", "\n", "\r"},
+    {"any", "\n", "\n"},  // Ctrl-J, not Enter
     {"any", "\t", "\t"},
     {"any", "\x01", "\x01"},        // Ctrl-A
     {"any", "\x03", "\x03"},        // Ctrl-C
@@ -112,7 +112,8 @@ const KeyCase kCases[] = {
     {"UTF-8", "\xc2\xa7", "\x15"},  // § as the German PC keyboard types it
     {"UTF-8", "\xc2\xb0", "\xf8"},  // °
     // ignored
-    {"UTF-8 no code", "\xe2\x82\xac", ""},        // €
+    {"UTF-8 no code", "\xe2\x98\x83", ""},        // snowman
+    {"UTF-8 no code", "\xf0\x9f\x98\x80", ""},    // emoji
     {"UTF-8 control glyph", "\xe2\x86\x92", ""},  // → would be Ctrl-Z
     {"invalid UTF-8", "\xff", ""},
     {"Ctrl-Space", std::string(1, '\0'), ""},
@@ -138,6 +139,41 @@ TEST(DecodeKey, SequencesOfRealTerminals) {
     EXPECT_EQ(d.status, KeyDecode::Complete);
     EXPECT_EQ(d.consumed, c.bytes.size());
     EXPECT_EQ(d.pcBytes, c.pc);
+  }
+}
+
+// Characters the code page lacks, typed or pasted: their usual stand-in.
+TEST(DecodeKey, CharactersWithoutACodeGiveTheirStandIn) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\xe2\x80\x9e", "\""},   // „
+      {"\xe2\x80\x9c", "\""},   // “
+      {"\xe2\x80\x9d", "\""},   // ”
+      {"\xe2\x80\x9a", "'"},    // ‚
+      {"\xe2\x80\x98", "'"},    // ‘
+      {"\xe2\x80\x99", "'"},    // ’
+      {"\xc2\xb4", "'"},        // ´
+      {"\xe2\x80\x93", "-"},    // –
+      {"\xe2\x80\x94", "-"},    // —
+      {"\xe2\x88\x92", "-"},    // minus sign
+      {"\xe2\x80\xa6", "..."},  // …
+      {"\xe2\x82\xac", "EUR"},  // €
+      {"\xc3\x80", "A"},        // À
+      {"\xc3\xa3", "a"},        // ã
+      {"\xc3\x98", "O"},        // Ø
+      {"\xc3\xb8", "o"},        // ø
+      {"\xc4\x8d", "c"},        // č
+      {"\xc5\x81", "L"},        // Ł
+      {"\xc5\xbe", "z"},        // ž
+      {"\xc8\x99", "s"},        // ș
+      {"\xc3\xa9", "\x82"},     // é has a code of its own
+      {"\xc3\x86", "\x92"},     // Æ too
+  };
+  for (const auto& [bytes, keys] : cases) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    KeyDecode typed = DecodeKey(bytes + "z", false);
+    EXPECT_EQ(typed.consumed, bytes.size());
+    EXPECT_EQ(typed.pcBytes, keys);
+    EXPECT_EQ(DecodePastedText(bytes, true).pcBytes, keys);
   }
 }
 
@@ -196,6 +232,7 @@ namespace {
 // Random bytes, as a confused terminal or a paste might send them: decoding
 // always moves on (no endless wait, no read past the input) and every key it
 // yields is an ordinary CP437 byte or 0 with a scan code.
+// Pasted text is never a key: its bytes are characters, Tab or CR.
 TEST(DecodeKey, RandomBytesAlwaysMoveOn) {
   std::mt19937 random(437);
   for (int round = 0; round < 2000; ++round) {
@@ -204,17 +241,26 @@ TEST(DecodeKey, RandomBytesAlwaysMoveOn) {
       const unsigned pick = random() % 4;
       c = static_cast<char>(pick == 0 ? 0x1B : pick == 1 ? '[' : random());
     }
-    std::string_view rest = input;
-    while (!rest.empty()) {
-      KeyDecode step = DecodeKey(rest, true);
-      ASSERT_EQ(step.status, KeyDecode::Complete);
-      ASSERT_GE(step.consumed, 1u);
-      ASSERT_LE(step.consumed, rest.size());
-      ASSERT_LE(step.pcBytes.size(), 2u);
-      if (!step.pcBytes.empty()) {
-        EXPECT_EQ(step.pcBytes[0] == '\0', step.pcBytes.size() == 2);
+    for (bool pasted : {false, true}) {
+      std::string_view rest = input;
+      while (!rest.empty()) {
+        KeyDecode step = pasted ? DecodePastedText(rest, true) : DecodeKey(rest, true);
+        ASSERT_EQ(step.status, KeyDecode::Complete);
+        ASSERT_GE(step.consumed, 1u);
+        ASSERT_LE(step.consumed, rest.size());
+        if (pasted) {
+          for (char c : step.pcBytes) {
+            auto b = static_cast<uint8_t>(c);
+            EXPECT_TRUE(b >= 0x20 || b == '\r' || b == '\t' || b == 0x14 || b == 0x15) << +b;
+          }
+        } else if (!step.pcBytes.empty() && step.pcBytes[0] == '\0') {
+          EXPECT_EQ(step.pcBytes.size(), 2u);
+        } else {
+          EXPECT_LE(step.pcBytes.size(), 3u);  // a key or a stand-in
+          EXPECT_EQ(step.pcBytes.find('\0'), std::string::npos);
+        }
+        rest.remove_prefix(step.consumed);
       }
-      rest.remove_prefix(step.consumed);
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "common/host/crt.h"
+#include "common/host/curses_screen.h"
 #include "common/host/keys.h"
 #include "common/host/term_input.h"
 #include "common/host/term_render.h"
@@ -119,6 +120,15 @@ struct StyleCase {
   CellStyle style;
 };
 
+// What the terminal's type allows: the types of ncurses-base.
+TEST(Terminal, TypesThatRunFallBackOrAreRefused) {
+  EXPECT_EQ(CheckTerminalType("xterm"), TerminalTypeCheck::Usable);
+  EXPECT_EQ(CheckTerminalType("linux"), TerminalTypeCheck::Usable);
+  EXPECT_EQ(CheckTerminalType("dumb"), TerminalTypeCheck::NoCursor);
+  EXPECT_EQ(CheckTerminalType("zw-kein-solches-terminal"), TerminalTypeCheck::Unknown);
+  EXPECT_EQ(CheckTerminalType(""), TerminalTypeCheck::Unknown);
+}
+
 TEST(Render, AttributeStyles) {
   const StyleCase cases[] = {
       // yellow on blue; bright fg, dark bg
@@ -136,7 +146,10 @@ TEST(Render, AttributeStyles) {
       {0x09, ColorDepth::None, {-1, -1, true, true, false}},
       {0x70, ColorDepth::None, {-1, -1, false, false, true}},
       {0xF0, ColorDepth::None, {-1, -1, false, false, true}},
-      {0x71, ColorDepth::None, {-1, -1, false, false, true}},
+      {0x71, ColorDepth::None, {-1, -1, false, true, true}},
+      {0x30, ColorDepth::None, {-1, -1, false, false, true}},  // black on cyan
+      {0x34, ColorDepth::None, {-1, -1, false, true, true}},   // red on cyan
+      {0x4E, ColorDepth::None, {-1, -1, true, true, false}},   // yellow on red
       {0x1F, ColorDepth::None, {-1, -1, true, false, false}},
   };
   for (const StyleCase& c : cases) {

@@ -27,6 +27,17 @@ TEST_F(KeyboardTest, ReadKeyCodeFoldsExtendedKeys) {
   }
 }
 
+// A paste is no key: a menu or a question reading keys never sees it, and a
+// key typed after it is the next key.
+TEST_F(KeyboardTest, APasteIsNoKey) {
+  HeadlessPushPaste("jJ\rL\x1b");
+  EXPECT_FALSE(KeyPressed());
+  HeadlessPushKeys("n");
+  EXPECT_TRUE(KeyPressed());
+  EXPECT_EQ(ReadKeyCode(), 'n');
+  EXPECT_EQ(HeadlessPendingKeys(), 0u);
+}
+
 TEST(KeyCodes, MatchThePcTable) {
   EXPECT_EQ(KeyF1, 0x3B00);
   EXPECT_EQ(KeyF10, 0x4400);

@@ -189,7 +189,7 @@ KeyCode RunInstallForm(InstallPaths& paths) {
   return RunForm(form);
 }
 
-void Install(const InstallPaths& paths) {
+bool Install(const InstallPaths& paths) {
   const std::string docDir = paths.projects + "/DOKU";
   Window* w = nullptr;
   OpenWindow(w, 0, 0, 65, 13, kWindowAttr, " Installation l\x84uft... ");
@@ -229,9 +229,13 @@ void Install(const InstallPaths& paths) {
   setenv("ZWEIG_BATCH", Absolute(paths.batch).c_str(), 1);
   setenv("ZWEIG_PROJEKTE", Absolute(paths.projects).c_str(), 1);
   Line("Extrahiere " + paths.projects + "/DOKU/doku");
-  RunIn(paths.projects + "/doku", docProgram);
+  const bool docStarted = RunIn(paths.projects + "/doku", docProgram).started;
   Line("Extrahiere " + paths.program + "/toolb");
-  if (!RunIn(paths.program, toolProgram).started) MessageBox(kRunFailed, kWindowAttr);
+  if (!RunIn(paths.program, toolProgram).started) {
+    MessageBox(kRunFailed, kWindowAttr);
+    return false;
+  }
+  return docStarted;
 }
 
 int RunInstall(const InstallPaths& defaults) {
@@ -239,20 +243,21 @@ int RunInstall(const InstallPaths& defaults) {
   if (copyBuffer == nullptr) {
     Line(kNoMemory1);
     Line(kNoMemory2);
-    return 0;
+    return kExitFailed;
   }
   InstallPaths paths = defaults;
+  bool failed = false;
   for (;;) {
     if (RunInstallForm(paths) == KeyEsc) break;
     if (Confirmed()) {
-      Install(paths);
+      failed = !Install(paths);
       Line(kSucceeded);
       break;
     }
   }
   HeapFree(copyBuffer, kCopyBufferSize);
   copyBuffer = nullptr;
-  return 0;
+  return failed ? kExitFailed : 0;
 }
 
 const std::vector<std::string>& Transcript() {

@@ -41,9 +41,13 @@ void CopyFile(const std::string& source, const std::string& target);
 // The form over the four paths; returns KeyEnter or KeyEsc.
 KeyCode RunInstallForm(InstallPaths& paths);
 // Directories, copies and the two unpacking programs, with progress lines.
-void Install(const InstallPaths& paths);
+// False when an unpacking program could not be started (only the second
+// one says so).
+bool Install(const InstallPaths& paths);
 
-// The whole program, starting from the given paths. Returns the exit code.
+// The whole program, starting from the given paths. Returns the exit code:
+// 0 (also when the form is left with Esc), or kExitFailed when memory ran
+// short or an unpacking program could not be started.
 int RunInstall(const InstallPaths& defaults);
 
 // Every line the installer has written, in order, so that they can be shown

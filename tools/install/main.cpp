@@ -5,15 +5,17 @@
 #include <string>
 
 #include "common/host/cp437.h"
+#include "common/host/process.h"
 #include "common/host/terminal.h"
 #include "common/ui/window.h"
 #include "tools/install/install.h"
 
 int main() {
   if (!StartCursesTerminal()) {
-    std::fputs("install: Die Installation braucht ein Terminal (Standard-Ein- und -Ausgabe).\n",
-               stderr);
-    return 1;
+    std::string line = TerminalStartFailure(
+        "install", "install: Die Installation braucht ein Terminal (Standard-Ein- und -Ausgabe).");
+    std::fprintf(stderr, "%s\n", line.c_str());
+    return kExitFailed;
   }
   InitWindows();
   int code = install::RunInstall(install::DefaultPaths());

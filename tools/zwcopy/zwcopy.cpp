@@ -12,6 +12,7 @@
 #include "common/host/crt.h"
 #include "common/host/files.h"
 #include "common/host/heap.h"
+#include "common/host/process.h"
 #include "common/project/project_files.h"
 #include "common/project/topic_record.h"
 
@@ -142,6 +143,18 @@ void CopyLinkedFile(const std::string& fileName, TargetFolder& folder,
   }
 }
 
+// The name of the copies of the project files: the project's base name in
+// upper case, as every file of our formats is spelt; a folder in front
+// keeps its case.
+std::string CopyName(const std::string& name) {
+  std::string copy = name;
+  const std::size_t base = copy.find_last_of("/\\");
+  for (std::size_t i = base == std::string::npos ? 0 : base + 1; i < copy.size(); ++i) {
+    if (copy[i] >= 'a' && copy[i] <= 'z') copy[i] = static_cast<char>(copy[i] - 'a' + 'A');
+  }
+  return copy;
+}
+
 bool KeyWasPressed() {
   if (!KeyPressed()) return false;
   if (ReadKey() == 0) ReadKey();  // an extended key brings its scan code
@@ -157,11 +170,13 @@ void CopyFile(const std::string& source, const std::string& target) {
 bool CopyRun(TreeStore tree, const std::string& name, const std::string& targetDir) {
   if (LargestFreeBlock() < kCopyBufferSize) {
     CrtWriteLn(kNoMemory);
+    CopyFailed = true;
     return false;
   }
   copyBuffer = static_cast<uint8_t*>(HeapAlloc(kCopyBufferSize));
   if (copyBuffer == nullptr) {
     CrtWriteLn(kNoMemory);
+    CopyFailed = true;
     return false;
   }
   bool stopped = false;
@@ -198,12 +213,12 @@ bool CopyRun(TreeStore tree, const std::string& name, const std::string& targetD
       }
     }
   }
-  // The copies are named as the progress lines say.
+  const std::string copyName = CopyName(name);
   CrtWriteLn("Kopiere Datei: " + name + ".TRE");
-  CopyFile(name + ".tre", targetDir + name + ".TRE");
+  CopyFile(name + ".tre", targetDir + copyName + ".TRE");
   if (CopyFailed) stopped = true;
   CrtWriteLn("Kopiere Datei: " + name + ".TIN");
-  CopyFile(name + ".tin", targetDir + name + ".TIN");
+  CopyFile(name + ".tin", targetDir + copyName + ".TIN");
   if (CopyFailed) stopped = true;
   HeapFree(copyBuffer, kCopyBufferSize);
   copyBuffer = nullptr;
@@ -213,7 +228,7 @@ bool CopyRun(TreeStore tree, const std::string& name, const std::string& targetD
 int RunZwCopy(const std::vector<std::string>& args) {
   if (args.size() != 2) {
     for (const char* line : kUsage) CrtWriteLn(line);
-    return 0;
+    return kExitFailed;
   }
   const std::string& name = args[0];
   std::string targetDir = args[1];
@@ -222,13 +237,13 @@ int RunZwCopy(const std::vector<std::string>& args) {
   }
   if (IsCurrentDirectory(targetDir)) {
     CrtWriteLn(kTargetIsHere);
-    return 0;
+    return kExitFailed;
   }
   TreeStore tree = nullptr;
   TreeCreate(tree);
   if (TreeError) {
     CrtWriteLn(kLoadFailed);
-    return 0;
+    return kExitFailed;
   }
   bool failed = true;
   LoadTopics(tree, name, tree->root, failed);
@@ -236,11 +251,17 @@ int RunZwCopy(const std::vector<std::string>& args) {
     TreeClear(tree);
     CrtWriteLn(kLoadFailed);
   } else {
-    if (CopyRun(tree, name, targetDir)) CrtWriteLn(kSomethingFailed);
+    CopyFailed = false;
+    if (CopyRun(tree, name, targetDir)) {
+      CrtWriteLn(kSomethingFailed);
+      failed = true;
+    } else if (CopyFailed) {
+      failed = true;  // no memory for the copy buffer
+    }
   }
   TreeClear(tree);
   TreeDispose(tree);
-  return 0;
+  return failed ? kExitFailed : 0;
 }
 
 void ResetZwCopy() {

@@ -22,12 +22,15 @@ extern bool CopyFailed;
 void CopyFile(const std::string& source, const std::string& target);
 
 // Copies the linked files of the loaded tree in pre-order, then name.tre and
-// name.tin, into targetDir (ending in "/" or "\"). Returns true when the walk
-// was stopped by a key or a copy failed.
+// name.tin (as NAME.TRE and NAME.TIN, upper case whatever the case typed), into targetDir (ending
+// in "/" or "\"). Returns true when the walk was stopped by a key or a copy failed; without memory
+// for the copy buffer it says so, copies nothing, sets CopyFailed and returns false.
 bool CopyRun(TreeStore tree, const std::string& name, const std::string& targetDir);
 
 // The whole program: args are the command-line arguments without the
-// program name. Returns the exit code (always 0).
+// program name. Returns the exit code: 0, or kExitFailed when the copy
+// failed or was stopped, the project could not be loaded or the call was
+// wrong.
 int RunZwCopy(const std::vector<std::string>& args);
 
 // Program-start state. For tests.

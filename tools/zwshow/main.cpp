@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/host/process.h"
 #include "common/host/terminal.h"
 #include "common/ui/window.h"
 #include "tools/zwshow/zwshow.h"
@@ -13,8 +14,9 @@ int main(int argc, char** argv) {
     // The usage text is plain lines, with or without a terminal.
     StartPlainTerminal();
   } else if (!StartCursesTerminal()) {
-    std::fprintf(stderr, "%s\n", zwshow::kNeedsTerminal);
-    return 1;
+    std::string line = TerminalStartFailure("zwshow", zwshow::kNeedsTerminal);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    return kExitFailed;
   }
   InitWindows();
   const int code = zwshow::RunZwShow(args);

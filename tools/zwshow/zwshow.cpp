@@ -6,6 +6,7 @@
 #include "common/host/crt.h"
 #include "common/host/files.h"
 #include "common/host/heap.h"
+#include "common/host/process.h"
 #include "common/project/project_files.h"
 #include "common/project/topic_record.h"
 #include "common/project/tree_store.h"
@@ -167,7 +168,7 @@ int RunZwShow(const std::vector<std::string>& args) {
 
   if (args.empty()) {
     for (const std::string& line : UsageLines()) CrtWriteLn(line);
-    return 0;
+    return kExitFailed;
   }
 
   NewProjectTree(Options.projectName, args[0]);
@@ -188,7 +189,7 @@ int RunZwShow(const std::vector<std::string>& args) {
   }
   if (ProjectTree != nullptr) DropProjectTree();
   CloseDesktop();
-  return 0;
+  return failed ? kExitFailed : 0;
 }
 
 }  // namespace zwshow

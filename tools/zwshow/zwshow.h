@@ -52,7 +52,8 @@ void ViewFile(const std::string& fileName);
 
 // The whole program below the terminal start: args are the command-line
 // arguments without the program name. Without arguments the usage text is
-// written to the console. Returns the exit code (0).
+// written to the console. Returns the exit code: 0, or kExitFailed when the
+// project could not be loaded or no project was named.
 int RunZwShow(const std::vector<std::string>& args);
 
 }  // namespace zwshow

@@ -5,6 +5,7 @@
 #include "common/convert/word_text.h"
 #include "common/host/crt.h"
 #include "common/host/files.h"
+#include "common/host/process.h"
 #include "common/host/terminal.h"
 #include "common/project/project_files.h"
 #include "common/project/topic_record.h"
@@ -154,7 +155,7 @@ bool ExportProject(TreeStore tree, const std::string& outputPath, bool fullScree
 int RunZwWord(const std::vector<std::string>& args, bool fullScreen) {
   if (args.size() != 2) {
     for (const char* line : kUsage) CrtWriteLn(line);
-    return 0;
+    return kExitFailed;
   }
   TreeStore tree = nullptr;
   TreeCreate(tree);
@@ -167,12 +168,13 @@ int RunZwWord(const std::vector<std::string>& args, bool fullScreen) {
     CrtWriteLn(kLoadFailed);
   } else if (ExportProject(tree, args[1] + ".txt", fullScreen)) {
     CrtWriteLn(kExportFailed);
+    failed = true;
   }
   if (tree != nullptr) {
     TreeClear(tree);
     TreeDispose(tree);
   }
-  return 0;
+  return failed ? kExitFailed : 0;
 }
 
 }  // namespace zwword

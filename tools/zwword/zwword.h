@@ -20,7 +20,8 @@ bool ExportProject(TreeStore tree, const std::string& outputPath, bool fullScree
 
 // The whole program: args are the command-line arguments without the
 // program name. Messages go to the console as plain lines. Returns the exit
-// code (always 0).
+// code: 0, or kExitFailed when the project could not be loaded, the export
+// failed or the call was wrong.
 int RunZwWord(const std::vector<std::string>& args, bool fullScreen);
 
 }  // namespace zwword

@@ -144,14 +144,14 @@ void LoadOptions() {
   ApplyColorScheme(Options.colorScheme);
 }
 
-void SaveOptions() {
+bool SaveOptions() {
   if (optionsFileShort) {
     ReplaceFile(kOptionsFileName, kOptionsBackupName);
     optionsFileShort = false;
   }
   RecordFile file;
-  if (!file.Create(kOptionsFileName, kOptionsRecordSize)) return;
+  if (!file.Create(kOptionsFileName, kOptionsRecordSize)) return false;
   const auto record = EncodeOptions(Options);
-  file.Write(record.data());
-  file.Close();
+  const bool written = file.Write(record.data());
+  return file.Close() && written;
 }

@@ -125,10 +125,11 @@ void SetDefaultOptions();
 // Reads record 0 of zweig.opt; a missing file or one too short for a record
 // leaves the defaults. Applies the stored scheme when it is 0-3.
 void LoadOptions();
-// Writes Options as record 0 of zweig.opt; failures are silently ignored.
-// A zweig.opt that LoadOptions found too short is first renamed to
-// zweig.bak (replacing an older one) so that it is not lost.
-void SaveOptions();
+// Writes Options as record 0 of zweig.opt; a failure shows no message and
+// is reported by the result (false). A zweig.opt that LoadOptions found too
+// short is first renamed to zweig.bak (replacing an older one) so that it
+// is not lost.
+bool SaveOptions();
 // Copies scheme n (0-3) into Colors; any other n changes nothing. Does not
 // repaint and does not change Options.colorScheme.
 void ApplyColorScheme(int n);

@@ -108,16 +108,24 @@ int FindBackward(std::string_view pattern, std::string_view text, int limit, boo
 }
 
 void ReadPromptString(std::string& target) {
-  uint8_t key = ReadEditorKey();
-  if (key == 7 || key == kBackspace || key == 10 || key == kEnter || key == 26) {
+  // A paste enters its first line; none of it is a key.
+  bool pasted = false;
+  uint8_t key = ReadEditorKeyOrPaste(PasteUse::Line, pasted);
+  if (!pasted && (key == 7 || key == kBackspace || key == 10 || key == kEnter || key == 26)) {
     target.clear();
     return;
   }
-  if (key != kCtrlR) target.assign(1, static_cast<char>(key));
+  if (pasted || key != kCtrlR) target.assign(1, static_cast<char>(key));
   CrtWrite(target);
   do {
-    key = ReadEditorKey();
-    if (key >= 32) {
+    key = ReadEditorKeyOrPaste(PasteUse::Line, pasted);
+    if (pasted) {
+      if (key >= 32 && target.size() < kMaxPromptLength) {
+        target.push_back(static_cast<char>(key));
+        CrtWrite(std::string_view(target).substr(target.size() - 1));
+      }
+      key = 0;
+    } else if (key >= 32) {
       if (target.size() < kMaxPromptLength) {
         target.push_back(static_cast<char>(key));
         CrtWrite(std::string_view(target).substr(target.size() - 1));

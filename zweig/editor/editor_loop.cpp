@@ -313,17 +313,46 @@ Menu* BuildHelpSubMenu(uint8_t row, std::string_view title, uint8_t hotPos,
   return m;
 }
 
+// A byte of pasted text: inserted as typed in insert mode, whatever the
+// mode; a line end splits the line as Enter does. A line that is full goes
+// on in a new line, so that nothing pasted is lost.
+void TypePasted(uint8_t ch) {
+  const bool overwrite = EditorState.overwriteMode;
+  EditorState.overwriteMode = false;
+  if (ch == kCtrlM) {
+    NewLine();
+  } else {
+    const std::string& line = Editor.lineBuffer;
+    const uint16_t column = Editor.position->column;
+    const auto max = static_cast<std::size_t>(kMaxLineLength);
+    const bool full = (line.size() >= max && line[max - 1] != ' ') || column > max;
+    if (full && column <= line.size()) {
+      SplitLine();  // the rest of the line moves below; the cursor stays
+    } else if (full) {
+      NewLine();
+    }
+    TypeCharacter(ch);
+  }
+  EditorState.overwriteMode = overwrite;
+}
+
 }  // namespace
 
 uint8_t ReadEditorKey() {
+  bool pasted = false;
+  return ReadEditorKeyOrPaste(PasteUse::None, pasted);
+}
+
+uint8_t ReadEditorKeyOrPaste(PasteUse use, bool& pasted) {
+  pasted = false;
   std::string& pushback = EditorState.keyPushback;
   if (!pushback.empty()) {
     const auto key = static_cast<uint8_t>(pushback.front());
     pushback.erase(0, 1);
     return key;
   }
-  const uint8_t key = ReadKey();
-  if (key != 0) return key;
+  const uint8_t key = ReadKeyOrPaste(use, pasted);
+  if (key != 0 || pasted) return key;
   if (!KeyPressed()) return 0;
   const uint8_t scanCode = ReadKey();
   for (const ExtendedKeyMap& map : kExtendedKeys) {
@@ -358,7 +387,13 @@ void RunEditor(EditorBuffer& buffer, EditPosition& position, int width, int heig
     if (EditorFreeMemory() < kEditorMemoryReserve) WriteMemoryWarning();
     BringViewToCursor(true);
     Editor.presetSecondKey = 0;
-    Editor.key = ReadEditorKey();
+    bool pasted = false;
+    Editor.key = ReadEditorKeyOrPaste(PasteUse::Text, pasted);
+    if (pasted) {
+      TypePasted(Editor.key);
+      Editor.key = 0;
+      continue;
+    }
     if (Editor.key == kEditorHelpKey) Editor.key = ShowEditorHelp(Editor.presetSecondKey);
     if (Editor.key >= 32 && Editor.key <= 254) {
       TypeCharacter(Editor.key);

@@ -57,8 +57,9 @@ void PutTextCell(int col, int row, uint8_t ch) {
   PokeCell(x0 + col, y0 + Editor.statusOffset + row, ch, attr);
 }
 
+// A key typed while a paste is being entered waits until the paste is in.
 bool KeyWaiting() {
-  return !EditorState.keyPushback.empty() || KeyPressed();
+  return !EditorState.keyPushback.empty() || (KeyPressed() && !PasteAhead());
 }
 
 }  // namespace

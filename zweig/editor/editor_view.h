@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/host/key_queue.h"
 #include "zweig/editor/editor_buffer.h"
 #include "zweig/editor/search_options.h"
 
@@ -116,3 +117,5 @@ void PlaceCursor();
 
 // The editor's key reader (editor_loop.cpp); DrawRows polls it.
 uint8_t ReadEditorKey();
+// The same, and pasted text as far as `use` takes it (`pasted` tells).
+uint8_t ReadEditorKeyOrPaste(PasteUse use, bool& pasted);

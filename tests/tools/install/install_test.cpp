@@ -252,7 +252,7 @@ TEST_F(InstallTest, UnstartableUnpackerGivesTheMessageAndInstallationEnds) {
         EXPECT_EQ(PeekAttr(11, 13), 0x70);
       },
       " ");
-  install::RunInstall(paths);
+  EXPECT_EQ(install::RunInstall(paths), 1);  // the messages as they are, the status tells
   ASSERT_FALSE(Lines().empty());
   EXPECT_EQ(Lines().back(), "Die Installation ist erfolgreich beendet worden");
   EXPECT_FALSE(ScreenShows("geklappt"));
@@ -277,7 +277,7 @@ TEST_F(InstallTest, MissingSourcesAndCopiesOntoThemselvesLeaveFilesAlone) {
 
 TEST_F(InstallTest, NotEnoughMemoryForTheCopyBuffer) {
   SetHeapCapacity(install::kCopyBufferSize - 1);
-  EXPECT_EQ(install::RunInstall(paths), 0);
+  EXPECT_EQ(install::RunInstall(paths), 1);
   EXPECT_EQ(Lines(), (std::vector<std::string>{
                          "Es ist nicht gen\x81gend Speicher f\x81r das INSTALL-Programm",
                          "vorhanden! Das Programm wurde abgebrochen."}));

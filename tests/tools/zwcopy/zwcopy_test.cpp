@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,7 +101,7 @@ TEST_F(ZwCopyTest, UsageWithWrongArgumentCount) {
   for (const char* args : {"", "EINS", "EINS ZWEI DREI"}) {
     int code = -1;
     EXPECT_EQ(Run(args, &code), kUsage) << args;
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 1);
   }
 }
 
@@ -131,6 +132,16 @@ TEST_F(ZwCopyTest, ProjectWithoutLinkedFilesCopiesOnlyProjectFiles) {
   EXPECT_EQ(Run("LEER " + target), Lines({"LEER.TRE", "LEER.TIN"}));
   EXPECT_EQ(Read(target + "LEER.TRE").size(), 2 * kTopicRecordSize);
   EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 2);
+}
+
+TEST_F(ZwCopyTest, CopiesOfTheProjectFilesAreUpperCase) {
+  MakeProject("roman", {{1, ""}});
+  int code = -1;
+  EXPECT_EQ(Run("roman " + target, &code), "Kopiere Datei: roman.TRE\nKopiere Datei: roman.TIN\n");
+  EXPECT_EQ(code, 0);
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(target)) names.insert(entry.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"ROMAN.TIN", "ROMAN.TRE"}));
 }
 
 TEST_F(ZwCopyTest, FileSizesAroundTheBuffer) {
@@ -168,7 +179,7 @@ TEST_F(ZwCopyTest, FailuresStopTheWalkButProjectFilesAreCopied) {
     int code = -1;
     EXPECT_EQ(Run("BUCH " + target, &code),
               Lines({"A.TXT", c.missingOrBad, "BUCH.TRE", "BUCH.TIN"}) + kFailed);
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 1);
     EXPECT_TRUE(fs::exists(target + "A.TXT"));
     EXPECT_FALSE(fs::exists(target + "C.TXT"));
     EXPECT_TRUE(fs::exists(target + "BUCH.TRE"));
@@ -283,10 +294,11 @@ TEST_F(ZwCopyTest, MemoryForTheCopyBuffer) {
   struct Case {
     std::size_t capacity;
     std::string output;
+    int exitCode;
   } cases[] = {
-      {loaded + zwcopy::kCopyBufferSize - 1, kNoMemory},
-      {loaded + zwcopy::kCopyBufferSize, Lines({"A.TXT", "BUCH.TRE", "BUCH.TIN"})},
-      {loaded + kDefaultHeapReserve - 1, kLoadFailed},
+      {loaded + zwcopy::kCopyBufferSize - 1, kNoMemory, 1},
+      {loaded + zwcopy::kCopyBufferSize, Lines({"A.TXT", "BUCH.TRE", "BUCH.TIN"}), 0},
+      {loaded + kDefaultHeapReserve - 1, kLoadFailed, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.capacity);
@@ -294,7 +306,7 @@ TEST_F(ZwCopyTest, MemoryForTheCopyBuffer) {
     fs::create_directories(target);
     SetHeapCapacity(c.capacity);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(zwcopy::RunZwCopy({"BUCH", target}), 0);
+    EXPECT_EQ(zwcopy::RunZwCopy({"BUCH", target}), c.exitCode);
     std::fflush(stdout);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
     EXPECT_EQ(HeapInUse(), 0u);

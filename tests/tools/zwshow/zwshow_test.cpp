@@ -137,13 +137,14 @@ class ZwShowTest : public ::testing::Test {
     WhenIdle([text] { EXPECT_TRUE(OnScreen(text)) << "no message: " << text; }, " ");
   }
 
-  // Runs the viewer and checks what every run must leave: exit code 0, no
-  // file changed, the screen as before, no window and no heap block left.
-  void Run(const std::vector<std::string>& args) {
+  // Runs the viewer and checks what every run must leave: its exit code (0
+  // unless the project did not load), no file changed, the screen as
+  // before, no window and no heap block left.
+  void Run(const std::vector<std::string>& args, int exitCode = 0) {
     const auto filesBefore = Snapshot(folder_.Path());
     const std::string screenBefore(reinterpret_cast<const char*>(VideoMemory()), kVideoBytes);
     const std::size_t heapBefore = HeapInUse();
-    EXPECT_EQ(zwshow::RunZwShow(args), 0);
+    EXPECT_EQ(zwshow::RunZwShow(args), exitCode);
     EXPECT_EQ(Snapshot(folder_.Path()), filesBefore) << "the viewer changed a file";
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(VideoMemory()), kVideoBytes), screenBefore)
         << "the screen is not restored";
@@ -244,7 +245,7 @@ TEST_F(ZwShowTest, ProjectThatDoesNotLoadIsReportedAndEndsTheProgram) {
         EXPECT_FALSE(OnScreen(" Projekt-Baum "));
       },
       " ");
-  Run({"NIXDA"});
+  Run({"NIXDA"}, 1);
 }
 
 TEST_F(ZwShowTest, TopicsThatCannotBeViewedSayWhy) {
@@ -464,7 +465,7 @@ TEST(ZwShowProgram, WithoutArgumentsWritesTheUsageText) {
   std::string expected;
   for (const std::string& line : zwshow::UsageLines()) expected += line + "\n";
   const Shell run = RunShell(kProgram + " </dev/null 2>&1");
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, expected);
   EXPECT_NE(run.output.find("  eines Baumes sein. B\x84ume sind an der\n"), std::string::npos)
       << "CP437 bytes to a pipe";

@@ -126,7 +126,7 @@ TEST_F(ZwWordTest, UsageWithAnyOtherNumberOfArguments) {
       "  aber ohne Endung.\n";
   for (const char* args : {"", "eins", "eins zwei drei"}) {
     std::string out;
-    EXPECT_EQ(Run(args, out), 0);
+    EXPECT_EQ(Run(args, out), 1);
     ASSERT_EQ(out.rfind("ZWEIGWERK-to-WORD", 0), 0u) << out;
     std::size_t firstLineEnd = out.find('\n');
     EXPECT_EQ(out.substr(firstLineEnd + 1), usageTail) << "arguments: " << args;
@@ -135,7 +135,7 @@ TEST_F(ZwWordTest, UsageWithAnyOtherNumberOfArguments) {
 
 TEST_F(ZwWordTest, MissingProjectFailsToLoadAndWritesNothing) {
   std::string out;
-  EXPECT_EQ(Run("fehlt wort", out), 0);
+  EXPECT_EQ(Run("fehlt wort", out), 1);
   EXPECT_EQ(out, "Fehler: Projekt konnte nicht korrekt geladen werden (Speichermangel?)\n");
   EXPECT_FALSE(fs::exists(dir / "wort.txt"));
 }
@@ -196,7 +196,7 @@ TEST_F(ZwWordTest, ProjectsWithoutLinkedFilesGiveAnEmptyFile) {
 TEST_F(ZwWordTest, OutputThatCannotBeCreatedIsReported) {
   WriteProject("proj", {{1, "Eins", "A.TXT"}});
   std::string out;
-  EXPECT_EQ(Run("proj fehlt/wort", out), 0);
+  EXPECT_EQ(Run("proj fehlt/wort", out), 1);
   EXPECT_EQ(out, "Fehler: Irgendwas hat nicht geklappt\n");
 }
 

@@ -1,3 +1,5 @@
+#include <cctype>
+#include <string>
 #include <vector>
 
 #include "tests/ui/forms/forms_test_support.h"
@@ -84,14 +86,74 @@ const EditCase kEditCases[] = {
      "abd"},
     {"trailing blanks are removed", "ab", 6, 6, End + Right + " " + Enter, "ab", 4, KeyEnter,
      "ab    "},
-    {"characters outside the set are ignored", "", 6, 6, "a\x01\x09" + Ext(scan::F2) + "b" + Enter,
-     "ab", 3, KeyEnter, "ab    "},
+    {"characters outside the set are ignored, Ctrl-J too", "", 6, 6,
+     "a\x01\x09\n" + Ext(scan::F2) + "b" + Enter, "ab", 3, KeyEnter, "ab    "},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, EditLineTest, ::testing::ValuesIn(kEditCases),
-                         [](const ::testing::TestParamInfo<EditCase>& info) {
-                           return "case" + std::to_string(info.index);
-                         });
+// "first key replaces the word" -> "FirstKeyReplacesTheWord".
+std::string CaseName(const ::testing::TestParamInfo<EditCase>& info) {
+  std::string name;
+  bool upper = true;
+  for (const char* p = info.param.what; *p != '\0'; ++p) {
+    const char c = *p;
+    if (!std::isalnum(static_cast<unsigned char>(c))) {
+      upper = true;
+      continue;
+    }
+    name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+    upper = false;
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EditLineTest, ::testing::ValuesIn(kEditCases), CaseName);
+
+// A paste enters its first line as typed text: nothing of it ends the edit,
+// moves or deletes, and the rest after the first line end is dropped.
+TEST_F(FormsTest, PasteEntersItsFirstLineOnly) {
+  struct Input {
+    bool pasted;
+    std::string bytes;
+  };
+  struct Case {
+    const char* what;
+    std::string initial;
+    std::vector<Input> input;
+    std::string value;
+    KeyCode key;
+  };
+  const Case cases[] = {
+      {"lines", "Alt", {{true, "Teil Zwei\rLjubljana\r"}, {false, Enter}}, "Teil Zwei", KeyEnter},
+      {"after a typed key",
+       "Alt",
+       {{false, "a"}, {true, "bc\rd"}, {false, Enter}},
+       "abc",
+       KeyEnter},
+      {"key bytes in a paste", "Alt", {{true, "x\x1b\x08\ty"}, {false, Enter}}, "x y", KeyEnter},
+      {"each paste up to its line end",
+       "",
+       {{true, "a\rb"}, {true, "c\rd"}, {false, Enter}},
+       "ac",
+       KeyEnter},
+      {"Esc restores a pasted field", "Alt", {{true, "neu"}, {false, Esc + Esc}}, "Alt", KeyEsc},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const Input& in : c.input) {
+      if (in.pasted) {
+        HeadlessPushPaste(in.bytes);
+      } else {
+        HeadlessPushKeys(in.bytes);
+      }
+    }
+    std::string s = c.initial;
+    KeyCode key = 0;
+    EditLine(s, kFieldX, kFieldY, 20, 20, kAttr, key);
+    EXPECT_EQ(s, c.value);
+    EXPECT_EQ(key, c.key);
+    EXPECT_EQ(HeadlessPendingKeys(), 0u);
+  }
+}
 
 TEST_F(FormsTest, EscRestoresTheFieldOnScreenAndReportsTheInternalCode) {
   // The edit goes on after the first Esc with the entry value shown again.

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/host/term_render.h"
 #include "tests/zweig/config/config_fixture.h"
 
 namespace {
@@ -190,6 +191,35 @@ TEST(ColorSchemeTable, ChosenSlotsOfEachScheme) {
   }
   ApplyColorScheme(4);  // out of range: the slots stay
   EXPECT_EQ(Colors.desktop, 0x6F);
+}
+
+// On a terminal without colour every scheme keeps apart what its colours set
+// apart where the slots meet on the screen.
+TEST(ColorSchemeTable, SlotsThatMeetStayApartWithoutColour) {
+  struct Meeting {
+    const char* what;
+    uint8_t ColorScheme::*a;
+    uint8_t ColorScheme::*b;
+  };
+  const Meeting meetings[] = {
+      {"menu item and its hot letter", &ColorScheme::dialog, &ColorScheme::menuHot},
+      {"highlighted item and its hot letter", &ColorScheme::dialogSelected,
+       &ColorScheme::menuHotSelected},
+      {"menu item and highlighted item", &ColorScheme::dialog, &ColorScheme::dialogSelected},
+      {"hot letter plain and highlighted", &ColorScheme::menuHot, &ColorScheme::menuHotSelected},
+      {"tree line and highlighted line", &ColorScheme::treeText, &ColorScheme::treeSelected},
+      {"form and input field", &ColorScheme::form, &ColorScheme::inputField},
+      {"status line and its values", &ColorScheme::statusLine, &ColorScheme::statusValue},
+  };
+  for (std::size_t n = 0; n < ColorSchemes.size(); ++n) {
+    const ColorScheme& scheme = ColorSchemes[n];
+    for (const Meeting& m : meetings) {
+      if (scheme.*m.a == scheme.*m.b) continue;
+      EXPECT_NE(StyleForAttribute(scheme.*m.a, ColorDepth::None),
+                StyleForAttribute(scheme.*m.b, ColorDepth::None))
+          << "scheme " << n << ": " << m.what;
+    }
+  }
 }
 
 }  // namespace

@@ -250,6 +250,62 @@ TEST_F(EditorLoopTest, KeysRunTheirCommands) {
   }
 }
 
+// Pasted text goes in whole: line ends split lines as Enter does, a line
+// longer than a line may hold goes on in the next one, and no pasted byte
+// runs a command.
+TEST_F(EditorLoopTest, PasteGoesInWhole) {
+  const std::string full(255, 'a');
+  struct Case {
+    const char* what;
+    Lines text;
+    EditPosition start;
+    bool overwrite;
+    std::string paste;
+    Lines expected;
+    uint16_t column, line;
+  };
+  const Case cases[] = {
+      {"lines", {"ab"}, {2, 1, 1}, false, "1\r2\r3", {"a1", "2", "3b"}, 2, 3},
+      {"in overwrite mode too", {"abc"}, {1, 1, 1}, true, "X\rY", {"X", "Yabc"}, 2, 2},
+      {"a long line",
+       {},
+       {1, 1, 1},
+       false,
+       std::string(300, 'x'),
+       {std::string(255, 'x'), std::string(45, 'x')},
+       46,
+       2},
+      {"into a full line",
+       {full},
+       {10, 1, 1},
+       false,
+       "XYZ",
+       {std::string(9, 'a') + "XYZ", std::string(246, 'a')},
+       13,
+       1},
+      {"control characters are text",
+       {},
+       {1, 1, 1},
+       false,
+       "a\tb\x0b\x19y",
+       {"a\tb\x0b\x19y"},
+       7,
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearEditorBuffer();
+    ResetEditor();
+    EditorState.overwriteMode = c.overwrite;
+    HeadlessPushPaste(c.paste);
+    Edit(c.text, {}, c.start);
+    EXPECT_EQ(BufferLines(), c.expected);
+    EXPECT_EQ(pos_.column, c.column);
+    EXPECT_EQ(pos_.line, c.line);
+    EXPECT_EQ(EditorState.overwriteMode, c.overwrite);
+  }
+}
+
 TEST_F(EditorLoopTest, FindFromTheKeyboardOrTheHelpMenu) {
   const Steps ways[] = {
       {kCtrlQ + "f", "zwei\r", "\r"},

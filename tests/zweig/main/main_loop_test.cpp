@@ -357,9 +357,19 @@ TEST(ZweigRun, StartInEmptyFolderAndLeave) {
     menuScreen = ScreenRows();
     return 'b';
   });
-  RunZweig({});
+  EXPECT_EQ(RunZweig({}), 0);
   EndHeadlessSession();
   EXPECT_NE(menuScreen.find("Haupt-Men\x81"), std::string::npos);
   EXPECT_NE(menuScreen.find(" Beenden "), std::string::npos);
   EXPECT_EQ(std::filesystem::file_size("zweig.opt"), 2073u);
+}
+
+// Settings that cannot be written at the end: the run ends as a failure.
+TEST(ZweigRun, SettingsThatCannotBeWrittenFailTheRun) {
+  ScratchFolder folder("zw_run");
+  std::filesystem::create_directory("zweig.opt");
+  StartHeadlessSession();
+  SetHeadlessStarvedHandler([]() -> uint8_t { return 'b'; });
+  EXPECT_EQ(RunZweig({}), 1);
+  EndHeadlessSession();
 }
