@@ -98,8 +98,9 @@ struct StandIn {
 
 // Sorted by character.
 constexpr StandIn kStandIns[] = {
-    {0x00D7, "x"},   {0x00DE, "TH"}, {0x00FE, "th"},  {0x0132, "IJ"},   {0x0133, "ij"},
-    {0x0152, "OE"},  {0x0153, "oe"}, {0x02BC, "'"},   {0x02C6, "^"},    {0x02DC, "~"},
+    {0x00B4, "'"},   {0x00D7, "x"},  {0x00DE, "TH"},  {0x00FE, "th"},   {0x0132, "IJ"},
+    {0x0133, "ij"},  {0x0152, "OE"}, {0x0153, "oe"},  {0x0218, "S"},    {0x0219, "s"},
+    {0x021A, "T"},   {0x021B, "t"},  {0x02BC, "'"},   {0x02C6, "^"},    {0x02DC, "~"},
     {0x2002, " "},   {0x2003, " "},  {0x2004, " "},   {0x2005, " "},    {0x2006, " "},
     {0x2007, " "},   {0x2008, " "},  {0x2009, " "},   {0x200A, " "},    {0x2010, "-"},
     {0x2011, "-"},   {0x2012, "-"},  {0x2013, "-"},   {0x2014, "-"},    {0x2015, "-"},
@@ -256,58 +257,6 @@ int UnicodeToCp437(char32_t ch) {
   const auto& reverse = ReverseTable();
   auto it = reverse.find(ch);
   return it == reverse.end() ? -1 : it->second;
-}
-
-std::string_view Cp437StandIn(char32_t ch) {
-  // U+00C0-U+017F: the bare letter of each accented letter the code page
-  // lacks (a blank where there is none or the letter has a code).
-  static constexpr std::string_view kLatinLetters =
-      "AAAA    E EEIIII  OOOO  OUUU Y  "   // U+00C0
-      "   a                 o  o    y  "   // U+00E0
-      "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGg"   // U+0100
-      "GgGgHhHhIiIiIiIiIi  JjKk LlLlLl "   // U+0120
-      " LlNnNnNn   OoOoOo  RrRrRrSsSsSs"   // U+0140
-      "SsTtTtTtUuUuUuUuUuUuWwYyYZzZzZz ";  // U+0160
-  if (ch >= 0xC0 && ch < 0xC0 + kLatinLetters.size()) {
-    std::string_view letter = kLatinLetters.substr(ch - 0xC0, 1);
-    return letter == " " ? std::string_view() : letter;
-  }
-  switch (ch) {
-    case 0x0218:  // S, s, T, t with comma below
-    case 0x0219:
-    case 0x021A:
-    case 0x021B: {
-      static constexpr std::string_view kCommaBelow = "SsTt";
-      return kCommaBelow.substr(ch - 0x0218, 1);
-    }
-    case 0x201C:  // double quotation marks
-    case 0x201D:
-    case 0x201E:
-    case 0x201F:
-      return "\"";
-    case 0x2018:  // single quotation marks
-    case 0x2019:
-    case 0x201A:
-    case 0x201B:
-    case 0x2039:
-    case 0x203A:
-    case 0x00B4:  // acute accent, typed as an apostrophe
-      return "'";
-    case 0x2010:  // hyphens and dashes, the minus sign
-    case 0x2011:
-    case 0x2012:
-    case 0x2013:
-    case 0x2014:
-    case 0x2015:
-    case 0x2212:
-      return "-";
-    case 0x2026:
-      return "...";
-    case 0x20AC:
-      return "EUR";
-    default:
-      return {};
-  }
 }
 
 std::string EncodeUtf8(char32_t ch) {

@@ -13,11 +13,6 @@ char32_t Cp437ToUnicode(uint8_t code);
 // The CP437 code for a Unicode character, or -1 when there is none. Codes
 // 0x20-0x7E map to themselves.
 int UnicodeToCp437(char32_t ch);
-// The usual stand-in for a character that code page 437 lacks: typographic
-// quotes as '"' and "'", dashes as "-", the ellipsis as "...", the euro sign
-// as "EUR", a letter with an accent as the bare letter. "" when there is
-// none (or when the character has a code of its own).
-std::string_view Cp437StandIn(char32_t ch);
 // Whole strings: CP437 bytes -> UTF-8 (control bytes 0x00-0x1F are kept as
 // control characters, not glyphs, so that line ends survive), and UTF-8 ->
 // CP437 (characters without a code are dropped; invalid UTF-8 bytes are

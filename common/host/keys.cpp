@@ -260,9 +260,11 @@ KeyDecode DecodeCharacter(std::string_view input, bool final) {
   int code = UnicodeToCp437(step.ch);
   if (code < 0) return Complete(step.length, std::string(Cp437StandIn(step.ch)));
   // The glyphs of the control range (arrows, card suits) would act as control
-  // keys: they are not typed. The Latin-1 ones keep their codes, as the German
-  // PC keyboard gives them (Shift-3 types the section sign as 21).
-  if (code < 0x20 && step.ch > 0xFF) return Complete(step.length);
+  // keys: they are typed as their stand-in ("->" for an arrow), or not at all.
+  // The Latin-1 ones keep their codes, as the German PC keyboard gives them
+  // (Shift-3 types the section sign as 21).
+  if (code < 0x20 && step.ch > 0xFF)
+    return Complete(step.length, std::string(Cp437StandIn(step.ch)));
   return Complete(step.length, std::string(1, static_cast<char>(code)));
 }
 

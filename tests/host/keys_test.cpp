@@ -112,9 +112,10 @@ const KeyCase kCases[] = {
     {"UTF-8", "\xc2\xa7", "\x15"},  // § as the German PC keyboard types it
     {"UTF-8", "\xc2\xb0", "\xf8"},  // °
     // ignored
-    {"UTF-8 no code", "\xe2\x98\x83", ""},        // snowman
-    {"UTF-8 no code", "\xf0\x9f\x98\x80", ""},    // emoji
-    {"UTF-8 control glyph", "\xe2\x86\x92", ""},  // → would be Ctrl-Z
+    {"UTF-8 no code", "\xe2\x98\x83", ""},          // snowman
+    {"UTF-8 no code", "\xf0\x9f\x98\x80", ""},      // emoji
+    {"UTF-8 control glyph", "\xe2\x86\x92", "->"},  // → would be Ctrl-Z: its stand-in
+    {"UTF-8 control glyph without a stand-in", "\xe2\x99\xa5", ""},  // ♥ would be Ctrl-C
     {"invalid UTF-8", "\xff", ""},
     {"Ctrl-Space", std::string(1, '\0'), ""},
     {"Alt-x", "\x1bx", ""},
