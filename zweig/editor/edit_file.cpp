@@ -11,6 +11,7 @@
 #include "common/ui/window.h"
 #include "zweig/editor/editor_buffer.h"
 #include "zweig/editor/editor_loop.h"
+#include "zweig/editor/editor_undo.h"
 
 namespace {
 
@@ -61,6 +62,8 @@ bool LoadEditorFile(std::string_view fileName) {
   if (file == nullptr) return false;
   std::fclose(file);
   EditorTextLoad = LoadTextFile(fileName, EditorText.first);
+  Editor.current = nullptr;
+  StartUndoHistory(true);
   return true;
 }
 
@@ -69,6 +72,8 @@ void ClearEditorBuffer() {
   EditorText.first = nullptr;
   EditorTextLoad = TextLoad::kComplete;
   ReleaseWriteBackReserve();
+  Editor.current = nullptr;
+  StartUndoHistory(true);
 }
 
 void EditFile(std::string_view fileName, EditPosition& position, uint8_t windowAttr,

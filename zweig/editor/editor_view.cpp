@@ -5,6 +5,7 @@
 
 #include "common/host/crt.h"
 #include "common/host/video.h"
+#include "zweig/editor/editor_undo.h"
 
 EditorView Editor;
 EditorGlobals EditorState;
@@ -15,6 +16,7 @@ void ResetEditor() {
   DetectVideoSegment();
   EditorText.first = nullptr;
   ReleaseWriteBackReserve();
+  ResetUndo();
 }
 
 bool IsWordCharacter(uint8_t ch) {
