@@ -3,14 +3,19 @@
 #include <string>
 #include <vector>
 
+#include "common/host/recovery_hook.h"
 #include "common/host/terminal.h"
 #include "zweig/main_loop.h"
+#include "zweig/project_recovery.h"
 
 int main(int argc, char** argv) {
   if (!StartCursesTerminal()) {
     std::fputs("zweig: ZWEIGWERK braucht ein Terminal (Standard-Ein- und -Ausgabe).\n", stderr);
     return 1;
   }
+  // Unsaved work goes to recovery files when the user pauses and before a
+  // hang-up or a termination ends the program.
+  SetRecoveryHook(KeepRecoveryFiles);
   std::vector<std::string> args;
   if (argc > 1) args.emplace_back(argv[1]);
   RunZweig(args);

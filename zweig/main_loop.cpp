@@ -20,6 +20,7 @@
 #include "zweig/output/global_format.h"
 #include "zweig/output/global_search.h"
 #include "zweig/output/print_file.h"
+#include "zweig/project_recovery.h"
 #include "zweig/topic_files.h"
 #include "zweig/tree_view.h"
 
@@ -65,6 +66,7 @@ void SaveCommand() {
     Message(kSaveFailedMessage);
   } else {
     ProjectSaved = true;
+    NoteProjectSaved();
   }
 }
 
@@ -143,6 +145,7 @@ void LoadProjectCommand() {
   FileListDialog(chosen, Options.globalPath, "*.tre", Colors.dialog, Colors.dialogSelected);
   if (chosen.empty()) return;
   if (ProjectLoaded) {
+    DiscardProjectRecovery();
     DropProjectTree();
     ProjectLoaded = false;
   }
@@ -156,12 +159,15 @@ void LoadProjectCommand() {
   ShowStatus(nullptr, kLoadingInfo);
   bool failed = false;
   LoadProject(Options.globalPath, Options.projectName, failed);
-  if (failed) {
+  bool loaded = !failed;
+  const bool recovered = OfferProjectRecovery(loaded);
+  if (!loaded) {
     Message(kLoadFailedMessage);
     DropProjectTree();
   } else {
     ProjectLoaded = true;
-    ProjectSaved = true;
+    // Work taken from recovery copies is not saved yet.
+    ProjectSaved = !recovered;
   }
 }
 
@@ -173,11 +179,15 @@ void NewProjectCommand() {
   UpperCase(name);
   Options.projectName = name;
   if (ProjectLoaded) {
+    DiscardProjectRecovery();
     DropProjectTree();
     ProjectLoaded = false;
   }
   NewProjectTree(Options.projectName, name);
   ProjectLoaded = ProjectTree != nullptr;
+  // Copies of an earlier, never saved project of this name are offered.
+  bool loaded = ProjectLoaded;
+  if (ProjectLoaded && OfferProjectRecovery(loaded)) ProjectSaved = false;
 }
 
 void LoadAtStart(const std::vector<std::string>& args) {
@@ -190,7 +200,10 @@ void LoadAtStart(const std::vector<std::string>& args) {
   ShowStatus(nullptr, kLoadingInfo);
   bool failed = false;
   LoadProject(Options.globalPath, Options.projectName, failed);
-  if (failed) {
+  // A project whose files cannot be read may still have recovery copies.
+  bool loaded = !failed;
+  OfferProjectRecovery(loaded);
+  if (!loaded) {
     DropProjectTree();
     return;
   }
@@ -248,6 +261,7 @@ void MainLoop() {
     if (DispatchCommand(code)) break;
   }
   if (ProjectLoaded) {
+    DiscardProjectRecovery();
     DropProjectTree();
     ProjectLoaded = false;
   }
@@ -278,4 +292,5 @@ void RunZweig(const std::vector<std::string>& args) {
 void ResetMainLoop() {
   ProjectLoaded = false;
   ProjectSaved = true;
+  ResetProjectRecovery();
 }

@@ -5,6 +5,7 @@
 
 #include "common/host/crt.h"
 #include "common/host/video.h"
+#include "zweig/editor/editor_recovery.h"
 #include "zweig/editor/editor_undo.h"
 
 EditorView Editor;
@@ -17,6 +18,7 @@ void ResetEditor() {
   EditorText.first = nullptr;
   ReleaseWriteBackReserve();
   ResetUndo();
+  ResetTextRecovery();
 }
 
 bool IsWordCharacter(uint8_t ch) {
