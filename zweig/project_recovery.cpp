@@ -62,20 +62,26 @@ void RemoveCopies() {
   written = false;
 }
 
-}  // namespace
-
-void NoteProjectSaved() {
+// The open project as its files hold it now. Copies made under another
+// name or path (the path was changed) are of no use any more.
+void Remember() {
   const std::string now = Options.globalPath + Options.projectName;
   if (open && written && now != base) RemoveCopies();
   if (!open || now != base) unreadableKept = false;
   open = ProjectTree != nullptr;
   base = now;
   saved = TreeDigest();
-  if (written) RemoveCopies();
+}
+
+}  // namespace
+
+void NoteProjectSaved() {
+  Remember();
+  RemoveCopies();
 }
 
 bool OfferProjectRecovery(bool& loaded) {
-  NoteProjectSaved();
+  Remember();
   if (!open) return false;
   const std::string tre = RecoveryFileName(TrePath());
   const std::string tin = RecoveryFileName(TinPath());

@@ -7,8 +7,8 @@
 // NAME.TRE are there, the user is asked whether to take them.
 #pragma once
 
-// The open project (globalPath + projectName) holds what its files hold:
-// after a load and a save. The copies of an earlier state go.
+// The open project (globalPath + projectName) was saved: its files hold the
+// tree, and its copies go.
 void NoteProjectSaved();
 // After loading the project (loaded tells whether that worked): notes it as
 // saved and offers current copies. J: the tree is built from the copies as
