@@ -314,6 +314,20 @@ void UndoCommandEnds(uint8_t typed) {
     Resync();
     return;
   }
+  if (EditorTextGeneration == shadow.generation && Editor.current != shadow.currentNode) {
+    // No line was made or freed: when both lines hold what their line
+    // buffers held, only the cursor moved, and the list is the one kept.
+    const auto index = static_cast<std::size_t>(Editor.position->line - 1);
+    if (index < shadow.texts.size() && shadow.texts[index] == Editor.current->text &&
+        TrimRight(shadow.lineBuffer) == TrimRight(LineString(shadow.currentNode->text)) &&
+        TrimRight(Editor.lineBuffer) == TrimRight(LineString(Editor.current->text))) {
+      shadow.current = index;
+      shadow.currentNode = Editor.current;
+      shadow.lineBuffer = Editor.lineBuffer;
+      typingGroupOpen = false;
+      return;
+    }
+  }
   if (EditorTextGeneration == shadow.generation && Editor.current == shadow.currentNode) {
     if (TrimRight(Editor.lineBuffer) != TrimRight(shadow.lineBuffer)) {
       Record(static_cast<int32_t>(shadow.current), {shadow.lineBuffer}, {Editor.lineBuffer}, typed);
