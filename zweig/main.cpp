@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "common/host/process.h"
+#include "common/host/recovery_hook.h"
 #include "common/host/terminal.h"
 #include "zweig/main_loop.h"
+#include "zweig/project_recovery.h"
 
 int main(int argc, char** argv) {
   if (!StartCursesTerminal()) {
@@ -14,6 +16,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", line.c_str());
     return kExitFailed;
   }
+  // Unsaved work goes to recovery files when the user pauses and before a
+  // hang-up or a termination ends the program.
+  SetRecoveryHook(KeepRecoveryFiles);
   std::vector<std::string> args;
   if (argc > 1) args.emplace_back(argv[1]);
   const int code = RunZweig(args);

@@ -21,6 +21,7 @@
 #include "zweig/output/global_format.h"
 #include "zweig/output/global_search.h"
 #include "zweig/output/print_file.h"
+#include "zweig/project_recovery.h"
 #include "zweig/topic_files.h"
 #include "zweig/tree_view.h"
 
@@ -66,6 +67,7 @@ void SaveCommand() {
     Message(kSaveFailedMessage);
   } else {
     ProjectSaved = true;
+    NoteProjectSaved();
   }
 }
 
@@ -144,6 +146,7 @@ void LoadProjectCommand() {
   FileListDialog(chosen, Options.globalPath, "*.tre", Colors.dialog, Colors.dialogSelected);
   if (chosen.empty()) return;
   if (ProjectLoaded) {
+    DiscardProjectRecovery();
     DropProjectTree();
     ProjectLoaded = false;
   }
@@ -157,12 +160,15 @@ void LoadProjectCommand() {
   ShowStatus(nullptr, kLoadingInfo);
   bool failed = false;
   LoadProject(Options.globalPath, Options.projectName, failed);
-  if (failed) {
+  bool loaded = !failed;
+  const bool recovered = OfferProjectRecovery(loaded);
+  if (!loaded) {
     Message(kLoadFailedMessage);
     DropProjectTree();
   } else {
     ProjectLoaded = true;
-    ProjectSaved = true;
+    // Work taken from recovery copies is not saved yet.
+    ProjectSaved = !recovered;
   }
 }
 
@@ -174,11 +180,15 @@ void NewProjectCommand() {
   UpperCase(name);
   Options.projectName = name;
   if (ProjectLoaded) {
+    DiscardProjectRecovery();
     DropProjectTree();
     ProjectLoaded = false;
   }
   NewProjectTree(Options.projectName, name);
   ProjectLoaded = ProjectTree != nullptr;
+  // Copies of an earlier, never saved project of this name are offered.
+  bool loaded = ProjectLoaded;
+  if (ProjectLoaded && OfferProjectRecovery(loaded)) ProjectSaved = false;
 }
 
 void LoadAtStart(const std::vector<std::string>& args) {
@@ -191,7 +201,10 @@ void LoadAtStart(const std::vector<std::string>& args) {
   ShowStatus(nullptr, kLoadingInfo);
   bool failed = false;
   LoadProject(Options.globalPath, Options.projectName, failed);
-  if (failed) {
+  // A project whose files cannot be read may still have recovery copies.
+  bool loaded = !failed;
+  OfferProjectRecovery(loaded);
+  if (!loaded) {
     DropProjectTree();
     return;
   }
@@ -249,6 +262,7 @@ void MainLoop() {
     if (DispatchCommand(code)) break;
   }
   if (ProjectLoaded) {
+    DiscardProjectRecovery();
     DropProjectTree();
     ProjectLoaded = false;
   }
@@ -279,4 +293,5 @@ int RunZweig(const std::vector<std::string>& args) {
 void ResetMainLoop() {
   ProjectLoaded = false;
   ProjectSaved = true;
+  ResetProjectRecovery();
 }

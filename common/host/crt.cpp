@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "common/host/cp437.h"
+#include "common/host/recovery_hook.h"
 #include "common/host/term_backend.h"
 #include "common/host/terminal.h"
 #include "common/host/video.h"
@@ -225,6 +226,7 @@ bool KeyPressedWithin(int milliseconds) {
   if (CurrentBackend() == BackendKind::Headless) return false;
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   while (std::chrono::steady_clock::now() < end) {
+    ServeKeyWait();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (KeyPressed()) return true;
   }

@@ -289,6 +289,8 @@ KeyDecode DecodeKey(std::string_view input, bool final) {
   if (second == kEsc) return Complete(1, "\x1b");  // Esc pressed twice
   if (second == '[') return DecodeCsi(input, final);
   if (second == 'O') return DecodeSs3(input, final);
+  // Alt-Backspace: Esc DEL (or Esc BS), the one Alt key with a PC code here.
+  if (second == 0x7F || second == 0x08) return Complete(2, Extended(scan::AltBackspace));
   // Alt + key: no PC code; the key after the Esc goes with it.
   KeyDecode inner = DecodeOrdinary(input.substr(1), final);
   if (inner.status == KeyDecode::NeedMore) return inner;

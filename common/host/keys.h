@@ -16,6 +16,7 @@ constexpr uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79
                   PgDn = 81, Ins = 82, Del = 83;
 constexpr uint8_t CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, CtrlPgDn = 118, CtrlHome = 119,
                   CtrlPgUp = 132;
+constexpr uint8_t AltBackspace = 14;
 }  // namespace scan
 
 // Result of decoding the front of an input buffer.

@@ -15,6 +15,7 @@
 #include "common/host/cp437.h"
 #include "common/host/crt.h"
 #include "common/host/curses_screen.h"
+#include "common/host/recovery_hook.h"
 #include "common/host/term_backend.h"
 #include "common/host/term_input.h"
 #include "common/host/video.h"
@@ -72,8 +73,23 @@ void RestoreFromSignal() {
   if (shellModesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &shellModes);
 }
 
+void WakeKeyWait() {
+  if (wakePipe[1] >= 0) {
+    char b = 1;
+    ssize_t ignored = write(wakePipe[1], &b, 1);
+    (void)ignored;
+  }
+}
+
 void OnExitSignal(int sig, siginfo_t* info, void*) {
   int savedErrno = errno;
+  // With a recovery hook the key wait ends the program, after the hook has
+  // saved the user's work from normal context.
+  if (DeferEndSignal(sig)) {
+    WakeKeyWait();
+    errno = savedErrno;
+    return;
+  }
   RestoreFromSignal();
   sigaction(sig, &previous[sig], nullptr);
   installed[sig] = false;
@@ -210,6 +226,7 @@ void UseStdinForKeys(std::vector<KeySequence> table = {}) {
 // No more key input will ever come (the terminal or pipe is gone): the
 // program ends as on a hang-up.
 [[noreturn]] void EndOfInput() {
+  RunRecoveryHook();
   if (backend == BackendKind::None) {
     std::fputs("keine Tastatureingabe mehr\n", stderr);
   }
@@ -223,8 +240,10 @@ void UseStdinForKeys(std::vector<KeySequence> table = {}) {
 uint8_t ReadStdinKey(PasteUse use, bool* pasted) {
   if (!inputOnStdin) UseStdinForKeys();
   while (!input.KeyReady(use)) {
-    if (!input.WaitForKey(-1, -1, use) && input.Exhausted(use)) EndOfInput();
+    ServeKeyWait();
+    if (!input.WaitForKey(MillisecondsToPause(), -1, use) && input.Exhausted(use)) EndOfInput();
   }
+  NoteKeyArrived();
   return input.TakeByte(use, pasted);
 }
 
@@ -406,9 +425,14 @@ uint8_t BackendReadKeyByte(PasteUse use, bool* pasted) {
     case BackendKind::Curses:
       for (;;) {
         HandleResize();
-        if (input.KeyReady(use)) return input.TakeByte(use, pasted);
+        if (input.KeyReady(use)) {
+          NoteKeyArrived();
+          return input.TakeByte(use, pasted);
+        }
         Present();
-        if (!input.WaitForKey(-1, wakePipe[0], use) && input.Exhausted(use)) EndOfInput();
+        ServeKeyWait();
+        if (!input.WaitForKey(MillisecondsToPause(), wakePipe[0], use) && input.Exhausted(use))
+          EndOfInput();
       }
     case BackendKind::Plain:
     case BackendKind::None:

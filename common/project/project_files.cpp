@@ -138,12 +138,18 @@ void DropProjectTree() {
 }
 
 void LoadTopics(TreeStore tree, std::string_view pathAndName, TreeNode* attach, bool& failed) {
+  LoadTopicFiles(tree, WithExtension(pathAndName, ".tre"), WithExtension(pathAndName, ".tin"),
+                 attach, failed);
+}
+
+void LoadTopicFiles(TreeStore tree, std::string_view trePath, std::string_view tinPath,
+                    TreeNode* attach, bool& failed) {
   failed = true;
   if (tree == nullptr || attach == nullptr) return;
   RecordFile tre;
-  if (!tre.OpenRead(WithExtension(pathAndName, ".tre"), kTopicRecordSize)) return;
+  if (!tre.OpenRead(trePath, kTopicRecordSize)) return;
   RecordFile tin;
-  if (!tin.OpenRead(WithExtension(pathAndName, ".tin"), 2)) {
+  if (!tin.OpenRead(tinPath, 2)) {
     tre.Close();
     return;
   }
@@ -178,6 +184,34 @@ void SaveTopics(TreeStore tree, std::string_view pathAndName, TreeNode* start, b
 
 void SaveTopics(std::string_view pathAndName, TreeNode* start, bool& failed) {
   SaveTopics(ProjectTree, pathAndName, start, failed);
+}
+
+void TopicFileBytes(const TreeNode* start, std::string& tre, std::string& tin) {
+  tre.clear();
+  tin.clear();
+  std::vector<const TreeNode*> resume;  // per level, the sibling to go on with
+  int level = 1;
+  const TreeNode* node = start;
+  while (node != nullptr) {
+    const auto level16 = static_cast<uint16_t>(static_cast<int16_t>(level));
+    tin += static_cast<char>(level16 & 0xFF);
+    tin += static_cast<char>(level16 >> 8);
+    const std::size_t size = node->size < kTopicRecordSize ? node->size : kTopicRecordSize;
+    tre.append(reinterpret_cast<const char*>(node->data), size);
+    tre.append(kTopicRecordSize - size, '\0');
+    if (node->firstChild != nullptr) {
+      resume.push_back(node->next);
+      ++level;
+      node = node->firstChild;
+      continue;
+    }
+    node = node->next;
+    while (node == nullptr && !resume.empty()) {
+      node = resume.back();
+      resume.pop_back();
+      --level;
+    }
+  }
 }
 
 void LoadProject(const std::string& globalPath, const std::string& projectName, bool& failed) {

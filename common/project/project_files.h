@@ -39,5 +39,12 @@ void LoadTopics(std::string_view pathAndName, TreeNode* attach, bool& failed);
 void SaveTopics(TreeStore tree, std::string_view pathAndName, TreeNode* start, bool& failed);
 void SaveTopics(std::string_view pathAndName, TreeNode* start, bool& failed);
 
+// LoadTopics from a record file and a level file of any names.
+void LoadTopicFiles(TreeStore tree, std::string_view trePath, std::string_view tinPath,
+                    TreeNode* attach, bool& failed);
+// The bytes SaveTopics writes for start and everything after and below it:
+// the records into tre, the levels into tin. The cursor does not move.
+void TopicFileBytes(const TreeNode* start, std::string& tre, std::string& tin);
+
 // Program-start state: drops ProjectTree if one exists. For tests.
 void ResetProjectFiles();

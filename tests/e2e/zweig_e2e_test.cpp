@@ -638,4 +638,68 @@ TEST_F(ZweigE2eTest, HeadingNumbersFollowAnInsertedChapterAndAreRemembered) {
   }
 }
 
+TEST_F(ZweigE2eTest, TextOfAHungUpSessionIsOfferedAtTheNextStart) {
+  const fs::path examples = fs::path(ZW_SOURCE_DIR) / "examples";
+  for (const char* name : {"IMKEREI.TRE", "IMKEREI.TIN", "VORWORT.TXT"}) {
+    fs::copy_file(examples / name, folder_ / name);
+  }
+  const std::string original = ReadBytes(folder_ / "VORWORT.TXT");
+  const fs::path copy = folder_ / "VORWORT.TXT.~ZW";
+  const std::string typed = "Neuer Anfang. Zweite Zeile\r\nEnde" + original;
+  {
+    TmuxTerminal term;
+    ASSERT_TRUE(StartZweig(term, "IMKEREI"));
+    ASSERT_TRUE(AwaitText(term, " Projekt-Baum "));
+    ASSERT_TRUE(SelectLine(term, "Vorwort"));
+    term.Keys({"d"});
+    ASSERT_TRUE(AwaitText(term, " VORWORT.TXT "));
+    term.Type("Neuer Anfang.");
+    // A pause of the keyboard writes the copy.
+    ASSERT_TRUE(Await(term, "the recovery copy", [&](const Screen&) {
+      return ReadBytes(copy) == "Neuer Anfang." + original;
+    }));
+    term.Type(" Zweite Zeile");
+    term.Keys({"Enter"});
+    term.Type("Ende");
+    ASSERT_TRUE(AwaitText(term, "EndeVorwort"));
+    const int pid = std::atoi(ReadBytes(folder_ / "zweig.pid").c_str());
+    ASSERT_GT(pid, 1);
+    ASSERT_EQ(kill(pid, SIGHUP), 0);  // no pause: the hang-up itself writes the copy
+    Screen screen;
+    ASSERT_TRUE(AwaitEnd(term, screen));
+    EXPECT_TRUE(screen.Contains("ZW-ENDE 129\n")) << screen.Text();  // ended by SIGHUP
+    EXPECT_TRUE(screen.Contains("ZW-TTY gleich")) << screen.Text();
+  }
+  EXPECT_TRUE(ReadBytes(copy) == typed);
+  EXPECT_TRUE(ReadBytes(folder_ / "VORWORT.TXT") == original);
+
+  TmuxTerminal term;
+  ASSERT_TRUE(StartZweig(term, "IMKEREI"));
+  ASSERT_TRUE(AwaitText(term, " Projekt-Baum "));
+  ASSERT_TRUE(SelectLine(term, "Vorwort"));
+  term.Keys({"d"});
+  ASSERT_TRUE(AwaitText(term,
+                        "Sicherungskopie mit ungespeicherten \u00c4nderungen gefunden. "
+                        "\u00dcbernehmen (J/N)?"));
+  term.Keys({"j"});
+  ASSERT_TRUE(AwaitText(term, "Neuer Anfang. Zweite Zeile"));
+  term.Keys({"Escape"});
+  ASSERT_TRUE(AwaitText(term, "Speichern (J/N)?"));
+  term.Keys({"j"});
+  ASSERT_TRUE(AwaitText(term, " Projekt-Baum "));
+  EXPECT_TRUE(ReadBytes(folder_ / "VORWORT.TXT") == typed);
+  EXPECT_FALSE(fs::exists(copy));
+  term.Keys({"Escape"});
+  ASSERT_TRUE(AwaitMainMenu(term));
+  term.Keys({"b"});
+  ASSERT_TRUE(AwaitText(term, "Wirklich Aufh\u00f6ren (J/N)?"));
+  term.Keys({"j"});
+  Screen screen;
+  ASSERT_TRUE(AwaitEnd(term, screen));
+  EXPECT_TRUE(screen.Contains("ZW-ENDE 0\n")) << screen.Text();
+  // The editor's position went into the project, which was left unsaved on
+  // purpose: no copies of it stay behind.
+  EXPECT_FALSE(fs::exists(folder_ / "IMKEREI.TRE.~ZW"));
+}
+
 }  // namespace

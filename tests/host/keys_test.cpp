@@ -111,6 +111,9 @@ const KeyCase kCases[] = {
     {"UTF-8", "\xc3\x9f", "\xe1"},  // ß
     {"UTF-8", "\xc2\xa7", "\x15"},  // § as the German PC keyboard types it
     {"UTF-8", "\xc2\xb0", "\xf8"},  // °
+    // Alt-Backspace, the one Alt key with a PC code
+    {"Alt-Backspace", "\x1b\x7f", Ext(scan::AltBackspace)},
+    {"Alt-Backspace (BS)", "\x1b\x08", Ext(scan::AltBackspace)},
     // ignored
     {"UTF-8 no code", "\xe2\x98\x83", ""},          // snowman
     {"UTF-8 no code", "\xf0\x9f\x98\x80", ""},      // emoji

@@ -11,6 +11,8 @@
 #include "common/ui/window.h"
 #include "zweig/editor/editor_buffer.h"
 #include "zweig/editor/editor_loop.h"
+#include "zweig/editor/editor_recovery.h"
+#include "zweig/editor/editor_undo.h"
 
 namespace {
 
@@ -61,6 +63,8 @@ bool LoadEditorFile(std::string_view fileName) {
   if (file == nullptr) return false;
   std::fclose(file);
   EditorTextLoad = LoadTextFile(fileName, EditorText.first);
+  Editor.current = nullptr;
+  StartUndoHistory(true);
   return true;
 }
 
@@ -69,11 +73,15 @@ void ClearEditorBuffer() {
   EditorText.first = nullptr;
   EditorTextLoad = TextLoad::kComplete;
   ReleaseWriteBackReserve();
+  Editor.current = nullptr;
+  StartUndoHistory(true);
 }
 
 void EditFile(std::string_view fileName, EditPosition& position, uint8_t windowAttr,
               uint8_t promptAttr) {
   const std::string title = " " + std::string(fileName.substr(0, kTitleNameLength)) + " ";
+  OpenTextRecovery(fileName);
+  OfferTextRecovery(promptAttr);
   Window* w = nullptr;
   OpenWindow(w, kEditX, kEditY, kEditWidth, kEditHeight, windowAttr, title);
   // A save that fails keeps the text: the user goes back to editing and
@@ -84,8 +92,14 @@ void EditFile(std::string_view fileName, EditPosition& position, uint8_t windowA
     const KeyCode answer = AskSave(promptAttr);
     if (answer == KeyEsc) continue;
     if (UpperChar(static_cast<char>(answer & 0xFF)) == 'N') break;
-    if (SaveEditedText(fileName, promptAttr)) break;
+    if (SaveEditedText(fileName, promptAttr)) {
+      MarkTextSaved();
+      break;
+    }
   }
+  // Saved, or left without saving: the recovery copy has done its work.
+  RemoveTextRecovery();
+  CloseTextRecovery();
   ClearEditorBuffer();
   CloseWindow(w);
 }

@@ -23,6 +23,7 @@ void ClearEditorBuffer();
 // editing, N keeps the file, any other key writes the text to fileName. A
 // save that fails (or is refused for a text held only in part) shows why and
 // goes back to editing, so the text is never lost. The buffer is empty
-// afterwards.
+// afterwards. While the text is open its recovery copy is kept (first
+// offered when one is there, removed when editing ends).
 void EditFile(std::string_view fileName, EditPosition& position, uint8_t windowAttr,
               uint8_t promptAttr);

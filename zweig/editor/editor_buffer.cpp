@@ -9,13 +9,22 @@
 #include "common/host/files.h"
 #include "common/host/heap.h"
 #include "common/ui/window.h"
+#include "zweig/editor/editor_undo.h"
 
 EditorBuffer EditorText;
+uint64_t EditorTextGeneration = 0;
+
+void* EditorHeapAlloc(std::size_t n) {
+  void* block = HeapAlloc(n);
+  if (block == nullptr && ReclaimUndoMemory(n)) block = HeapAlloc(n);
+  return block;
+}
 
 LineText NewLineText(std::string_view s) {
   if (s.size() > static_cast<std::size_t>(kMaxLineLength)) s = s.substr(0, kMaxLineLength);
-  auto* text = static_cast<uint8_t*>(HeapAlloc(s.size() + 1));
+  auto* text = static_cast<uint8_t*>(EditorHeapAlloc(s.size() + 1));
   if (text == nullptr) return nullptr;
+  ++EditorTextGeneration;
   text[0] = static_cast<uint8_t>(s.size());
   if (!s.empty()) std::memcpy(text + 1, s.data(), s.size());
   return text;
@@ -23,12 +32,20 @@ LineText NewLineText(std::string_view s) {
 
 void FreeLineText(LineText text) {
   if (text == nullptr) return;
+  ++EditorTextGeneration;
+  if (KeepFreedLineText(text)) return;
+  FreeLineTextNow(text);
+}
+
+void FreeLineTextNow(LineText text) {
+  if (text == nullptr) return;
   HeapFree(text, static_cast<std::size_t>(text[0]) + 1);
 }
 
 bool InsertLineAfter(EditorLine*& ref, LineText text) {
-  void* block = HeapAlloc(sizeof(EditorLine));
+  void* block = EditorHeapAlloc(sizeof(EditorLine));
   if (block == nullptr) return false;
+  ++EditorTextGeneration;
   auto* line = new (block) EditorLine;
   line->text = text;
   if (ref != nullptr) {
@@ -42,6 +59,7 @@ bool InsertLineAfter(EditorLine*& ref, LineText text) {
 }
 
 static void FreeNode(EditorLine* line) {
+  ++EditorTextGeneration;
   FreeLineText(line->text);
   line->~EditorLine();
   HeapFree(line, sizeof(EditorLine));
@@ -86,7 +104,7 @@ constexpr std::size_t kWriteBackReserveBytes = kMaxLineLength + 1;
 }  // namespace
 
 bool HoldWriteBackReserve() {
-  if (writeBackReserve == nullptr) writeBackReserve = HeapAlloc(kWriteBackReserveBytes);
+  if (writeBackReserve == nullptr) writeBackReserve = EditorHeapAlloc(kWriteBackReserveBytes);
   return writeBackReserve != nullptr;
 }
 
@@ -114,7 +132,7 @@ bool WriteBackLine(std::string& lineBuffer, EditorLine* line) {
 }
 
 int EditorFreeMemory() {
-  return static_cast<int>(std::min<std::size_t>(LargestFreeBlock(), 32767));
+  return static_cast<int>(std::min<std::size_t>(LargestFreeBlock() + UndoHistoryBytes(), 32767));
 }
 
 namespace {

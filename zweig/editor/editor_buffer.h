@@ -41,11 +41,23 @@ inline int LineLength(const uint8_t* text) {
   return text == nullptr ? 0 : text[0];
 }
 
+// Counts every allocation and release of a line or a line text, so that a
+// text whose count has not moved has not changed but in the line buffer.
+extern uint64_t EditorTextGeneration;
+
+// Heap for the text: when the budget has no room, the undo history gives up
+// its oldest steps first. nullptr when there is no room even then.
+void* EditorHeapAlloc(std::size_t n);
+
 // Allocates length + 1 bytes and copies the string (cut at 255 characters).
 // nullptr when the heap has no block of that size.
 LineText NewLineText(std::string_view s);
-// Frees the length + 1 bytes of a line text; nullptr is ignored.
+// Frees the length + 1 bytes of a line text; nullptr is ignored. While a
+// command of the editor runs, the undo history keeps the text until the
+// command has ended (it compares the text before and after).
 void FreeLineText(LineText text);
+// Frees a line text at once.
+void FreeLineTextNow(LineText text);
 
 // Creates a line holding text, linked directly after ref (or alone when ref
 // is null), and sets ref to the new line. False when the node cannot be
@@ -97,5 +109,6 @@ void SetTextFileReaderForTests(TextFileReader reader);
 // then.
 bool SaveTextFile(std::string_view path, const EditorBuffer& buffer);
 
-// Size of the largest free heap block, saturated at 32767.
+// Size of the largest free heap block, saturated at 32767. The undo history
+// counts as free: it gives its memory up whenever the text needs it.
 int EditorFreeMemory();

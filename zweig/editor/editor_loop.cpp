@@ -11,6 +11,7 @@
 #include "zweig/editor/editor_commands.h"
 #include "zweig/editor/editor_counts.h"
 #include "zweig/editor/editor_find.h"
+#include "zweig/editor/editor_undo.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ constexpr uint8_t kCtrlQ = 17;
 constexpr uint8_t kCtrlR = 18;
 constexpr uint8_t kCtrlS = 19;
 constexpr uint8_t kCtrlT = 20;
+constexpr uint8_t kCtrlU = 21;
 constexpr uint8_t kCtrlV = 22;
 constexpr uint8_t kCtrlW = 23;
 constexpr uint8_t kCtrlX = 24;
@@ -69,6 +71,7 @@ constexpr ExtendedKeyMap kExtendedKeys[] = {
     {scan::CtrlPgDn, kCtrlQ, kCtrlC},
     {scan::CtrlHome, kCtrlQ, kCtrlE},
     {scan::CtrlPgUp, kCtrlQ, kCtrlR},
+    {scan::AltBackspace, kCtrlQ, kCtrlU},  // undo
 };
 
 // The command letter of a prefix's second key: a control code, a capital or
@@ -123,6 +126,12 @@ void RunQuickCommand(char letter) {
       break;
     case 'S':
       LineStart();
+      break;
+    case 'U':
+      if (enabled) UndoLastStep();
+      break;
+    case 'W':
+      if (enabled) RedoLastStep();
       break;
     case 'X':
       WindowBottom();
@@ -382,6 +391,7 @@ void RunEditor(EditorBuffer& buffer, EditPosition& position, int width, int heig
   Editor.height = height;
   Editor.statusLine = statusLine;
   InitView();
+  UndoRunStarts();
   do {
     if (statusLine) DrawStatusNumbers();
     if (EditorFreeMemory() < kEditorMemoryReserve) WriteMemoryWarning();
@@ -395,13 +405,18 @@ void RunEditor(EditorBuffer& buffer, EditPosition& position, int width, int heig
       continue;
     }
     if (Editor.key == kEditorHelpKey) Editor.key = ShowEditorHelp(Editor.presetSecondKey);
-    if (Editor.key >= 32 && Editor.key <= 254) {
+    UndoCommandStarts();
+    const bool typing = Editor.key >= 32 && Editor.key <= 254;
+    const uint8_t typed = typing ? Editor.key : 0;
+    if (typing) {
       TypeCharacter(Editor.key);
     } else {
       RunCommand(Editor.key);
     }
+    UndoCommandEnds(typed);
   } while (Editor.key != kEditorEsc);
   WriteBack();
+  UndoRunEnds();
   ReleaseWriteBackReserve();
 }
 

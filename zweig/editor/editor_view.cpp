@@ -5,6 +5,8 @@
 
 #include "common/host/crt.h"
 #include "common/host/video.h"
+#include "zweig/editor/editor_recovery.h"
+#include "zweig/editor/editor_undo.h"
 
 EditorView Editor;
 EditorGlobals EditorState;
@@ -15,6 +17,8 @@ void ResetEditor() {
   DetectVideoSegment();
   EditorText.first = nullptr;
   ReleaseWriteBackReserve();
+  ResetUndo();
+  ResetTextRecovery();
 }
 
 bool IsWordCharacter(uint8_t ch) {

@@ -1,0 +1,40 @@
+#include "common/host/recovery_files.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "common/host/files.h"
+
+std::string RecoveryFileName(std::string_view path) {
+  return ResolvePath(path) + kRecoverySuffix;
+}
+
+bool WriteRecoveryFile(std::string_view path, std::string_view bytes) {
+  const std::string target = ResolvePath(path);
+  const std::string scratch = target + ".$$$";
+  std::FILE* f = CreateFileWrite(scratch);
+  if (f == nullptr) return false;
+  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = std::fflush(f) == 0 && ok;
+  ok = fsync(fileno(f)) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  ok = ok && ReplaceFile(scratch, target);
+  if (!ok) DeleteFile(scratch);
+  return ok;
+}
+
+bool RecoveryIsCurrent(std::string_view recoveryPath, std::string_view path) {
+  namespace fs = std::filesystem;
+  // A copy that cannot be opened counts as there: it is reported, not
+  // passed over.
+  std::error_code error;
+  const std::string recovery = ResolvePath(recoveryPath);
+  if (!fs::exists(recovery, error) || fs::is_directory(recovery, error)) return false;
+  const auto recoveryTime = fs::last_write_time(recovery, error);
+  if (error) return false;
+  const auto fileTime = fs::last_write_time(ResolvePath(path), error);
+  if (error) return true;  // no file (yet): the recovery file is all there is
+  return recoveryTime >= fileTime;
+}

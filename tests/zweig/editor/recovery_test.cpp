@@ -1,0 +1,187 @@
+// The recovery copy of the text in the editor: written while the text has
+// unsaved changes, gone once it is saved or left; offered when the text is
+// opened again; kept and reported when it cannot be read.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "common/host/keys.h"
+#include "tests/support/headless_session.h"
+#include "zweig/editor/edit_file.h"
+#include "zweig/editor/editor_buffer.h"
+#include "zweig/editor/editor_recovery.h"
+#include "zweig/editor/editor_undo.h"
+#include "zweig/editor/editor_view.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kUndo = std::string(1, '\0') + static_cast<char>(scan::AltBackspace);
+const std::string kEsc = "\x1B";
+const char kText[] = "KAP.TXT";
+const char kCopy[] = "KAP.TXT.~ZW";
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ScreenText() {
+  std::string s;
+  for (int r = 1; r <= kScreenRows; ++r)
+    for (int c = 1; c <= kScreenCols; ++c) s += static_cast<char>(PeekChar(c, r));
+  return s;
+}
+
+bool Shows(const std::string& text) {
+  return ScreenText().find(text) != std::string::npos;
+}
+
+// The first line of the editing window's text area.
+std::string FirstTextRow() {
+  std::string s;
+  for (int c = 2; c <= 20; ++c) s += static_cast<char>(PeekChar(c, 4));
+  return s;
+}
+
+// Reads fail once, then work: the copy cannot be read, the text can.
+int readCalls = 0;
+long FailFirstRead(std::FILE* file, char* buffer, std::size_t size) {
+  if (readCalls++ == 0) return -1;
+  const std::size_t n = std::fread(buffer, 1, size, file);
+  return n > 0 ? static_cast<long>(n) : (std::ferror(file) != 0 ? -1 : 0);
+}
+
+class TextRecoveryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartHeadlessSession();
+    ResetEditor();
+    steps_.Install();
+  }
+  void TearDown() override {
+    EXPECT_TRUE(steps_.Done()) << "the editor stopped waiting before every step ran";
+    SetTextFileReaderForTests(nullptr);
+    ClearEditorBuffer();
+    EndHeadlessSession();
+  }
+  void Edit() {
+    if (!LoadEditorFile(kText)) ClearEditorBuffer();
+    EditPosition position;
+    EditFile(kText, position, 0x1F, 0x70);
+  }
+
+  ScratchFolder folder_{"zw_textrec"};
+  IdleSteps steps_;
+};
+
+TEST_F(TextRecoveryTest, CopyFollowsTheChangesAndGoesWhenEditingEnds) {
+  for (const char* answer : {"J", "N"}) {
+    SCOPED_TRACE(answer);
+    WriteBytes(kText, "alt\r\nzwei");
+    steps_.Add(nullptr, "neu ");
+    steps_.Add(
+        [] {
+          KeepTextRecovery();  // as at a pause of the keyboard
+          EXPECT_EQ(ReadBytes(kCopy), "neu alt\r\nzwei");
+          EXPECT_EQ(ReadBytes(kText), "alt\r\nzwei");
+          EXPECT_FALSE(fs::exists("KAP.TXT.~ZW.$$$"));
+        },
+        kUndo);
+    steps_.Add(
+        [] {
+          KeepTextRecovery();  // back to what the file holds: no copy
+          EXPECT_FALSE(fs::exists(kCopy));
+        },
+        "x\x18\x13y");
+    steps_.Add(
+        [] {
+          KeepTextRecovery();  // the line being typed in counts as it stands
+          EXPECT_EQ(ReadBytes(kCopy), "xalt\r\nyzwei");
+        },
+        kEsc);
+    steps_.Add([] { EXPECT_TRUE(Shows("Speichern (J/N)?")); }, answer);
+    Edit();
+    EXPECT_FALSE(fs::exists(kCopy));
+    EXPECT_EQ(ReadBytes(kText), answer[0] == 'J' ? "xalt\r\nyzwei" : "alt\r\nzwei");
+  }
+}
+
+TEST_F(TextRecoveryTest, CurrentCopyIsOfferedAndTakenOrDropped) {
+  struct Case {
+    const char* what;
+    std::string answer;
+    std::string firstLine;  // the editor's first text row afterwards
+    bool copyKept;          // while the text is open
+  };
+  const Case cases[] = {
+      {"J takes the copy", "J", "gerettet", true},
+      {"j takes it too", "j", "gerettet", true},
+      {"N drops it", "n", "alt", false},
+      {"only J or N answer", std::string("x") + kEsc + "J", "gerettet", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(kText, "alt");
+    WriteBytes(kCopy, "gerettet\r\nzwei");
+    steps_.Add(
+        [] {
+          EXPECT_TRUE(Shows(" Warnung "));
+          EXPECT_TRUE(Shows(kRecoveryQuestion));
+        },
+        c.answer);
+    steps_.Add(
+        [&] {
+          EXPECT_EQ(FirstTextRow().substr(0, c.firstLine.size()), c.firstLine);
+          EXPECT_EQ(fs::exists(kCopy), c.copyKept);
+          // Taken work is unsaved work: saving is still the user's choice.
+          EXPECT_EQ(TextChanged(), c.copyKept);
+        },
+        kEsc + "N");
+    Edit();
+    EXPECT_EQ(ReadBytes(kText), "alt");
+    EXPECT_FALSE(fs::exists(kCopy));
+  }
+
+  // A copy older than the text is not offered: the editor opens at once.
+  WriteBytes(kCopy, "veraltet");
+  fs::last_write_time(kCopy, fs::last_write_time(kText) - std::chrono::hours(1));
+  steps_.Add([] { EXPECT_EQ(FirstTextRow().substr(0, 3), "alt"); }, kEsc + "N");
+  Edit();
+}
+
+TEST_F(TextRecoveryTest, UnreadableCopyIsKeptAndReported) {
+  WriteBytes(kText, "alt");
+  WriteBytes(kCopy, "gerettet");
+  readCalls = 0;
+  steps_.Add(nullptr, "J");
+  steps_.Add(
+      [] {
+        EXPECT_TRUE(Shows("Sicherungskopie KAP.TXT.~ZW ist nicht lesbar und bleibt erhalten"));
+      },
+      " ");
+  steps_.Add(
+      [] {
+        EXPECT_EQ(FirstTextRow().substr(0, 3), "alt");
+        KeepTextRecovery();  // the kept copy is not written over
+      },
+      "neu");
+  steps_.Add([] { KeepTextRecovery(); }, kEsc + "N");
+  if (!LoadEditorFile(kText)) ClearEditorBuffer();
+  SetTextFileReaderForTests(FailFirstRead);
+  EditPosition position;
+  EditFile(kText, position, 0x1F, 0x70);
+  EXPECT_EQ(ReadBytes(kCopy), "gerettet");
+  EXPECT_EQ(ReadBytes(kText), "alt");
+}
+
+}  // namespace
