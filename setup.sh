@@ -3,6 +3,7 @@
 # is missing, then runs the make target named as the argument (default: run).
 #   bash setup.sh run    start the workshop on the bundled example project
 #   bash setup.sh test   build everything and run all tests
+#   bash setup.sh fuzz   build the fuzz programs with clang and run each a while
 set -e
 cd "$(dirname "$0")"
 
@@ -19,6 +20,8 @@ command -v iconv >/dev/null || need+=(libc-bin)
 command -v cmark >/dev/null || need+=(cmark)
 [ -f /usr/include/pugixml.hpp ] || need+=(libpugixml-dev)
 command -v xmllint >/dev/null || need+=(libxml2-utils)
+# The fuzz programs need clang with its libFuzzer runtime.
+[ "${1:-}" = fuzz ] && ! command -v clang++ >/dev/null && need+=(clang)
 if [ ${#need[@]} -gt 0 ]; then
   echo "Installing: ${need[*]}"
   SUDO=""

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "common/host/heap.h"
 #include "common/host/terminal.h"
 #include "zweig/main_loop.h"
 
 int main(int argc, char** argv) {
+  ApplyHeapEnvironment();
   if (!StartCursesTerminal()) {
     std::fputs("zweig: ZWEIGWERK braucht ein Terminal (Standard-Ein- und -Ausgabe).\n", stderr);
     return 1;

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "common/host/cp437.h"
+#include "common/host/heap.h"
 #include "common/host/terminal.h"
 #include "common/ui/window.h"
 #include "tools/install/install.h"
 
 int main() {
+  ApplyHeapEnvironment();
   if (!StartCursesTerminal()) {
     std::fputs("install: Die Installation braucht ein Terminal (Standard-Ein- und -Ausgabe).\n",
                stderr);

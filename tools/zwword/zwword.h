@@ -20,7 +20,8 @@ bool ExportProject(TreeStore tree, const std::string& outputPath, bool fullScree
 
 // The whole program: args are the command-line arguments without the
 // program name. Messages go to the console as plain lines. Returns the exit
-// code (always 0).
+// code: 1 when the output would replace one of the project's own files (a
+// linked text, NAME.TRE or NAME.TIN), which is then left alone; else 0.
 int RunZwWord(const std::vector<std::string>& args, bool fullScreen);
 
 }  // namespace zwword

@@ -1,0 +1,79 @@
+// A text file as the editor's loader meets it. Input: the file. The lines
+// loaded must be those of the file (split after 255 characters, ended by
+// Ctrl-Z); saved and loaded again they stay the same. An odd last byte
+// gives the heap little room, so the load stops early and says so.
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "zweig/editor/editor_buffer.h"
+
+namespace {
+
+// The lines the loader is to make of a file, worked out on its own.
+std::vector<std::string> ExpectedLines(std::string_view file) {
+  file = file.substr(0, file.find('\x1A'));
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  bool first = true;
+  auto atLineEnd = [&] { return at < file.size() && (file[at] == '\r' || file[at] == '\n'); };
+  while (at < file.size()) {
+    if (!first && atLineEnd()) {
+      if (file[at] == '\r' && at + 1 < file.size() && file[at + 1] == '\n') ++at;
+      ++at;
+    }
+    first = false;
+    std::string line;
+    while (line.size() < 255 && at < file.size() && !atLineEnd()) line += file[at++];
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> Lines(const EditorLine* line) {
+  std::vector<std::string> lines;
+  for (; line != nullptr; line = line->next) lines.emplace_back(LineString(line->text));
+  return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  fuzz::StartSession();
+  const std::string_view file(reinterpret_cast<const char*>(data), size);
+  fuzz::WriteFile("T.TXT", file);
+  const bool tight = size > 0 && (data[size - 1] & 1) != 0;
+  if (tight) SetHeapCapacity(kEditorMemoryReserve + 200 + 8 * size);
+
+  EditorLine* first = nullptr;
+  LoadTextFile("T.TXT", first);
+  const std::vector<std::string> loaded = Lines(first);
+  const std::vector<std::string> expected = ExpectedLines(file);
+  for (const std::string& line : loaded) fuzz::Check(line.size() <= 255, "line too long");
+  if (EditorLoadIncomplete) {
+    fuzz::Check(tight && loaded.size() < expected.size(), "an incomplete load without cause");
+    fuzz::Check(std::equal(loaded.begin(), loaded.end(), expected.begin()),
+                "the lines of an incomplete load are not the file's beginning");
+  } else {
+    fuzz::Check(loaded == expected, "the lines loaded are not the file's");
+    // Saved and loaded again, the text is the same.
+    EditorText.first = first;
+    SaveTextFile("T.TXT", EditorText);
+    std::string joined;
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+      if (i > 0) joined += "\r\n";
+      joined += loaded[i];
+    }
+    fuzz::Check(fuzz::ReadFile("T.TXT") == joined, "the saved text is not the lines loaded");
+    EditorLine* again = nullptr;
+    SetHeapCapacity(kDefaultHeapCapacity);
+    LoadTextFile("T.TXT", again);
+    fuzz::Check(!EditorLoadIncomplete && Lines(again) == loaded, "the saved text loads otherwise");
+    FreeLines(again);
+    EditorText.first = nullptr;
+  }
+  FreeLines(first);
+  fuzz::CheckHeapReleased();
+  fuzz::EndSession();
+  return 0;
+}
