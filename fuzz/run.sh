@@ -11,6 +11,9 @@ build=${1:-build-fuzz}
 seconds=${FUZZ_SECONDS:-180}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$build/logs"
+# The targets work in a scratch folder of their own: every path given to
+# them is a full one.
+build=$(cd "$build" && pwd)
 status=0
 for exe in "$build"/bin/fuzz_*; do
   [ -x "$exe" ] || continue
