@@ -128,6 +128,14 @@ def main():
     write('zwword', 'output-is-a-text', chunks(small_tin, small_tre, b'a2', *small_texts))
     write('zwword', 'small', chunks(small_tin, small_tre, b'W', *small_texts))
 
+    write('zwcheck', 'example', chunks(tin, tre, *texts[:4]))
+    write('zwcheck', 'problems', chunks(levels(1, 3, 0, 1), small_tre, b'a\x00b\r\n' + b'z' * 260,
+                                        b'ok\x1a\x1amore'))
+
+    write('zweig_ini', 'settings', b'; Kommentar\r\nKapitelnummern = ein\r\nUnbekannt=1\r\n')
+    write('zweig_ini', 'odd', b'kapitelnummern=NEIN\n=\nohne Gleichheitszeichen\n\x00\r' +
+          b'x' * 300 + b'\nKapitelnummern=1')
+
 
 if __name__ == '__main__':
     main()
