@@ -34,7 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const auto written = fuzz::WriteLinkedTexts(chunk(1), texts, {"P.TIN", "P.TRE"});
 
   const zwcheck::Report report = zwcheck::CheckProject("P");
-  fuzz::Check(report.problems <= report.lines.size(), "more problems than lines");
+  bool problemLine = false;
+  for (const std::string& line : report.lines)
+    problemLine = problemLine || line.starts_with("Problem: ");
+  fuzz::Check((report.problems > 0) == problemLine, "problems counted without a line, or not");
   fuzz::CheckTextsUnchanged(written);
   fuzz::Check(fuzz::ReadFile("P.TIN") == chunk(0) && fuzz::ReadFile("P.TRE") == chunk(1),
               "the project files changed");
