@@ -136,6 +136,14 @@ def main():
     write('zweig_ini', 'odd', b'kapitelnummern=NEIN\n=\nohne Gleichheitszeichen\n\x00\r' +
           b'x' * 300 + b'\nKapitelnummern=1')
 
+    write('zwimport', 'markdown', b'\x00Vorwort ohne Kapitel.\n\n# Eins\n\nText *betont* und `Code`.\n\n'
+                                  b'## Eins.Eins\n\n> Zitat\n\n- Punkt\n- [Verweis](http://x)\n\n'
+                                  b'    Code\n\n---\n\n#### Tief\n\n# Zwei\n')
+    write('zwimport', 'opml', b'\x01<?xml version="1.0"?>\n<opml version="2.0"><head/><body>\n'
+                              b'<outline text="Eins" _note="Zeile&#10;zweite">\n'
+                              b'<outline text="Eins &amp; mehr"/></outline>\n'
+                              b'<outline text="Zwei&#13;&#10;Zeilen" _note=""/>\n</body></opml>\n')
+
 
 if __name__ == '__main__':
     main()
