@@ -21,11 +21,16 @@ for exe in "$build"/bin/fuzz_*; do
   if [ -n "${FUZZ_TARGETS:-}" ] && [[ " $FUZZ_TARGETS " != *" $name "* ]]; then continue; fi
   mkdir -p "$build/corpus/$name" "$build/artifacts/$name"
   log="$build/logs/$name.log"
+  # The fuzzer may end without removing its scratch folder: it goes below
+  # the build folder and is removed here.
+  export TMPDIR="$build/tmp/$name"
+  rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"
   start=$(date +%s)
   "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$name/" \
     "$build/corpus/$name" "$here/corpus/$name" >"$log" 2>&1
   code=$?
+  rm -rf "$TMPDIR"
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$')
   if [ $code -eq 0 ]; then
     echo "fuzz_$name: clean, $(( $(date +%s) - start )) s, ${runs:-?} runs"
