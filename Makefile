@@ -1,12 +1,14 @@
-# Front door: make build | test | run | run-fresh | bench | package | format
+# Front door: make build | test | run | run-fresh | bench | fuzz | package | format
 #   make run           builds zweig alone and starts it on scratch/example
 #   make run FRESH=1   (or make run-fresh) starts on a new copy of the example
 BUILD     ?= build
 SANBUILD  ?= build-san
 BENCHBUILD?= build-bench
+FUZZBUILD ?= build-fuzz
+FUZZ_SECONDS ?= 180
 JOBS      ?= $(shell nproc)
 
-.PHONY: build test test-plain test-san run run-fresh bench package format clean
+.PHONY: build test test-plain test-san run run-fresh bench fuzz package format clean
 
 build:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -43,8 +45,16 @@ bench:
 	cmake --build $(BENCHBUILD) -j $(JOBS)
 	bash bench/run.sh $(BENCHBUILD)/bin
 
+# libFuzzer programs built with clang, each run for FUZZ_SECONDS seconds
+# (FUZZ_TARGETS="keys options" runs only those).
+fuzz:
+	cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DZW_FUZZ=ON -DZW_TESTS=OFF >/dev/null
+	cmake --build $(FUZZBUILD) -j $(JOBS) --target fuzz_all
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run.sh $(FUZZBUILD)
+
 format:
-	find common zweig tools tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find common zweig tools tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD) $(BENCHBUILD)
+	rm -rf $(BUILD) $(SANBUILD) $(BENCHBUILD) $(FUZZBUILD)

@@ -6,6 +6,7 @@
 #   bash setup.sh run-fresh   the same on a new copy of the example
 #   bash setup.sh test        build everything and run all tests
 #   bash setup.sh package     build the package dist/zweigwerk-1.4 (and its .tar.gz)
+#   bash setup.sh fuzz        build the fuzz programs with clang and run each a while
 set -e
 cd "$(dirname "$0")"
 
@@ -23,6 +24,8 @@ command -v cmark >/dev/null || need+=(cmark)
 [ -f /usr/include/pugixml.hpp ] || need+=(libpugixml-dev)
 command -v xmllint >/dev/null || need+=(libxml2-utils)
 command -v man >/dev/null || need+=(man-db)
+# The fuzz programs need clang with its libFuzzer runtime.
+[ "${1:-}" = fuzz ] && ! command -v clang++ >/dev/null && need+=(clang)
 if [ ${#need[@]} -gt 0 ]; then
   echo "Installing: ${need[*]}"
   SUDO=""

@@ -5,11 +5,13 @@
 
 #include "common/host/process.h"
 #include "common/host/recovery_hook.h"
+#include "common/host/heap.h"
 #include "common/host/terminal.h"
 #include "zweig/main_loop.h"
 #include "zweig/project_recovery.h"
 
 int main(int argc, char** argv) {
+  ApplyHeapEnvironment();
   if (!StartCursesTerminal()) {
     std::string line = TerminalStartFailure(
         "zweig", "zweig: ZWEIGWERK braucht ein Terminal (Standard-Ein- und -Ausgabe).");

@@ -23,6 +23,7 @@
 #include "zweig/output/print_file.h"
 #include "zweig/project_recovery.h"
 #include "zweig/topic_files.h"
+#include "zweig/topic_ops.h"
 #include "zweig/tree_view.h"
 
 bool ProjectLoaded = false;
@@ -177,6 +178,11 @@ void NewProjectCommand() {
   KeyCode key = 0;
   PromptLine("Projekt-Name", name, 0, 0, 8, 8, Colors.dialog, Colors.inputField, key);
   if (key == KeyEsc || name.empty()) return;
+  // The name makes the project's files: a path would put them elsewhere.
+  if (!IsProjectName(name)) {
+    Message(kInvalidFileNameMessage);
+    return;
+  }
   UpperCase(name);
   Options.projectName = name;
   if (ProjectLoaded) {
@@ -193,6 +199,8 @@ void NewProjectCommand() {
 
 void LoadAtStart(const std::vector<std::string>& args) {
   std::string name = args.empty() ? Options.projectName : args.front();
+  // A name that is not a bare file name loads nothing, as a missing project.
+  if (!IsProjectName(name)) return;
   UpperCase(name);
   if (name.size() > 8) name.resize(8);
   Options.projectName = name;

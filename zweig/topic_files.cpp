@@ -149,9 +149,10 @@ void SaveSubtree() {
   PromptLine(kNamePrompt, name, 0, 0, 8, 8, Colors.dialog, Colors.inputField, key);
   if (key == KeyEsc) return;
   ShowStatus(nullptr, kSaveSubtreeInfo);
-  // An empty name would make files that are nothing but an extension; the
-  // save fails as creating such a file does on the PC.
-  bool failed = name.empty();
+  // An empty name would make files that are nothing but an extension, and a
+  // path would put them outside the project directory; the save fails as
+  // creating such a file does on the PC.
+  bool failed = !IsProjectName(name);
   if (!failed) SaveTopics(ProjectTree, Options.globalPath + name, firstChild, failed);
   if (failed) Message(kSubtreeSaveFailedMessage);
 }
@@ -171,8 +172,12 @@ void InsertSubtree() {
   if (!file.empty()) {
     const std::string name = file.substr(0, file.find('.'));
     ShowStatus(nullptr, kInsertSubtreeInfo);
-    bool failed = false;
-    LoadTopics(ProjectTree, Options.globalPath + name, topic, failed);
+    bool failed = !IsProjectName(name);
+    if (!failed) LoadTopics(ProjectTree, Options.globalPath + name, topic, failed);
+    // The topics must stay within the deepest level the project files hold.
+    if (!failed && TreeLevel(ProjectTree, topic) + TreeSubtreeLevels(topic) - 1 > kMaxTopicLevel) {
+      failed = true;
+    }
     if (failed) {
       // The topic had no children before: whatever the load built below it
       // goes again, and the topic itself stays as it was.

@@ -59,6 +59,13 @@ std::string RightAligned(unsigned value, int places) {
   return text;
 }
 
+// True when levels levels of topics, placed after chosen (Chapter) or below
+// it (SubChapter), stay within the deepest level the project files hold.
+bool FitsBelowDeepestLevel(TreeNode* chosen, ChapterAnswer answer, int levels) {
+  const int first = TreeLevel(ProjectTree, chosen) + (answer == ChapterAnswer::SubChapter ? 1 : 0);
+  return first + levels - 1 <= kMaxTopicLevel;
+}
+
 }  // namespace
 
 ChapterAnswer AskChapterQuestion(bool chosenIsRoot) {
@@ -77,6 +84,10 @@ void InsertTopic() {
   if (!SelectedTreeLine(selected)) return;
   const ChapterAnswer answer = AskChapterQuestion(IsRootLine(selected));
   if (answer == ChapterAnswer::Cancel) return;
+  if (!FitsBelowDeepestLevel(selected.node, answer, 1)) {
+    Message(kInsertNoMemoryMessage);
+    return;
+  }
 
   std::string heading;
   KeyCode key = KeyEsc;
@@ -135,6 +146,10 @@ void MoveTopic() {
   }
   const ChapterAnswer answer = AskChapterQuestion(IsRootLine(target));
   if (answer == ChapterAnswer::Cancel) return;
+  if (!FitsBelowDeepestLevel(target.node, answer, TreeSubtreeLevels(moved.node))) {
+    Message(kInsertNoMemoryMessage);
+    return;
+  }
   TreeMove(ProjectTree, moved.node, target.node, answer == ChapterAnswer::SubChapter);
   RefreshTreeLines(moved.node);
 }

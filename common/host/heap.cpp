@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 int32_t HeapReserve = kDefaultHeapReserve;
 
@@ -10,12 +11,22 @@ std::size_t capacity = kDefaultHeapCapacity;
 std::size_t inUse = 0;
 }  // namespace
 
-void SetHeapCapacity(std::size_t bytes) { capacity = bytes; }
-std::size_t HeapCapacity() { return capacity; }
-std::size_t HeapInUse() { return inUse; }
+void SetHeapCapacity(std::size_t bytes) {
+  capacity = bytes;
+}
+std::size_t HeapCapacity() {
+  return capacity;
+}
+std::size_t HeapInUse() {
+  return inUse;
+}
 
-std::size_t LargestFreeBlock() { return inUse >= capacity ? 0 : capacity - inUse; }
-std::size_t FreeMemory() { return LargestFreeBlock(); }
+std::size_t LargestFreeBlock() {
+  return inUse >= capacity ? 0 : capacity - inUse;
+}
+std::size_t FreeMemory() {
+  return LargestFreeBlock();
+}
 
 bool HeapFits(std::size_t n) {
   int64_t reserve = HeapReserve < 0 ? 0 : HeapReserve;
@@ -43,11 +54,41 @@ void* AllocCopy(const void* source, std::size_t size) {
   return p;
 }
 
-void FreeBlock(void* block, std::size_t size) { HeapFree(block, size); }
+void FreeBlock(void* block, std::size_t size) {
+  HeapFree(block, size);
+}
 
 void CopyBytes(void* destination, const void* source, std::size_t count) {
   if (count == 0) return;
   std::memmove(destination, source, count);
+}
+
+bool ParseHeapSize(std::string_view text, std::size_t& bytes) {
+  std::size_t unit = 1;
+  if (!text.empty()) {
+    const char last = text.back();
+    if (last == 'K' || last == 'k') unit = 1024;
+    if (last == 'M' || last == 'm') unit = 1024 * 1024;
+    if (unit != 1) text.remove_suffix(1);
+  }
+  if (text.empty()) return false;
+  constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max();
+  std::size_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    const auto digit = static_cast<std::size_t>(c - '0');
+    if (value > (kMax - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  if (value == 0 || value > kMax / unit) return false;
+  bytes = value * unit;
+  return true;
+}
+
+void ApplyHeapEnvironment() {
+  const char* text = std::getenv(kHeapEnvironmentVariable);
+  std::size_t bytes = 0;
+  if (text != nullptr && ParseHeapSize(text, bytes)) SetHeapCapacity(bytes);
 }
 
 void ResetHeap() {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // Bytes that every allocation of the tree store, the string list and the heap
 // copies must leave free. 10240 at program start.
@@ -41,6 +42,17 @@ void FreeBlock(void* block, std::size_t size);
 // Copies count bytes from source to destination, from the first upwards;
 // nothing for 0.
 void CopyBytes(void* destination, const void* source, std::size_t count);
+
+// The heap budget a user sets for every program: the environment variable
+// ZWEIG_HEAP holds a number of bytes, optionally followed by K (1024 bytes)
+// or M (1024 * 1024 bytes), in either case.
+inline constexpr char kHeapEnvironmentVariable[] = "ZWEIG_HEAP";
+// Reads such a value; false (bytes unchanged) for anything else: an empty
+// text, other characters, 0, or a value beyond what the host can count.
+bool ParseHeapSize(std::string_view text, std::size_t& bytes);
+// Sets the capacity from ZWEIG_HEAP when it holds a valid value; otherwise
+// the capacity stays as it is. Programs call it once at start.
+void ApplyHeapEnvironment();
 
 // Back to program-start state: default capacity, nothing in use counted,
 // HeapReserve = 10240. For tests; blocks still held are forgotten.

@@ -127,6 +127,10 @@ bool ReadTopics(TreeStore tree, TreeNode* attach, RecordFile& tre, RecordFile& t
 
 }  // namespace
 
+bool IsProjectName(std::string_view name) {
+  return IsBareFileName(name) && name.find('\0') == std::string_view::npos;
+}
+
 void NewProjectTree(std::string& projectName, std::string_view name) {
   TreeCreate(ProjectTree);
   projectName = std::string(name.substr(0, kMaxProjectName));

@@ -14,6 +14,12 @@
 #include "common/project/tree_store.h"
 
 constexpr std::size_t kMaxProjectName = 8;
+// The deepest level NAME.TIN can hold (signed 16-bit levels).
+constexpr int kMaxTopicLevel = 32767;
+
+// A project or subtree name names files inside the project directory only:
+// a bare file name (no "/" or "\", not "." or "..") without a NUL byte.
+bool IsProjectName(std::string_view name);
 
 // The topics of the open project; nil while no project exists.
 extern TreeStore ProjectTree;

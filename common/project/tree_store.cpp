@@ -1,6 +1,9 @@
 #include "common/project/tree_store.h"
 
+#include <algorithm>
 #include <new>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "common/host/heap.h"
@@ -173,6 +176,52 @@ bool TreeInSubtree(TreeStore /*tree*/, TreeNode* top, TreeNode* node) {
   if (top == node) return true;
   if (top == nullptr || top->firstChild == nullptr) return false;
   return FindInChain(top->firstChild, [node](TreeNode* n) { return n == node; }) != nullptr;
+}
+
+namespace {
+
+// Walks node's children and everything below them in pre-order with their
+// levels below node (1 for the children) until visit returns true; returns
+// that level, or 0.
+template <typename Visit>
+int WalkLevels(TreeNode* node, Visit visit) {
+  std::vector<std::pair<TreeNode*, int>> pending;
+  TreeNode* at = node->firstChild;
+  int level = 1;
+  while (at != nullptr || !pending.empty()) {
+    if (at == nullptr) {
+      std::tie(at, level) = pending.back();
+      pending.pop_back();
+    }
+    if (visit(at, level)) return level;
+    if (at->firstChild != nullptr) {
+      if (at->next != nullptr) pending.emplace_back(at->next, level);
+      at = at->firstChild;
+      ++level;
+    } else {
+      at = at->next;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int TreeLevel(TreeStore tree, TreeNode* node) {
+  if (tree == nullptr || node == nullptr) return -1;
+  if (node == tree->root) return 0;
+  const int level = WalkLevels(tree->root, [node](TreeNode* n, int) { return n == node; });
+  return level == 0 ? -1 : level;
+}
+
+int TreeSubtreeLevels(TreeNode* node) {
+  if (node == nullptr) return 0;
+  int deepest = 0;
+  WalkLevels(node, [&deepest](TreeNode*, int level) {
+    deepest = std::max(deepest, level);
+    return false;
+  });
+  return deepest + 1;
 }
 
 void TreeMove(TreeStore tree, TreeNode* node, TreeNode* destination, bool asChild) {

@@ -54,6 +54,12 @@ void TreeUnlink(TreeStore tree, TreeNode* node);
 void TreeDelete(TreeStore tree, TreeNode* node);
 // True when node is top or lies below top.
 bool TreeInSubtree(TreeStore tree, TreeNode* top, TreeNode* node);
+// The level of node: 0 for the root, 1 for its children and so on; -1 for a
+// node that is not in the tree.
+int TreeLevel(TreeStore tree, TreeNode* node);
+// The number of levels that node and everything below it span: 1 for a node
+// without children.
+int TreeSubtreeLevels(TreeNode* node);
 // Detaches node with its subtree and inserts it as first child of destination
 // (asChild) or directly after it. The caller makes sure that destination is
 // neither node nor below it (TreeInSubtree). Nothing moves when node cannot

@@ -2,10 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "common/host/heap.h"
 #include "common/host/terminal.h"
 #include "tools/zwcheck/zwcheck.h"
 
 int main(int argc, char** argv) {
+  ApplyHeapEnvironment();
   StartPlainTerminal();
   std::vector<std::string> args(argv + 1, argv + argc);
   const int code = zwcheck::RunZwCheck(args);

@@ -1,10 +1,12 @@
 #include <string>
 #include <vector>
 
+#include "common/host/heap.h"
 #include "common/host/terminal.h"
 #include "tools/zwcopy/zwcopy.h"
 
 int main(int argc, char** argv) {
+  ApplyHeapEnvironment();
   StartPlainTerminal();
   std::vector<std::string> args(argv + 1, argv + argc);
   int code = zwcopy::RunZwCopy(args);

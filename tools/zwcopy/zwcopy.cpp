@@ -239,6 +239,12 @@ int RunZwCopy(const std::vector<std::string>& args) {
     CrtWriteLn(kTargetIsHere);
     return kExitFailed;
   }
+  // The project's files are copied under its name into the target: a name
+  // with a directory in it would put them elsewhere.
+  if (!IsProjectName(name)) {
+    CrtWriteLn(kLoadFailed);
+    return 0;
+  }
   TreeStore tree = nullptr;
   TreeCreate(tree);
   if (TreeError) {

@@ -1,11 +1,13 @@
 #include <string>
 #include <vector>
 
+#include "common/host/heap.h"
 #include "common/host/terminal.h"
 #include "common/ui/window.h"
 #include "tools/zwimport/zwimport.h"
 
 int main(int argc, char** argv) {
+  ApplyHeapEnvironment();
   StartPlainTerminal();
   InitWindows();
   std::vector<std::string> args(argv + 1, argv + argc);

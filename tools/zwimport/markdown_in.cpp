@@ -66,6 +66,8 @@ std::string InlineText(cmark_node* node) {
 
 std::string OneLine(std::string text) {
   std::replace(text.begin(), text.end(), '\n', ' ');
+  // A character reference &#13; gives a carriage return.
+  std::replace(text.begin(), text.end(), '\r', ' ');
   return text;
 }
 

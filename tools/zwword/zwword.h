@@ -21,7 +21,9 @@ bool ExportProject(TreeStore tree, const std::string& outputPath, bool fullScree
 // The whole program: args are the command-line arguments without the
 // program name. Messages go to the console as plain lines. Returns the exit
 // code: 0, or kExitFailed when the project could not be loaded, the export
-// failed or the call was wrong.
+// failed, the call was wrong, or the output would replace one of the
+// project's own files (a linked text, NAME.TRE or NAME.TIN), which is then
+// left alone.
 int RunZwWord(const std::vector<std::string>& args, bool fullScreen);
 
 }  // namespace zwword

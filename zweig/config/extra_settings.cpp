@@ -100,6 +100,8 @@ bool SaveExtraSettings() {
     }
   }
   if (!written) lines.push_back(SwitchLine(kChapterNumbersName, Extras.chapterNumbers));
+  // A file longer than the reader takes would never be read whole again.
+  if (lines.size() > kMaxLines) return false;
 
   TextWriter writer;
   if (!writer.Create(kExtraSettingsScratchName)) return false;

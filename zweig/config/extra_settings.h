@@ -30,6 +30,7 @@ void ResetExtraSettings();
 void LoadExtraSettings();
 // Writes Extras into zweig.ini through the scratch file and a rename,
 // keeping the lines read that it does not know. False when nothing was
-// written: a write failed (zweig.ini is then unchanged) or the file read
-// was too long to be kept whole.
+// written: a write failed (zweig.ini is then unchanged), the file read
+// was too long to be kept whole, or the line added for a setting would make
+// it longer than the reader takes.
 bool SaveExtraSettings();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/host/files.h"
+#include "common/project/project_files.h"
 
 OptionsRecord Options;
 ColorScheme Colors;
@@ -25,6 +26,9 @@ const std::array<ColorScheme, 4> ColorSchemes = {{
 }};
 
 namespace {
+
+constexpr char kDefaultSeparator[] = "\xC4";
+constexpr char kDefaultAlignment[] = "B";
 
 // Set by LoadOptions when zweig.opt opened but held less than one record.
 bool optionsFileShort = false;
@@ -121,11 +125,44 @@ void SetDefaultOptions() {
   optionsFileShort = false;
   ApplyColorScheme(0);
   Options = OptionsRecord{};
-  Options.separator = "\xC4";
+  Options.separator = kDefaultSeparator;
   BuildFillStrings();
-  Options.alignment = "B";
+  Options.alignment = kDefaultAlignment;
   Options.commandInterpreter = kDefaultCommandInterpreter;
   Options.interpreterParams = kDefaultInterpreterParams;
+}
+
+bool IsAlignment(std::string_view a) {
+  return a == "L" || a == "R" || a == "C" || a == "B";
+}
+
+bool IsSeparator(std::string_view separator) {
+  if (separator.size() != 1) return false;
+  const auto c = static_cast<uint8_t>(separator[0]);
+  return c >= 0x20 && c <= 0xFE;
+}
+
+bool IsPrinterCodeText(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return c == ' ' || (c >= '0' && c <= '9'); });
+}
+
+void CheckOptions(OptionsRecord& o) {
+  const OptionsRecord defaults;
+  if (!o.projectName.empty() && !IsProjectName(o.projectName)) o.projectName.clear();
+  if (!IsSeparator(o.separator)) o.separator = kDefaultSeparator;
+  if (!kDepthRange.Holds(o.depth)) o.depth = defaults.depth;
+  if (!kLinesPerPageRange.Holds(o.linesPerPage)) o.linesPerPage = defaults.linesPerPage;
+  if (!kLeftMarginRange.Holds(o.leftMargin)) o.leftMargin = defaults.leftMargin;
+  if (!kTopMarginRange.Holds(o.topMargin)) o.topMargin = defaults.topMargin;
+  if (!kTextWidthRange.Holds(o.textWidth)) o.textWidth = defaults.textWidth;
+  if (!IndentFits(o.paragraphIndent, o.textWidth)) o.paragraphIndent = defaults.paragraphIndent;
+  if (!IsAlignment(o.alignment)) o.alignment = kDefaultAlignment;
+  if (o.underlineHeadings > 1) o.underlineHeadings = defaults.underlineHeadings;
+  if (o.ignoreCase > 1) o.ignoreCase = defaults.ignoreCase;
+  if (o.wholeWords > 1) o.wholeWords = defaults.wholeWords;
+  if (!IsPrinterCodeText(o.printerInit)) o.printerInit.clear();
+  if (!IsPrinterCodeText(o.printerReset)) o.printerReset.clear();
 }
 
 void LoadOptions() {
@@ -140,6 +177,7 @@ void LoadOptions() {
     return;
   }
   Options = DecodeOptions(record.data());
+  CheckOptions(Options);
   BuildFillStrings();
   ApplyColorScheme(Options.colorScheme);
 }

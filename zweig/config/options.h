@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // zweig.opt: a file of 2073-byte records in the current directory; only
 // record 0 is used. Numbers are little-endian; a string of capacity N takes
@@ -53,7 +54,8 @@ static_assert(interpreterParams + interpreterParamsCap + 1 == kOptionsRecordSize
 }  // namespace optlayout
 
 // The settings. Strings hold CP437 bytes; booleans are 0 or 1 bytes as in
-// the file. Ranges are enforced by the settings forms, not on reading.
+// the file. The forms keep the values in their ranges (below); values read
+// from the file are checked against the same ranges.
 struct OptionsRecord {
   std::string projectName;       // at most 8 characters, upper case; empty = none
   std::string separator;         // rule character of the print file
@@ -77,6 +79,34 @@ struct OptionsRecord {
 };
 
 extern OptionsRecord Options;
+
+// What the settings forms let a user enter. A value read from zweig.opt
+// outside these is taken as its default (CheckOptions).
+struct OptionRange {
+  uint16_t min, max;
+  constexpr bool Holds(uint16_t value) const { return value >= min && value <= max; }
+};
+inline constexpr OptionRange kDepthRange{1, 20};
+inline constexpr OptionRange kLinesPerPageRange{20, 99};
+inline constexpr OptionRange kLeftMarginRange{0, 99};
+inline constexpr OptionRange kTopMarginRange{0, 20};
+inline constexpr OptionRange kTextWidthRange{20, 255};
+// The paragraph indent is at most half the text width.
+constexpr bool IndentFits(uint16_t indent, uint16_t textWidth) {
+  return indent <= textWidth / 2;
+}
+// "L", "R", "C" or "B".
+bool IsAlignment(std::string_view alignment);
+// The separator is one character from 20h to FEh.
+bool IsSeparator(std::string_view separator);
+// Printer codes are typed as digits and blanks only.
+bool IsPrinterCodeText(std::string_view text);
+
+// Replaces every value the forms would not let through by its default: the
+// numbers, the alignment, the separator, the printer codes, the three
+// flags, and a project name that is not a bare file name (no remembered
+// project then). The colour scheme is kept as it is (only 0-3 are applied).
+void CheckOptions(OptionsRecord& options);
 
 // Host defaults of the two program fields.
 inline constexpr char kDefaultCommandInterpreter[] = "/bin/sh";
@@ -123,7 +153,8 @@ extern std::string DotFill;
 // reset for tests.
 void SetDefaultOptions();
 // Reads record 0 of zweig.opt; a missing file or one too short for a record
-// leaves the defaults. Applies the stored scheme when it is 0-3.
+// leaves the defaults. The values are checked (CheckOptions). Applies the
+// stored scheme when it is 0-3.
 void LoadOptions();
 // Writes Options as record 0 of zweig.opt; a failure shows no message and
 // is reported by the result (false). A zweig.opt that LoadOptions found too

@@ -70,35 +70,32 @@ void EditGlobalParameters() {
   form.fields = {
       WithHelp(NumberField(26, 2, 2, o.linesPerPage), "Maximale Anzahl von Zeilen pro Seite",
                [&o] {
-                 if (o.linesPerPage < 20 || o.linesPerPage > 99) o.linesPerPage = 55;
+                 if (!kLinesPerPageRange.Holds(o.linesPerPage)) o.linesPerPage = 55;
                }),
       WithHelp(NumberField(26, 4, 2, o.leftMargin), "Anzahl Zeichen f\x81r einen linken Rand",
                [&o] {
-                 if (o.leftMargin > 99) o.leftMargin = 14;
+                 if (!kLeftMarginRange.Holds(o.leftMargin)) o.leftMargin = 14;
                }),
       WithHelp(NumberField(26, 6, 2, o.topMargin), "Anzahl Zeilen f\x81r einen oberen Rand",
                [&o] {
-                 if (o.topMargin > 20) o.topMargin = 0;
+                 if (!kTopMarginRange.Holds(o.topMargin)) o.topMargin = 0;
                }),
       WithHelp(FlagField(26, 8, o.underlineHeadings),
                "Sollen alle \x9A"
                "berschr. unterstrichen werden?"),
       WithHelp(NumberField(54, 2, 3, o.textWidth), "Textbreite f\x81r das Formatieren",
                [&o] {
-                 if (o.textWidth < 20 || o.textWidth > 255) o.textWidth = 63;
+                 if (!kTextWidthRange.Holds(o.textWidth)) o.textWidth = 63;
                }),
       WithHelp(NumberField(54, 4, 2, o.paragraphIndent),
                "Bei jedem Absatzanfang einzuf\x81gende Leerz.",
                [&o] {
-                 if (o.paragraphIndent > o.textWidth / 2) o.paragraphIndent = 0;
+                 if (!IndentFits(o.paragraphIndent, o.textWidth)) o.paragraphIndent = 0;
                }),
       WithHelp(TextField(54, 6, 1, 1, o.alignment), "L=Linksb. R=Rechtsb. C=Zentriert B=Blocksatz",
                [&o] {
                  UpperCase(o.alignment);
-                 if (o.alignment != "L" && o.alignment != "R" && o.alignment != "C" &&
-                     o.alignment != "B") {
-                   o.alignment = "L";
-                 }
+                 if (!IsAlignment(o.alignment)) o.alignment = "L";
                }),
       WithHelp(LineField(2, 11, 26, 255, PrinterCodeChars(), o.printerInit),
                "Codes, um Drucker vorzubereiten"),
@@ -128,7 +125,7 @@ void EditSystemSettings() {
   form.fields = {
       WithHelp(NumberField(29, 2, 2, o.depth), "Momentane Anzahl der dargest. Hierarchieeb.",
                [&o] {
-                 if (o.depth == 0 || o.depth > 20) o.depth = 20;
+                 if (!kDepthRange.Holds(o.depth)) o.depth = 20;
                }),
       // Host paths and parameters keep the case as typed.
       WithHelp(TextField(29, 4, 20, 255, o.commandInterpreter), "Kompletter Pfad, incl. Dateiname"),

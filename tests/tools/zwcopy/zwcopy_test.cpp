@@ -75,10 +75,11 @@ class ZwCopyTest : public ::testing::Test {
     Write(dir + name + ".tre", tre);
     Write(dir + name + ".tin", tin);
   }
-  // Runs the built program in the project folder, stdin from /dev/null.
-  std::string Run(const std::string& args, int* exitCode = nullptr) {
+  // Runs the built program in the project folder, stdin from /dev/null,
+  // with the environment assignments env in front.
+  std::string Run(const std::string& args, int* exitCode = nullptr, const std::string& env = "") {
     std::string command =
-        "cd '" + dir + "' && '" ZW_BIN_DIR "/zwcopy' " + args + " </dev/null 2>&1";
+        "cd '" + dir + "' && " + env + " '" ZW_BIN_DIR "/zwcopy' " + args + " </dev/null 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     char buf[4096];
@@ -225,6 +226,28 @@ TEST_F(ZwCopyTest, ProjectThatDoesNotLoad) {
   EXPECT_TRUE(fs::is_empty(target));
 }
 
+TEST_F(ZwCopyTest, ProjectNameWithADirectoryIsRefused) {
+  MakeProject("BUCH", {{1, "A.TXT"}});
+  Write(dir + "A.TXT", "a");
+  const std::string before = Read(dir + "BUCH.tre");
+  for (const char* name : {"../projekt/BUCH", "./BUCH", "..", "sub\\BUCH"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Run(std::string("'") + name + "' " + target), kLoadFailed);
+  }
+  EXPECT_TRUE(fs::is_empty(target));
+  EXPECT_EQ(Read(dir + "BUCH.tre"), before);
+}
+
+TEST_F(ZwCopyTest, HeapBudgetFromTheEnvironment) {
+  MakeProject("BUCH", {{1, "A.TXT"}});
+  Write(dir + "A.TXT", "a");
+  EXPECT_EQ(Run("BUCH " + target, nullptr, "ZWEIG_HEAP=64K"), kNoMemory);
+  EXPECT_TRUE(fs::is_empty(target));
+  // A value that is no size keeps the default budget.
+  EXPECT_EQ(Run("BUCH " + target, nullptr, "ZWEIG_HEAP=64X"),
+            Lines({"A.TXT", "BUCH.TRE", "BUCH.TIN"}));
+}
+
 TEST_F(ZwCopyTest, TargetThatIsTheCurrentDirectoryIsRefused) {
   MakeProject("BUCH", {{1, "A.TXT"}});
   Write(dir + "A.TXT", "Inhalt");
@@ -273,8 +296,8 @@ TEST_F(ZwCopyTest, KeyPressStopsTheWalk) {
 TEST_F(ZwCopyTest, CopyOntoItselfFailsWithoutTruncating) {
   MakeProject("BUCH", {{1, ""}});
   const std::string tre = Read(dir + "BUCH.tre");
-  EXPECT_EQ(Run("../projekt/BUCH ../ziel"),
-            Lines({"../projekt/BUCH.TRE", "../projekt/BUCH.TIN"}) + kFailed);
+  // The name would lead from the target back to the project: refused.
+  EXPECT_EQ(Run("../projekt/BUCH ../ziel"), kLoadFailed);
   EXPECT_EQ(Read(dir + "BUCH.tre"), tre);
   EXPECT_EQ(Read(dir + "BUCH.tin").size(), 2u);
 }

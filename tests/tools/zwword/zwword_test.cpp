@@ -193,6 +193,27 @@ TEST_F(ZwWordTest, ProjectsWithoutLinkedFilesGiveAnEmptyFile) {
   }
 }
 
+TEST_F(ZwWordTest, OutputThatIsAFileOfTheProjectIsRefused) {
+  WriteFile(dir / "ANHANG.TXT", "Anhang\r\n");
+  WriteFile(dir / "vorwort.txt", "Vorwort\r\n");
+  fs::create_symlink("vorwort.txt", dir / "link.txt");
+  WriteProject("proj", {{1, "Vorwort", "VORWORT.TXT"}, {2, "Anhang", "ANHANG.TXT"}});
+  const std::string tre = ReadFile(dir / "proj.tre");
+  for (const char* output : {"anhang", "ANHANG", "Vorwort", "link", "./anhang"}) {
+    SCOPED_TRACE(output);
+    std::string out;
+    EXPECT_EQ(Run(std::string("proj ") + output, out), 1);
+    EXPECT_EQ(out,
+              "Fehler: Die WORD-Datei w\x81rde eine Datei des Projektes \x81"
+              "berschreiben\n");
+  }
+  EXPECT_EQ(ReadFile(dir / "ANHANG.TXT"), "Anhang\r\n");
+  EXPECT_EQ(ReadFile(dir / "vorwort.txt"), "Vorwort\r\n");
+  EXPECT_EQ(ReadFile(dir / "proj.tre"), tre);
+  std::string out;
+  EXPECT_EQ(Run("proj anhang2", out), 0);
+}
+
 TEST_F(ZwWordTest, OutputThatCannotBeCreatedIsReported) {
   WriteProject("proj", {{1, "Eins", "A.TXT"}});
   std::string out;

@@ -59,10 +59,12 @@ TEST_F(ExtraSettingsFile, ValuesAreReadLooselyAndUnknownLinesKept) {
 }
 
 TEST_F(ExtraSettingsFile, FileTooLongToKeepIsNeverWrittenOver) {
-  std::string manyLines;
+  std::string manyLines, fullFile;
   for (int i = 0; i < 201; ++i) manyLines += "x\r\n";
+  // Read whole, but one more line would make it too long to read again.
+  for (int i = 0; i < 200; ++i) fullFile += "x\r\n";
   const std::string longLine = "Kapitelnummern=ein\r\n" + std::string(300, 'y') + "\r\n";
-  for (const std::string& file : {manyLines, longLine}) {
+  for (const std::string& file : {manyLines, fullFile, longLine}) {
     WriteWholeFile(kExtraSettingsFileName, file);
     LoadExtraSettings();
     Extras.chapterNumbers = !Extras.chapterNumbers;

@@ -75,7 +75,7 @@ TEST_F(OptionsFile, EveryFieldSurvivesSaveAndLoad) {
   Options.linesPerPage = 60;
   Options.leftMargin = 5;
   Options.topMargin = 2;
-  Options.textWidth = 300;  // ranges are not checked on reading
+  Options.textWidth = 255;
   Options.paragraphIndent = 4;
   Options.alignment = "R";
   Options.underlineHeadings = 1;
@@ -92,12 +92,63 @@ TEST_F(OptionsFile, EveryFieldSurvivesSaveAndLoad) {
   SetDefaultOptions();
   LoadOptions();
   EXPECT_EQ(EncodeOptions(Options), written);
-  EXPECT_EQ(Options.textWidth, 300);
+  EXPECT_EQ(Options.textWidth, 255);
   EXPECT_EQ(Options.searchTerm, "M\x81ller");
   // Blue-Moon comes back with the file, and the fill strings follow the separator.
   EXPECT_EQ(Colors.desktop, 0x10);
   EXPECT_EQ(Colors.menuHot, 0x71);
   EXPECT_EQ(SeparatorFill, std::string(255, '='));
+}
+
+TEST_F(OptionsFile, ValuesTheFormsWouldRefuseAreReadAsDefaults) {
+  Options.projectName = "../X";
+  Options.separator = "\x0C";
+  Options.depth = 0;
+  Options.linesPerPage = 19;
+  Options.leftMargin = 100;
+  Options.topMargin = 65535;
+  Options.textWidth = 256;
+  Options.paragraphIndent = 32;  // more than half the default width 63
+  Options.alignment = "b";
+  Options.underlineHeadings = 2;
+  Options.ignoreCase = 7;
+  Options.wholeWords = 2;
+  Options.printerInit = "27 a";
+  Options.printerReset = "12\x1B";
+  SaveOptions();
+  SetDefaultOptions();
+  LoadOptions();
+  EXPECT_EQ(Options.projectName, "") << "no remembered project";
+  EXPECT_EQ(Options.separator, "\xC4");
+  EXPECT_EQ(Options.depth, 20);
+  EXPECT_EQ(Options.linesPerPage, 55);
+  EXPECT_EQ(Options.leftMargin, 12);
+  EXPECT_EQ(Options.topMargin, 0);
+  EXPECT_EQ(Options.textWidth, 63);
+  EXPECT_EQ(Options.paragraphIndent, 0);
+  EXPECT_EQ(Options.alignment, "B");
+  EXPECT_EQ(Options.underlineHeadings, 0);
+  EXPECT_EQ(Options.ignoreCase, 1);
+  EXPECT_EQ(Options.wholeWords, 1);
+  EXPECT_EQ(Options.printerInit, "");
+  EXPECT_EQ(Options.printerReset, "");
+  EXPECT_EQ(SeparatorFill, std::string(255, '\xC4'));
+
+  // The edges of the ranges are values like any other.
+  Options.projectName = "A.B";
+  Options.separator = " ";
+  Options.depth = 1;
+  Options.linesPerPage = 99;
+  Options.leftMargin = 0;
+  Options.topMargin = 20;
+  Options.textWidth = 20;
+  Options.paragraphIndent = 10;
+  Options.alignment = "C";
+  const auto written = EncodeOptions(Options);
+  SaveOptions();
+  SetDefaultOptions();
+  LoadOptions();
+  EXPECT_EQ(EncodeOptions(Options), written);
 }
 
 TEST_F(OptionsFile, UnknownSchemeNumberKeepsSchemeZeroAndIsWrittenBack) {

@@ -32,6 +32,7 @@
 #include "zweig/config/options.h"
 #include "zweig/output/global_format.h"
 #include "zweig/output/global_search.h"
+#include "zweig/topic_ops.h"
 #include "zweig/tree_view.h"
 
 namespace {
@@ -202,6 +203,20 @@ TEST_F(MainLoopTest, StartArgumentIsUpperCasedAndCutToEightCharacters) {
   EXPECT_EQ(Options.projectName, "KAPITELZ");
   EXPECT_FALSE(ProjectLoaded);  // no such files: silently no project
   EXPECT_TRUE(screens_.empty());
+}
+
+TEST_F(MainLoopTest, ProjectNamesWithADirectoryAreRefused) {
+  std::filesystem::create_directory("sub");
+  SaveSmallProject("sub/BUCH");
+  LoadAtStart({"sub/buch"});
+  EXPECT_FALSE(ProjectLoaded);
+  EXPECT_TRUE(screens_.empty()) << "as a project that does not load: no message";
+
+  HeadlessPushKeys("sub/neu\r");
+  DispatchCommand("DA");
+  EXPECT_TRUE(Shown(kInvalidFileNameMessage));
+  EXPECT_FALSE(ProjectLoaded);
+  EXPECT_EQ(Options.projectName, "");
 }
 
 TEST_F(MainLoopTest, RememberedProjectOpensInTheTreeViewAndCountsAsUnsaved) {

@@ -69,6 +69,42 @@ TEST_F(OutlineTest, FailedSubtreeLoadRemovesWhatItInsertedAndKeepsTheTopic) {
   EXPECT_EQ(SelectedNode(), nodes[3]);
 }
 
+TEST_F(OutlineTest, SubtreeNameWithADirectoryIsRefused) {
+  std::vector<TreeNode*> nodes = Build({{1, "A"}, {2, "A1"}});
+  std::filesystem::create_directory(dir_ / "sub");
+  OpenView(nodes[0]);
+  Keys("sub/S" + kEnter);
+  ExpectMessage(kSubtreeSaveFailedMessage);
+  SaveSubtree();
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ / "sub"));
+}
+
+TEST_F(OutlineTest, SubtreeThatWouldPassTheDeepestLevelIsNotInserted) {
+  // A chain of 32767 levels saved as a subtree, and a topic A to put it
+  // below: its deepest topic would be on level 32768.
+  Topics topics = {{1, "A"}};
+  for (int level = 1; level <= kMaxTopicLevel; ++level) topics.emplace_back(level, "T");
+  std::vector<TreeNode*> nodes = Build(topics);
+  bool failed = true;
+  SaveTopics(ProjectTree, Options.globalPath + "TIEF", nodes[1], failed);
+  ASSERT_FALSE(failed);
+  TreeDelete(ProjectTree, nodes[1]);
+
+  OpenView(nodes[0]);
+  Keys(kEnter);  // the file list
+  ExpectMessage(kSubtreeLoadFailedMessage);
+  InsertSubtree();
+  EXPECT_EQ(Outline(), (Topics{{1, "A"}}));
+
+  // Below the root of an empty project the chain fits.
+  CloseView();
+  TreeClear(ProjectTree);
+  OpenView();
+  Keys(kEnter);
+  InsertSubtree();
+  EXPECT_EQ(TreeSubtreeLevels(ProjectTree->root), kMaxTopicLevel + 1);
+}
+
 TEST_F(OutlineTest, SubtreeCanBeInsertedBelowTheRootOfAnEmptyProject) {
   std::vector<TreeNode*> nodes = Build({{1, "X"}, {2, "X1"}, {2, "X2"}});
   bool failed = true;

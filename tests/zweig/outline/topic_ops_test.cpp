@@ -186,6 +186,30 @@ INSTANTIATE_TEST_SUITE_P(
                                {{1, "B"}, {1, "C"}, {1, "A"}, {2, "A1"}, {3, "A1a"}}}),
     [](const ::testing::TestParamInfo<MoveCase>& info) { return info.param.name; });
 
+TEST_F(OutlineTest, MoveThatWouldPassTheDeepestLevelIsRefused) {
+  // A, then B with a chain below it down to level 32767 (the deepest the
+  // project files hold): B below A would put the chain's end on 32768.
+  Topics topics = {{1, "A"}};
+  for (int level = 1; level <= kMaxTopicLevel; ++level) topics.emplace_back(level, "B");
+  std::vector<TreeNode*> nodes = Build(topics);
+  OpenView(nodes[1]);
+  Keys(kUp + kEnter);  // the picker: A
+  Keys("u");
+  ExpectMessage(kInsertNoMemoryMessage);
+  MoveTopic();
+  EXPECT_EQ(ProjectTree->root->firstChild, nodes[0]);
+  EXPECT_EQ(nodes[0]->firstChild, nullptr);
+  EXPECT_EQ(nodes[0]->next, nodes[1]);
+
+  // As a chapter after A the chain keeps its levels.
+  SelectNodeLine(nodes[1]);
+  Keys(kUp + kEnter);
+  Keys("k");
+  MoveTopic();
+  EXPECT_EQ(nodes[0]->next, nodes[1]);
+  EXPECT_EQ(TreeSubtreeLevels(ProjectTree->root), kMaxTopicLevel + 1);
+}
+
 // ---- parameter form
 
 struct ParameterCase {

@@ -1,0 +1,91 @@
+// Bytes from a terminal as the key decoder meets them. Input: a mode byte,
+// then the bytes. They are decoded key by key as the terminal input does,
+// with or without a table of the terminal's own sequences, and once more
+// through the terminal input itself from a pipe. Every step must take at
+// least one byte and at most what there is, once no more bytes are coming
+// every sequence must be given up or decoded, and a built-in key is one
+// CP437 byte or 0 and a scan code.
+#include "common/host/keys.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "common/host/term_input.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+// Sequences as terminfo describes them for common terminals.
+const std::vector<KeySequence>& Table() {
+  static const std::vector<KeySequence> table = {
+      {"\x1bOP", std::string("\0;", 2)},   {"\x1bOQ", std::string("\0<", 2)},
+      {"\x1b[11~", std::string("\0;", 2)}, {"\x1b[A", std::string("\0H", 2)},
+      {"\x1bOA", std::string("\0H", 2)},   {"\x1b[1;5D", std::string("\0s", 2)},
+      {"\x1b[3~", std::string("\0S", 2)},  {"\x1b[2~", std::string("\0R", 2)},
+      {"\x1b[H", std::string("\0G", 2)},   {"\x1b[1~", std::string("\0G", 2)},
+      {"\x1b[[A", std::string("\0;", 2)},  {"\x7f", "\x08"},
+  };
+  return table;
+}
+
+void CheckStep(const KeyDecode& d, std::string_view input, bool final, bool builtIn) {
+  if (d.status == KeyDecode::NeedMore) {
+    fuzz::Check(!final, "a sequence waits for more after the last byte");
+    return;
+  }
+  fuzz::Check(d.consumed >= 1 && d.consumed <= input.size(), "a step takes no byte or too many");
+  if (!builtIn) return;
+  fuzz::Check(d.pcBytes.size() <= 2, "a key of more than two bytes");
+  if (d.pcBytes.size() == 2) {
+    fuzz::Check(d.pcBytes[0] == '\0' && d.pcBytes[1] != '\0', "an extended key without scan code");
+  }
+  if (d.pcBytes.size() == 1) fuzz::Check(d.pcBytes[0] != '\0', "a key byte 0 alone");
+}
+
+// Decodes all of input as the terminal input does: final only once no
+// more bytes are coming (and, by the mode, now and then before).
+void DecodeAll(std::string_view input, uint8_t mode, bool withTable) {
+  std::string raw(input);
+  unsigned step = 0;
+  while (!raw.empty()) {
+    const bool final = (mode >> (step++ % 8)) & 1;
+    KeyDecode d = withTable ? DecodeKey(raw, final, Table()) : DecodeKey(raw, final);
+    CheckStep(d, raw, final, !withTable);
+    if (d.status == KeyDecode::NeedMore) {
+      d = withTable ? DecodeKey(raw, true, Table()) : DecodeKey(raw, true);
+      CheckStep(d, raw, true, !withTable);
+    }
+    raw.erase(0, d.consumed);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const uint8_t mode = data[0];
+  const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+  DecodeAll(input, mode, false);
+  DecodeAll(input, mode, true);
+
+  // Through the terminal input: the bytes come from a pipe that then ends.
+  int fds[2];
+  fuzz::Check(pipe(fds) == 0, "no pipe");
+  fcntl(fds[1], F_SETFL, O_NONBLOCK);
+  const ssize_t written = write(fds[1], input.data(), input.size());
+  close(fds[1]);
+  fuzz::Check(written == static_cast<ssize_t>(input.size()) || input.empty(), "pipe too small");
+  TermInput keys;
+  keys.Reset(fds[0], (mode & 1) ? Table() : std::vector<KeySequence>{});
+  std::size_t taken = 0;
+  while (keys.WaitForKey(1000)) {
+    keys.TakeByte();
+    fuzz::Check(++taken <= 2 * input.size(), "more key bytes than input");
+  }
+  fuzz::Check(keys.Exhausted(), "bytes left undecoded at the end of input");
+  close(fds[0]);
+  return 0;
+}

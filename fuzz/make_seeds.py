@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of the fuzz targets into fuzz/corpus/<target>/,
+made from the example project and small cases of the tests. Inputs that
+once made a target fail are kept beside them under names of their own
+(crash-*); this script leaves those alone. Run from anywhere."""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+EXAMPLES = os.path.join(HERE, '..', 'examples')
+CORPUS = os.path.join(HERE, 'corpus')
+
+
+def example(name):
+    with open(os.path.join(EXAMPLES, name), 'rb') as f:
+        return f.read()
+
+
+def chunks(*parts):
+    """The targets' bundle: each part as a 16-bit little-endian length and its bytes."""
+    return b''.join(struct.pack('<H', len(p)) + p for p in parts)
+
+
+def record(heading, file_name=b'', width=63, indent=0, align=b'B', new_page=0, fmt=1):
+    heading = heading[:160]
+    return (bytes([len(heading)]) + heading.ljust(160, b'\0') +
+            bytes([len(file_name)]) + file_name.ljust(12, b'\0') +
+            struct.pack('<HHHBB', 1, 1, 1, width, indent) + align + bytes([new_page, fmt]))
+
+
+def levels(*values):
+    return b''.join(struct.pack('<h', v) for v in values)
+
+
+def string_field(text, cap):
+    return bytes([len(text)]) + text.ljust(cap, b'\0')
+
+
+def options(project=b'', separator=b'\xc4', scheme=0, path=b'', depth=20, lines=55, left=12,
+            top=0, width=63, indent=0, align=b'B', underline=0, term=b'', ignore=1, whole=1,
+            init=b'', reset=b'', interpreter=b'/bin/sh', params=b'-c'):
+    rec = (string_field(project, 8) + string_field(separator, 255) + bytes([scheme]) +
+           string_field(path, 255) + struct.pack('<6H', depth, lines, left, top, width, indent) +
+           string_field(align, 255) + bytes([underline]) + string_field(term, 255) +
+           bytes([ignore, whole]) + string_field(init, 255) + string_field(reset, 255) +
+           string_field(interpreter, 255) + string_field(params, 255))
+    assert len(rec) == 2073
+    return rec
+
+
+def project_texts(tre):
+    """The texts linked from the records, in file order, each once."""
+    names = []
+    for at in range(0, len(tre) - 184, 185):
+        n = tre[at + 161]
+        name = tre[at + 162:at + 162 + n].decode('latin-1')
+        if name and name not in names:
+            names.append(name)
+    return [example(n) for n in names]
+
+
+def write(target, name, data):
+    folder = os.path.join(CORPUS, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), 'wb') as f:
+        f.write(data)
+
+
+def main():
+    tin, tre = example('IMKEREI.TIN'), example('IMKEREI.TRE')
+    texts = project_texts(tre)
+    # A: A1, A2; B: the pair of the tests, and levels 1, 2, 3, 1.
+    small_tre = (record(b'A', b'A.TXT') + record(b'A1') + record(b'A2', b'A2.TXT', align=b'L') +
+                 record(b'B', new_page=1))
+    small_tin = levels(1, 2, 2, 1)
+    small_texts = [b'Erste Zeile\r\nzweite Zeile\r\n', b'x' * 300 + b'\r\n\r\nEnde']
+
+    write('project_files', 'example', chunks(tin, tre))
+    write('project_files', 'small', chunks(small_tin, small_tre))
+    write('project_files', 'levels-1-2-3-1', chunks(levels(1, 2, 3, 1), small_tre))
+    write('project_files', 'short-tin', chunks(levels(1, 2), small_tre))
+    write('project_files', 'negative-level', chunks(levels(1, -1, 1, 1), small_tre))
+    write('project_files', 'little-heap', chunks(tin, tre, struct.pack('<H', 40)))
+
+    write('options', 'defaults', options())
+    write('options', 'settings', options(project=b'IMKEREI', scheme=2, depth=3, lines=20, left=0,
+                                         top=20, width=255, indent=127, align=b'R', underline=1,
+                                         init=b'27 64', reset=b'27  300'))
+    write('options', 'out-of-range', options(project=b'../X', separator=b'\x0c', scheme=7,
+                                             depth=0, lines=65535, left=100, top=65535,
+                                             width=19, indent=9, align=b'x', underline=2,
+                                             init=b'10 a'))
+    write('options', 'short', options()[:100])
+
+    write('user_eds', 'entries', b'txt /usr/bin/vi\r\nTXT C:\\EDIT.COM /X\r\ndoc  two\r\n'
+                                 b'NOBLANK\r\nverylongextension ' + b'p' * 100 + b'\r\n')
+    write('user_eds', 'eleven', b''.join(b'e%d prog%d\n' % (i, i) for i in range(11)))
+
+    write('user_mnu', 'entries', b'Liste ZWSHOW 1\r\nKopie ZWCOPY\r\nDruck LPR 3\r\n'
+                                 b'Weit PROGRAMMNAME -1\r\nGross X 99999999999999999999\r\n'
+                                 b'Leer  2\r\n' + b'T' * 40 + b' Y 31\r\n')
+    write('user_mnu', 'same-letter', b'Alpha A 1\nanders B 1\n')
+
+    write('text_loader', 'example', example('VORWORT.TXT'))
+    write('text_loader', 'line-ends', b'abc\r\ndef\nghi\rjkl\r\n\r\n' + b'y' * 300 + b'\r\n')
+    write('text_loader', 'ctrl-z', b'vorher\r\nmitten\x1adanach\r\n')
+    write('text_loader', 'little-heap', example('ANHANG.TXT') * 4 + b'\r\n\x01')
+
+    write('keys', 'cursor-keys', b'\x00\x1b[A\x1b[B\x1bOP\x1b[11~\x1b[1;5D\x1b[5;5~\x1b[[A'
+                                 b'\x1b[3~\x1bOc\x1b[2$\x1b[1^')
+    write('keys', 'typed', b'\x55abc\xc3\xa4\xc3\x9f\xe2\x94\x80\x7f\r\n\x1b\x1b\x1bx\xff\x1b[?1;2c')
+    write('keys', 'cut-off', b'\xff\x1b[1;5\x1b[\x1bO\xe2\x94')
+
+    write('formatter', 'justified', bytes([63, 0]) + b'B' + example('VORWORT.TXT'))
+    write('formatter', 'narrow-left', bytes([10, 2]) + b'L' + b'abc defg hijkl mn\r\n\r\n')
+    write('formatter', 'right-centred', bytes([16, 3]) + b'r' + b'aaa bbb ccc\r\n   \r\nx  \r\n' +
+          b'w' * 40 + b'\r\n')
+    write('formatter', 'centred-wide', bytes([255, 127]) + b'C' + example('ANHANG.TXT'))
+    write('formatter', 'width-zero', bytes([0, 5]) + b'B' + b'a b  c\r\n\r\nd')
+
+    write('print_file', 'example', chunks(options(), tin, tre, *texts))
+    write('print_file', 'small', chunks(options(depth=1, lines=20, left=0, top=20, width=20,
+                                                underline=1, init=b'27 64', reset=b'10 12'),
+                                        small_tin, small_tre, *small_texts))
+    write('print_file', 'defaults', chunks(b'', small_tin, small_tre, *small_texts))
+
+    write('zwword', 'example', chunks(tin, tre, b'OUT', *texts))
+    write('zwword', 'output-is-a-text', chunks(small_tin, small_tre, b'a2', *small_texts))
+    write('zwword', 'small', chunks(small_tin, small_tre, b'W', *small_texts))
+
+    write('zwcheck', 'example', chunks(tin, tre, *texts[:4]))
+    write('zwcheck', 'problems', chunks(levels(1, 3, 0, 1), small_tre, b'a\x00b\r\n' + b'z' * 260,
+                                        b'ok\x1a\x1amore'))
+
+    write('zweig_ini', 'settings', b'; Kommentar\r\nKapitelnummern = ein\r\nUnbekannt=1\r\n')
+    write('zweig_ini', 'odd', b'kapitelnummern=NEIN\n=\nohne Gleichheitszeichen\n\x00\r' +
+          b'x' * 300 + b'\nKapitelnummern=1')
+
+    write('zwimport', 'markdown', b'\x00Vorwort ohne Kapitel.\n\n# Eins\n\nText *betont* und `Code`.\n\n'
+                                  b'## Eins.Eins\n\n> Zitat\n\n- Punkt\n- [Verweis](http://x)\n\n'
+                                  b'    Code\n\n---\n\n#### Tief\n\n# Zwei\n')
+    write('zwimport', 'opml', b'\x01<?xml version="1.0"?>\n<opml version="2.0"><head/><body>\n'
+                              b'<outline text="Eins" _note="Zeile&#10;zweite">\n'
+                              b'<outline text="Eins &amp; mehr"/></outline>\n'
+                              b'<outline text="Zwei&#13;&#10;Zeilen" _note=""/>\n</body></opml>\n')
+
+
+if __name__ == '__main__':
+    main()
