@@ -250,6 +250,11 @@ uint8_t ReadKeyOrPaste(PasteUse use, bool& pasted) {
   return BackendReadKeyByte(use, &pasted);
 }
 
+uint8_t ReadKeyOrMouse(PasteUse use, bool& pasted, MouseEvent& mouse) {
+  if (plainMode) std::fflush(stdout);
+  return BackendReadKeyByte(use, &pasted, &mouse);
+}
+
 void Beep() {
   BackendBeep();
 }

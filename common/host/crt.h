@@ -67,6 +67,13 @@ bool KeyOrPasteWaiting(PasteUse use);
 // after it waits behind it).
 bool PasteAhead();
 
+// The mouse is not keys either: KeyPressed, ReadKey and ReadKeyOrPaste never
+// see its events (a key reader drops those before the key it reads).
+// Readers that take the mouse read here: a key byte or pasted byte as
+// ReadKeyOrPaste gives it (mouse.kind None), or a mouse event (in `mouse`;
+// the result is 0 and pasted false).
+uint8_t ReadKeyOrMouse(PasteUse use, bool& pasted, MouseEvent& mouse);
+
 // Beep (the bell).
 void Beep();
 

@@ -135,10 +135,12 @@ std::string Cap(const char* name) {
 }
 
 // Bracketed paste (xterm's private mode 2004): the terminal marks pasted
-// text, so that it can be taken as text. Terminals that lack the mode
-// ignore it.
-constexpr char kPasteOn[] = "\x1b[?2004h";
-constexpr char kPasteOff[] = "\x1b[?2004l";
+// text, so that it can be taken as text. Mouse reports (1000: presses,
+// releases and the wheel; 1006: in the SGR form, which tells any cell):
+// the terminal reports clicks instead of selecting text, except with
+// Shift held. Terminals that lack a mode ignore it.
+constexpr char kInputModesOn[] = "\x1b[?2004h\x1b[?1000h\x1b[?1006h";
+constexpr char kInputModesOff[] = "\x1b[?1006l\x1b[?1000l\x1b[?2004l";
 
 void WriteOut(std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
@@ -217,13 +219,13 @@ bool CursesOpen() {
   cursorShown = -1;
   shadowValid = false;
   PrepareGlyphs();
-  WriteOut(kPasteOn);
+  WriteOut(kInputModesOn);
   return true;
 }
 
 void CursesClose() {
   if (cursesScreen == nullptr) return;
-  WriteOut(kPasteOff);
+  WriteOut(kInputModesOff);
   curs_set(1);
   endwin();
   WriteOut(LeaveScreenBytes());
@@ -272,7 +274,7 @@ void CursesResize() {
 
 void CursesSuspend() {
   if (cursesScreen == nullptr) return;
-  WriteOut(kPasteOff);
+  WriteOut(kInputModesOff);
   def_prog_mode();
   curs_set(1);
   cursorShown = -1;
@@ -283,7 +285,7 @@ void CursesSuspend() {
 void CursesResume() {
   if (cursesScreen == nullptr) return;
   reset_prog_mode();
-  WriteOut(kPasteOn);
+  WriteOut(kInputModesOn);
   CursesResize();
 }
 
@@ -339,7 +341,7 @@ std::vector<KeySequence> CursesKeyTable() {
 
 std::string CursesRestoreBytes() {
   if (cursesScreen == nullptr) return {};
-  std::string bytes = kPasteOff;
+  std::string bytes = kInputModesOff;
   std::string cup = Cap("cup");
   if (!cup.empty()) {
     const char* moved = tiparm(cup.c_str(), LINES - 1, 0);

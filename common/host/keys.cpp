@@ -202,8 +202,36 @@ KeyDecode DecodeSs3(std::string_view input, bool final) {
   return Complete(j + 1, WithModifier(LetterKey(last), modifier));
 }
 
+// A mouse report from its button code (xterm's bits: 0-2 the button, 3 a
+// release; 4, 8, 16 Shift, Meta, Ctrl; 32 motion; 64 the wheel group, 128
+// the further buttons).
+KeyDecode MouseDecode(std::size_t consumed, int code, bool released, int col, int row) {
+  KeyDecode d = Complete(consumed);
+  d.mark = KeyDecode::Mouse;
+  MouseReport& r = d.mouse;
+  const int low = code & 3;
+  r.button = (code & 128) ? 128 + low : (code & 64) ? 64 + low : low;
+  r.action = released      ? MouseReport::Release
+             : (code & 32) ? MouseReport::Motion
+                           : MouseReport::Press;
+  r.col = col > 0 ? col : 0;
+  r.row = row > 0 ? row : 0;
+  return d;
+}
+
+// The X10 form CSI M b x y: three bytes, each its value + 32, whatever they
+// are (they are no keys). A release says 3 instead of its button.
+KeyDecode DecodeX10Mouse(std::string_view input, bool final) {
+  if (input.size() < 6) return Incomplete(input, final);
+  auto value = [&](std::size_t i) { return static_cast<uint8_t>(input[i]) - 32; };
+  const int code = value(3) < 0 ? 3 : value(3);
+  const bool released = (code & (3 | 32 | 64 | 128)) == 3;
+  return MouseDecode(6, code, released, value(4), value(5));
+}
+
 KeyDecode DecodeCsi(std::string_view input, bool final) {
   if (input.size() < 3) return Incomplete(input, final);
+  if (input[2] == 'M') return DecodeX10Mouse(input, final);
   if (input[2] == '[') {  // Linux console F1-F5: ESC [ [ A .. E
     if (input.size() < 4) return Incomplete(input, final);
     char c = input[3];
@@ -228,6 +256,13 @@ KeyDecode DecodeCsi(std::string_view input, bool final) {
   if (j != paramEnd && !rxvtShift) return Complete(consumed);  // intermediates: not a key
   int params[4];
   int count = 0;
+  // The SGR form CSI < b ; x ; y M (press, motion) or m (release).
+  if (input[2] == '<' && (last == 'M' || last == 'm')) {
+    if (!ParseParams(input.substr(3, paramEnd - 3), params, count) || count != 3 || params[0] < 0) {
+      return Complete(consumed);
+    }
+    return MouseDecode(consumed, params[0], last == 'm', params[1], params[2]);
+  }
   if (!ParseParams(input.substr(2, paramEnd - 2), params, count)) return Complete(consumed);
   if (last == '~' && count == 1 && params[0] == 200) {
     KeyDecode start = Complete(consumed);

@@ -19,6 +19,20 @@ constexpr uint8_t CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, CtrlPgDn = 118
 constexpr uint8_t AltBackspace = 14;
 }  // namespace scan
 
+// A mouse report of the terminal (mouse tracking in the SGR form CSI < b;x;y
+// M/m, or the older X10 form CSI M b x y): what happened to which button at
+// which cell. Modifier keys held with it are not kept.
+struct MouseReport {
+  enum Action : uint8_t { Press, Release, Motion } action = Press;
+  // 0 left, 1 middle, 2 right, 3 a release that does not tell its button
+  // (X10 form); 64 and 65 the wheel up and down, 66 and 67 sideways; 128
+  // and up further buttons.
+  int button = 0;
+  int col = 0, row = 0;  // 1-based terminal cell; 0 when the report cannot tell
+
+  bool operator==(const MouseReport&) const = default;
+};
+
 // Result of decoding the front of an input buffer.
 struct KeyDecode {
   enum Status {
@@ -26,8 +40,10 @@ struct KeyDecode {
     NeedMore,  // the buffer is a proper prefix of a sequence: wait briefly
   } status = Complete;
   // The terminal's bracketed paste: the bytes between its start and end
-  // marks are pasted text, not keys.
-  enum Mark { NoMark, PasteStart, PasteEnd } mark = NoMark;
+  // marks are pasted text, not keys. Mouse: the bytes were a mouse report
+  // (in `mouse`), never a key.
+  enum Mark { NoMark, PasteStart, PasteEnd, Mouse } mark = NoMark;
+  MouseReport mouse;
   std::size_t consumed = 0;
   // A key: "" when ignored, 1 byte ordinary (or a stand-in of several
   // ordinary keys), 2 bytes 0+scan. Pasted text: its CP437 bytes.
@@ -38,7 +54,8 @@ struct KeyDecode {
 // console sequences; UTF-8 characters to CP437 or their stand-ins). `final`
 // tells that no more bytes are coming soon (the Esc delay has passed): a
 // lone Esc then is the Esc key and an incomplete sequence is given up. The
-// start of a bracketed paste comes as the mark PasteStart. Pure function.
+// start of a bracketed paste comes as the mark PasteStart, a mouse report
+// as the mark Mouse. Pure function.
 KeyDecode DecodeKey(std::string_view input, bool final);
 
 // Decodes pasted text from the front of `input`, inside a bracketed paste:

@@ -50,6 +50,8 @@ void TermInput::Decode() {
       keys_.StartPaste();
     } else if (d.mark == KeyDecode::PasteEnd) {
       inPaste_ = false;
+    } else if (d.mark == KeyDecode::Mouse) {
+      keys_.PushMouse(d.mouse, lastByte_);
     } else if (inPaste_) {
       keys_.PushPasted(d.pcBytes);
     } else {
@@ -60,19 +62,19 @@ void TermInput::Decode() {
   raw_.erase(0, at);
 }
 
-bool TermInput::KeyReady(PasteUse use) {
-  if (!keys_.Ready(use)) {
+bool TermInput::KeyReady(PasteUse use, bool mouse) {
+  if (!keys_.Ready(use, mouse)) {
     ReadAvailable();
     Decode();
   }
-  return keys_.Ready(use);
+  return keys_.Ready(use, mouse);
 }
 
-bool TermInput::WaitForKey(int timeoutMs, int wakeFd, PasteUse use) {
+bool TermInput::WaitForKey(int timeoutMs, int wakeFd, PasteUse use, bool mouse) {
   using namespace std::chrono;
   auto deadline = steady_clock::now() + milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
   for (;;) {
-    if (KeyReady(use)) return true;
+    if (KeyReady(use, mouse)) return true;
     if (eof_) return false;
     int wait = -1;
     if (timeoutMs >= 0) {
@@ -96,6 +98,6 @@ bool TermInput::WaitForKey(int timeoutMs, int wakeFd, PasteUse use) {
   }
 }
 
-uint8_t TermInput::TakeByte(PasteUse use, bool* pasted) {
-  return keys_.Take(use, pasted);
+uint8_t TermInput::TakeByte(PasteUse use, bool* pasted, MouseEvent* mouse) {
+  return keys_.Take(use, pasted, mouse);
 }

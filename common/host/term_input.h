@@ -19,20 +19,26 @@ class TermInput {
   void Reset(int fd, std::vector<KeySequence> table = {});
 
   // Reads what the descriptor has without waiting and decodes it; true when
-  // a PC key byte (or pasted text `use` takes) is ready.
-  bool KeyReady(PasteUse use = PasteUse::None);
+  // a PC key byte (or pasted text `use` takes, or with `mouse` a mouse
+  // event) is ready.
+  bool KeyReady(PasteUse use = PasteUse::None, bool mouse = false);
   // Waits up to timeoutMs (-1: no limit) for a PC key byte (or pasted text
-  // `use` takes). Returns early (false) when wakeFd (if not -1) becomes
-  // readable, on a signal, and at the end of input.
-  bool WaitForKey(int timeoutMs, int wakeFd = -1, PasteUse use = PasteUse::None);
-  // The next PC key byte (or pasted byte); KeyReady(use) must have been true.
-  uint8_t TakeByte(PasteUse use = PasteUse::None, bool* pasted = nullptr);
+  // `use` takes, or with `mouse` a mouse event). Returns early (false) when
+  // wakeFd (if not -1) becomes readable, on a signal, and at the end of
+  // input.
+  bool WaitForKey(int timeoutMs, int wakeFd = -1, PasteUse use = PasteUse::None,
+                  bool mouse = false);
+  // The next PC key byte (or pasted byte, or with `mouse` given a mouse
+  // event: see KeyQueue::Take); KeyReady(use, mouse != nullptr) must have
+  // been true.
+  uint8_t TakeByte(PasteUse use = PasteUse::None, bool* pasted = nullptr,
+                   MouseEvent* mouse = nullptr);
   // True when the next byte for a text reader is pasted text.
   bool PasteAhead() { return keys_.PasteAhead(); }
   // True when the descriptor reported end of input (or an error) and no
   // byte for `use` is left.
-  bool Exhausted(PasteUse use = PasteUse::None) {
-    return eof_ && raw_.empty() && !keys_.Ready(use);
+  bool Exhausted(PasteUse use = PasteUse::None, bool mouse = false) {
+    return eof_ && raw_.empty() && !keys_.Ready(use, mouse);
   }
 
  private:

@@ -30,6 +30,8 @@ BackendKind backend = BackendKind::None;
 // Headless backend.
 KeyQueue headlessKeys;
 std::function<uint8_t()> starvedHandler;
+std::function<void()> idleHandler;
+Clock::time_point headlessClock{};
 int beepCount = 0;
 
 // Terminal backends.
@@ -237,14 +239,18 @@ void UseStdinForKeys(std::vector<KeySequence> table = {}) {
   _exit(129);
 }
 
-uint8_t ReadStdinKey(PasteUse use, bool* pasted) {
+uint8_t ReadStdinKey(PasteUse use, bool* pasted, MouseEvent* mouse) {
   if (!inputOnStdin) UseStdinForKeys();
-  while (!input.KeyReady(use)) {
+  const bool takesMouse = mouse != nullptr;
+  while (!input.KeyReady(use, takesMouse)) {
     ServeKeyWait();
-    if (!input.WaitForKey(MillisecondsToPause(), -1, use) && input.Exhausted(use)) EndOfInput();
+    if (!input.WaitForKey(MillisecondsToPause(), -1, use, takesMouse) &&
+        input.Exhausted(use, takesMouse)) {
+      EndOfInput();
+    }
   }
   NoteKeyArrived();
-  return input.TakeByte(use, pasted);
+  return input.TakeByte(use, pasted, mouse);
 }
 
 }  // namespace
@@ -328,6 +334,8 @@ void StartHeadlessTerminal() {
   backend = BackendKind::Headless;
   headlessKeys.Clear();
   starvedHandler = nullptr;
+  idleHandler = nullptr;
+  headlessClock = Clock::time_point{};
   beepCount = 0;
   SetCrtPlainMode(false);
 }
@@ -395,28 +403,34 @@ void ResumeTerminal() {
   }
 }
 
-bool BackendKeyWaiting(PasteUse use) {
+bool BackendKeyWaiting(PasteUse use, bool mouse) {
   switch (backend) {
     case BackendKind::Headless:
-      return headlessKeys.Ready(use);
+      return headlessKeys.Ready(use, mouse);
     case BackendKind::Plain:
-      return plainKeys && input.KeyReady(use);
+      return plainKeys && input.KeyReady(use, mouse);
     case BackendKind::Curses:
       if (Clock::now() - lastPresent >= kPollPresentInterval) Present();
-      return input.KeyReady(use);
+      return input.KeyReady(use, mouse);
     case BackendKind::None:
       return false;
   }
   return false;
 }
 
-uint8_t BackendReadKeyByte(PasteUse use, bool* pasted) {
+uint8_t BackendReadKeyByte(PasteUse use, bool* pasted, MouseEvent* mouse) {
   if (pasted != nullptr) *pasted = false;
+  if (mouse != nullptr) *mouse = MouseEvent{};
+  const bool takesMouse = mouse != nullptr;
   switch (backend) {
     case BackendKind::Headless: {
-      if (headlessKeys.Ready(use)) return headlessKeys.Take(use, pasted);
-      // Pasted text this reader does not take is gone.
-      if (use == PasteUse::None) headlessKeys.Clear();
+      for (;;) {
+        if (headlessKeys.Ready(use, takesMouse)) return headlessKeys.Take(use, pasted, mouse);
+        // Pasted text and mouse events this reader does not take are gone.
+        if (use == PasteUse::None) headlessKeys.Clear();
+        if (!idleHandler) break;
+        idleHandler();
+      }
       if (starvedHandler) return starvedHandler();
       std::fputs("headless terminal: a key was read but none is queued\n", stderr);
       std::fflush(stderr);
@@ -425,18 +439,19 @@ uint8_t BackendReadKeyByte(PasteUse use, bool* pasted) {
     case BackendKind::Curses:
       for (;;) {
         HandleResize();
-        if (input.KeyReady(use)) {
+        if (input.KeyReady(use, takesMouse)) {
           NoteKeyArrived();
-          return input.TakeByte(use, pasted);
+          return input.TakeByte(use, pasted, mouse);
         }
         Present();
         ServeKeyWait();
-        if (!input.WaitForKey(MillisecondsToPause(), wakePipe[0], use) && input.Exhausted(use))
+        if (!input.WaitForKey(MillisecondsToPause(), wakePipe[0], use, takesMouse) &&
+            input.Exhausted(use, takesMouse))
           EndOfInput();
       }
     case BackendKind::Plain:
     case BackendKind::None:
-      return ReadStdinKey(use, pasted);
+      return ReadStdinKey(use, pasted, mouse);
   }
   return 0;
 }
@@ -490,12 +505,23 @@ void HeadlessPushPaste(std::string_view text) {
   headlessKeys.PushPasted(text);
 }
 
+void HeadlessPushMouse(const MouseReport& report, int afterMs) {
+  headlessClock += std::chrono::milliseconds(afterMs);
+  headlessKeys.PushMouse(report, headlessClock);
+}
+
 std::size_t HeadlessPendingKeys() {
   return headlessKeys.Size();
 }
 
 void SetHeadlessStarvedHandler(std::function<uint8_t()> handler) {
   starvedHandler = std::move(handler);
+  idleHandler = nullptr;
+}
+
+void SetHeadlessIdleHandler(std::function<void()> handler) {
+  idleHandler = std::move(handler);
+  starvedHandler = nullptr;
 }
 
 int HeadlessBeepCount() {

@@ -54,10 +54,12 @@ void PresentScreen();
 void SuspendTerminal();
 void ResumeTerminal();
 
-// Low-level key source used by the console layer: key bytes, and pasted
-// text as far as `use` takes it (key_queue.h). `pasted` tells which.
-bool BackendKeyWaiting(PasteUse use = PasteUse::None);
-uint8_t BackendReadKeyByte(PasteUse use = PasteUse::None, bool* pasted = nullptr);
+// Low-level key source used by the console layer: key bytes, pasted text
+// as far as `use` takes it, and for a reader that takes them (`mouse`
+// given) mouse events (key_queue.h). `pasted` and `mouse` tell which.
+bool BackendKeyWaiting(PasteUse use = PasteUse::None, bool mouse = false);
+uint8_t BackendReadKeyByte(PasteUse use = PasteUse::None, bool* pasted = nullptr,
+                           MouseEvent* mouse = nullptr);
 // True when the next byte for a text reader is pasted text.
 bool BackendPasteAhead();
 void BackendBeep();
@@ -68,11 +70,18 @@ void HeadlessPushKeys(std::string_view bytes);
 void HeadlessPushKey(uint16_t keyCode);  // 16-bit key code: low byte, or 0 + scan
 // Queues one paste: CP437 text, line ends as CR.
 void HeadlessPushPaste(std::string_view text);
+// Queues a mouse report as the terminal sends it, arriving `afterMs` after
+// the report before (a clock of the headless terminal's own).
+void HeadlessPushMouse(const MouseReport& report, int afterMs);
 std::size_t HeadlessPendingKeys();
 // Called instead of aborting when a headless read finds the queue empty;
 // the handler returns the byte to deliver. Pass nullptr for the default
-// (print and abort).
+// (print and abort). Setting it removes the idle handler.
 void SetHeadlessStarvedHandler(std::function<uint8_t()> handler);
+// Or: called as long as a headless read finds nothing for its reader; the
+// handler queues input (keys, pastes, mouse reports) and the read looks
+// again. Setting it removes the starved handler. Pass nullptr for none.
+void SetHeadlessIdleHandler(std::function<void()> handler);
 // Number of beeps so far (headless).
 int HeadlessBeepCount();
 

@@ -67,6 +67,7 @@ inline void StartHeadlessSession() {
 inline void EndHeadlessSession() {
   SetProgramRunnerForTests(nullptr);
   SetHeadlessStarvedHandler(nullptr);
+  SetHeadlessIdleHandler(nullptr);
   ResetGlobalSearch();
   ResetDesktopForTests();
   ResetWindows();
@@ -86,6 +87,22 @@ inline bool ScreenShows(const std::string& text) {
     if (ScreenRow(r).find(text) != std::string::npos) return true;
   }
   return false;
+}
+
+// The mouse as the terminal reports it, on a 1-based screen cell: a click
+// of the left button (press and release) `afterMs` after the input before
+// it (two clicks on one cell within 400 ms are a double click), and a step
+// of the wheel.
+inline void PushClick(int col, int row, int afterMs = 1000) {
+  HeadlessPushMouse({MouseReport::Press, 0, col, row}, afterMs);
+  HeadlessPushMouse({MouseReport::Release, 0, col, row}, 50);
+}
+inline void PushDoubleClick(int col, int row) {
+  PushClick(col, row);
+  PushClick(col, row, 100);
+}
+inline void PushWheel(bool up, int col, int row) {
+  HeadlessPushMouse({MouseReport::Press, up ? 64 : 65, col, row}, 1000);
 }
 
 // A fresh folder under /tmp as the current directory while it lives.
@@ -111,39 +128,46 @@ class ScratchFolder {
   std::filesystem::path path_, previous_;
 };
 
-// Scripted keys: each step runs when the program waits for a key and none is
-// queued; it inspects the screen, then its keys are delivered. Waiting with
-// no step left fails the test and answers Esc.
+// Scripted input: each step runs when the program waits for a key and
+// nothing it reads is queued; it inspects the screen, then its keys are
+// delivered, or the input it queues itself (the mouse: PushClick ...).
+// Input the waiting reader does not take (the mouse, for a reader of keys)
+// is dropped and the next step runs. Waiting with no step left fails the
+// test and answers Esc.
 class IdleSteps {
  public:
   void Add(std::function<void()> inspect, std::string keys) {
-    steps_.push_back({std::move(inspect), std::move(keys)});
+    steps_.push_back({std::move(inspect), std::move(keys), nullptr});
+  }
+  void AddInput(std::function<void()> inspect, std::function<void()> input) {
+    steps_.push_back({std::move(inspect), {}, std::move(input)});
   }
   bool Done() const { return steps_.empty(); }
   // Makes this script the answer of every wait on an empty key queue.
   void Install() {
-    SetHeadlessStarvedHandler([this]() { return OnStarved(); });
+    SetHeadlessIdleHandler([this]() { OnIdle(); });
   }
 
  private:
   struct Step {
     std::function<void()> inspect;
     std::string keys;
+    std::function<void()> input;
   };
   std::deque<Step> steps_;
   int starved_ = 0;
 
-  uint8_t OnStarved() {
+  void OnIdle() {
     if (steps_.empty()) {
       ADD_FAILURE() << "waiting for a key that the test does not give";
       if (++starved_ > 100) std::abort();
-      return 27;
+      HeadlessPushKeys("\x1b");
+      return;
     }
     Step step = std::move(steps_.front());
     steps_.pop_front();
     if (step.inspect) step.inspect();
-    if (step.keys.empty()) return OnStarved();
-    HeadlessPushKeys(std::string_view(step.keys).substr(1));
-    return static_cast<uint8_t>(step.keys[0]);
+    HeadlessPushKeys(step.keys);
+    if (step.input) step.input();
   }
 };
