@@ -25,11 +25,16 @@ constexpr char kDigits[] = "0123456789";
 constexpr char kBlankTitle[] = "\xCD";
 
 bool EndsEdit(KeyCode key) {
-  return key == KeyEnter || key == KeyEsc || key == KeyDown || key == KeyUp || key == KeyF1;
+  return key == KeyEnter || key == KeyEsc || key == KeyDown || key == KeyUp || key == KeyF1 ||
+         key == KeyMouse;
 }
 
 bool EndsDialogField(KeyCode key) {
-  return key == KeyEnter || key == KeyEsc || key == KeyDown || key == KeyUp;
+  return key == KeyEnter || key == KeyEsc || key == KeyDown || key == KeyUp || key == KeyMouse;
+}
+
+bool IsClick(const MouseEvent& mouse) {
+  return mouse.kind == MouseEvent::Click || mouse.kind == MouseEvent::DoubleClick;
 }
 
 std::string NumberText(uint16_t n) {
@@ -40,30 +45,39 @@ std::string FlagText(uint8_t f) {
   return f == 1 ? "*" : " ";
 }
 
-void EditField(const FormField& f, uint8_t attr, KeyCode& key) {
+void EditField(const FormField& f, uint8_t attr, KeyCode& key, FieldClicks* clicks) {
   switch (f.kind) {
     case FieldKind::Text:
-      EditText(*f.text, f.x, f.y, f.visibleWidth, f.maxLen, attr, key);
+      EditText(*f.text, f.x, f.y, f.visibleWidth, f.maxLen, attr, key, clicks);
       break;
     case FieldKind::Line:
       AllowedChars = *f.chars;
-      EditLine(*f.text, f.x, f.y, f.visibleWidth, f.maxLen, attr, key);
+      EditLine(*f.text, f.x, f.y, f.visibleWidth, f.maxLen, attr, key, clicks);
       break;
     case FieldKind::Number:
-      EditNumber(*f.number, f.x, f.y, f.maxLen, attr, key);
+      EditNumber(*f.number, f.x, f.y, f.maxLen, attr, key, clicks);
       break;
     case FieldKind::Flag:
-      EditFlag(*f.flag, f.x, f.y, attr, key);
+      EditFlag(*f.flag, f.x, f.y, attr, key, clicks);
       break;
     case FieldKind::Path:
       EditPath(*f.text, f.x, f.y, f.visibleWidth, f.maxLen, attr, f.listAttr, f.listSelectedAttr,
-               key);
+               key, clicks);
       break;
     case FieldKind::FileName:
       EditFileName(*f.text, f.x, f.y, attr, f.listAttr, f.listSelectedAttr, f.directory, f.mask,
-                   key);
+                   key, clicks);
       break;
   }
+}
+
+// The field of the form whose cells hold x, y of the window's interior, or -1.
+int FieldAt(const Form& form, int x, int y) {
+  for (std::size_t j = 0; j < form.fields.size(); ++j) {
+    const FormField& f = form.fields[j];
+    if (y == f.y && x >= f.x && x < f.x + f.visibleWidth) return static_cast<int>(j);
+  }
+  return -1;
 }
 
 // The value as the field's editor shows it.
@@ -114,7 +128,7 @@ void ResetForms() {
 }
 
 void EditLine(std::string& s, uint8_t x, uint8_t y, uint8_t visibleWidth, uint8_t maxLen,
-              uint8_t attr, KeyCode& key) {
+              uint8_t attr, KeyCode& key, FieldClicks* clicks) {
   TextAttr = attr;
   // A text longer than the field is edited as it comes: the field grows to it.
   if (s.size() < maxLen) s.resize(maxLen, ' ');
@@ -125,6 +139,21 @@ void EditLine(std::string& s, uint8_t x, uint8_t y, uint8_t visibleWidth, uint8_
   int cursor = 1;  // 1 ... width
   bool firstKey = true;
   bool escArmed = false;
+
+  // A click on the field puts the cursor on the clicked cell.
+  auto clickInField = [&](const MouseEvent& mouse) {
+    int mx = 0;
+    int my = 0;
+    if (!IsClick(mouse) || !MouseInWindow(mouse, mx, my)) return false;
+    if (my != y || mx < x || mx >= x + width) return false;
+    cursor = mx - x + 1;
+    firstKey = false;
+    return true;
+  };
+  if (clicks != nullptr) {
+    clickInField(clicks->click);
+    clicks->click = MouseEvent{};
+  }
 
   auto right = [&] {
     if (cursor + 1 <= width) {
@@ -156,11 +185,23 @@ void EditLine(std::string& s, uint8_t x, uint8_t y, uint8_t visibleWidth, uint8_
     // A paste enters its first line as typed characters: no pasted byte
     // ends the edit or acts as a key.
     bool pasted = false;
-    key = ReadKeyCodeOrPaste(PasteUse::Line, pasted);
+    MouseEvent mouse;
+    key = ReadKeyCodeOrPaste(PasteUse::Line, pasted, &mouse);
     if (pasted) {
       type(static_cast<uint8_t>(key));
       key = 0;
       firstKey = false;
+      continue;
+    }
+    if (key == KeyMouse) {
+      int mx = 0;
+      int my = 0;
+      if (!clickInField(mouse) && clicks != nullptr && clicks->endsEdit && IsClick(mouse) &&
+          MouseInWindow(mouse, mx, my) && clicks->endsEdit(mx, my)) {
+        clicks->click = mouse;
+        break;  // the form goes to the clicked field
+      }
+      key = 0;
       continue;
     }
     switch (key) {
@@ -225,9 +266,9 @@ void EditLine(std::string& s, uint8_t x, uint8_t y, uint8_t visibleWidth, uint8_
 }
 
 void EditText(std::string& s, uint8_t x, uint8_t y, uint8_t visibleWidth, uint8_t maxLen,
-              uint8_t attr, KeyCode& key) {
+              uint8_t attr, KeyCode& key, FieldClicks* clicks) {
   AllowedChars = PrintableChars();
-  EditLine(s, x, y, visibleWidth, maxLen, attr, key);
+  EditLine(s, x, y, visibleWidth, maxLen, attr, key, clicks);
 }
 
 uint16_t NumberFieldValue(std::string_view text) {
@@ -243,17 +284,18 @@ uint16_t NumberFieldValue(std::string_view text) {
   return static_cast<uint16_t>(value);
 }
 
-void EditNumber(uint16_t& n, uint8_t x, uint8_t y, uint8_t digits, uint8_t attr, KeyCode& key) {
+void EditNumber(uint16_t& n, uint8_t x, uint8_t y, uint8_t digits, uint8_t attr, KeyCode& key,
+                FieldClicks* clicks) {
   AllowedChars = DigitChars();
   std::string s = NumberText(n);
-  EditLine(s, x, y, digits, digits, attr, key);
+  EditLine(s, x, y, digits, digits, attr, key, clicks);
   n = NumberFieldValue(s);
 }
 
-void EditFlag(uint8_t& f, uint8_t x, uint8_t y, uint8_t attr, KeyCode& key) {
+void EditFlag(uint8_t& f, uint8_t x, uint8_t y, uint8_t attr, KeyCode& key, FieldClicks* clicks) {
   AllowedChars = FlagChars();
   std::string s = FlagText(f);
-  EditLine(s, x, y, 1, 1, attr, key);
+  EditLine(s, x, y, 1, 1, attr, key, clicks);
   f = s == "*" ? 1 : 0;
 }
 
@@ -271,10 +313,11 @@ void PromptLine(std::string_view prompt, std::string& s, uint8_t x, uint8_t y, u
 }
 
 void EditPath(std::string& s, uint8_t x, uint8_t y, uint8_t visibleWidth, uint8_t maxLen,
-              uint8_t attr, uint8_t treeAttr, uint8_t treeSelectedAttr, KeyCode& key) {
+              uint8_t attr, uint8_t treeAttr, uint8_t treeSelectedAttr, KeyCode& key,
+              FieldClicks* clicks) {
   do {
     AllowedChars = PrintableChars();
-    EditLine(s, x, y, visibleWidth, maxLen, attr, key);
+    EditLine(s, x, y, visibleWidth, maxLen, attr, key, clicks);
     if (key == KeyF1) {
       std::string chosen;
       PathTreeDialog(chosen, treeAttr, treeSelectedAttr);
@@ -285,10 +328,10 @@ void EditPath(std::string& s, uint8_t x, uint8_t y, uint8_t visibleWidth, uint8_
 
 void EditFileName(std::string& s, uint8_t x, uint8_t y, uint8_t attr, uint8_t listAttr,
                   uint8_t listSelectedAttr, std::string_view directory, std::string_view mask,
-                  KeyCode& key) {
+                  KeyCode& key, FieldClicks* clicks) {
   do {
     AllowedChars = FileNameChars();
-    EditLine(s, x, y, 12, 12, attr, key);
+    EditLine(s, x, y, 12, 12, attr, key, clicks);
     if (key == KeyF1) {
       std::string chosen;
       FileListDialog(chosen, directory, mask, listAttr, listSelectedAttr);
@@ -384,10 +427,16 @@ KeyCode RunForm(const Form& form) {
   KeyCode key = KeyEsc;
   const std::size_t count = form.fields.size();
   std::size_t i = 0;
+  int clicked = -1;  // the field a click went to
+  FieldClicks clicks;
+  clicks.endsEdit = [&](int x, int y) {
+    clicked = FieldAt(form, x, y);
+    return clicked >= 0 && static_cast<std::size_t>(clicked) != i;
+  };
   while (count > 0) {
     const FormField& f = form.fields[i];
     if (form.showHelp) form.showHelp(w, f.help);
-    EditField(f, form.fieldAttr, key);
+    EditField(f, form.fieldAttr, key, &clicks);
     if (f.afterEdit) {
       // The check may have changed what was typed: show what is stored, the
       // way the field's editor shows it.
@@ -399,6 +448,7 @@ KeyCode RunForm(const Form& form) {
     }
     if (key == KeyDown) i = (i + 1) % count;
     if (key == KeyUp) i = (i + count - 1) % count;
+    if (key == KeyMouse) i = static_cast<std::size_t>(clicked);
     if (key == KeyEnter || key == KeyEsc) break;
   }
   CloseWindow(w);

@@ -34,34 +34,48 @@ const CharSet& SeparatorChars();    // 20h-FEh
 // Program-start state: AllowedChars = printable. For tests.
 void ResetForms();
 
+// Clicks while a field of a form is edited. endsEdit tells whether a cell
+// of the text window (1-based) is one of another field: a click there ends
+// the edit with KeyMouse and is kept in `click`. A click kept there when an
+// edit starts places the cursor, if it lies on that field, and is used up.
+struct FieldClicks {
+  std::function<bool(int x, int y)> endsEdit;
+  MouseEvent click;
+};
+
 // Edits s at column x, row y of the current text window, showing
 // visibleWidth characters of a field of maxLen characters, in attr. On
 // return s has no trailing blanks and key is KeyEnter, KeyEsc, KeyDown, KeyUp
 // or KeyF1. The first Esc restores the value s had on entry and the edit goes
 // on; a second Esc (with no typed character in between) ends it. The first
-// typed character replaces the old value.
+// typed character replaces the old value. A click on the field places the
+// cursor there (the next typed character is inserted there); with `clicks`,
+// a click on another field ends the edit (key KeyMouse, see FieldClicks).
 void EditLine(std::string& s, uint8_t x, uint8_t y, uint8_t visibleWidth, uint8_t maxLen,
-              uint8_t attr, KeyCode& key);
+              uint8_t attr, KeyCode& key, FieldClicks* clicks = nullptr);
 // Printable characters.
 void EditText(std::string& s, uint8_t x, uint8_t y, uint8_t visibleWidth, uint8_t maxLen,
-              uint8_t attr, KeyCode& key);
+              uint8_t attr, KeyCode& key, FieldClicks* clicks = nullptr);
 // A number of up to `digits` digits; an empty field gives 0.
-void EditNumber(uint16_t& n, uint8_t x, uint8_t y, uint8_t digits, uint8_t attr, KeyCode& key);
+void EditNumber(uint16_t& n, uint8_t x, uint8_t y, uint8_t digits, uint8_t attr, KeyCode& key,
+                FieldClicks* clicks = nullptr);
 // A yes/no flag shown as "*" (1) or a blank (0).
-void EditFlag(uint8_t& f, uint8_t x, uint8_t y, uint8_t attr, KeyCode& key);
+void EditFlag(uint8_t& f, uint8_t x, uint8_t y, uint8_t attr, KeyCode& key,
+              FieldClicks* clicks = nullptr);
 // A framed one-line box (x, y = 0: centred) with the prompt and a field.
 void PromptLine(std::string_view prompt, std::string& s, uint8_t x, uint8_t y, uint8_t visibleWidth,
                 uint8_t maxLen, uint8_t windowAttr, uint8_t fieldAttr, KeyCode& key);
 // A directory path; F1 opens the directory-tree dialog, whose choice
-// replaces the value. Ends on Enter, Esc, Down or Up.
+// replaces the value. Ends on Enter, Esc, Down or Up (or KeyMouse).
 void EditPath(std::string& s, uint8_t x, uint8_t y, uint8_t visibleWidth, uint8_t maxLen,
-              uint8_t attr, uint8_t treeAttr, uint8_t treeSelectedAttr, KeyCode& key);
+              uint8_t attr, uint8_t treeAttr, uint8_t treeSelectedAttr, KeyCode& key,
+              FieldClicks* clicks = nullptr);
 // A file name of up to 12 characters; F1 opens the file list of
 // directory + mask, whose choice (cut to 12) replaces the value. Ends on
-// Enter, Esc, Down or Up.
+// Enter, Esc, Down or Up (or KeyMouse).
 void EditFileName(std::string& s, uint8_t x, uint8_t y, uint8_t attr, uint8_t listAttr,
                   uint8_t listSelectedAttr, std::string_view directory, std::string_view mask,
-                  KeyCode& key);
+                  KeyCode& key, FieldClicks* clicks = nullptr);
 
 // Decimal value of a number field's text: leading blanks are skipped; a text
 // that is empty gives 0, as does one with anything but digits after them or
@@ -125,7 +139,8 @@ struct Form {
 // Opens and clears the form window, writes the labels and the current
 // values, then edits field after field starting with the first: Down goes
 // to the next (after the last, the first), Up to the previous (before the
-// first, the last), any other key edits the same field again, until Enter or
-// Esc. Each field writes its value back when it is left. Closes the window
-// and returns the key that ended the form (KeyEnter or KeyEsc).
+// first, the last), a click on a field goes to that field (its cursor where
+// clicked), any other key edits the same field again, until Enter or Esc.
+// Each field writes its value back when it is left. Closes the window and
+// returns the key that ended the form (KeyEnter or KeyEsc).
 KeyCode RunForm(const Form& form);

@@ -26,6 +26,9 @@ constexpr KeyCode KeyEsc = 27;
 constexpr KeyCode KeySpace = 32;
 // Internal code of the field editor: Esc has restored the field. Never a key.
 constexpr KeyCode KeyRestored = 255;
+// A mouse event instead of a key (the readers that take the mouse); no key
+// has this code.
+constexpr KeyCode KeyMouse = 0xFF00;
 
 // Extended keys.
 constexpr KeyCode KeyF1 = ExtendedKey(scan::F1);  // 3B00h
@@ -64,4 +67,15 @@ KeyCode ReadKeyCode();
 // As ReadKeyCode, and text pasted into the terminal comes as well, as far as
 // `use` takes it (a one-line field: up to the first line end); `pasted`
 // tells that the code is a pasted character, never a command key.
-KeyCode ReadKeyCodeOrPaste(PasteUse use, bool& pasted);
+// With `mouse` given, mouse events come as well: as KeyMouse, the event in
+// *mouse.
+KeyCode ReadKeyCodeOrPaste(PasteUse use, bool& pasted, MouseEvent* mouse = nullptr);
+
+// As ReadKeyCode, and mouse events come as well: as KeyMouse, the event in
+// `mouse`.
+KeyCode ReadKeyCodeOrMouse(MouseEvent& mouse);
+
+// The cell of a mouse event in the console's text window (the active
+// window's interior), 1-based; false when it lies outside. So a click
+// outside the active window, its frame included, reaches nothing.
+bool MouseInWindow(const MouseEvent& mouse, int& x, int& y);

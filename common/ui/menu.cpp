@@ -63,7 +63,7 @@ LevelResult RunLevel(Menu* m, MenuCommand& code) {
   LevelResult result = LevelResult::Left;
   for (;;) {
     KeyCode key = KeyEsc;
-    RunListPicker(list, drawNormal, drawSelected, key);
+    RunListPicker(list, drawNormal, drawSelected, key, ListClicks::Choose);
     if (key == KeyEsc) break;
 
     const MenuItem* chosen = nullptr;

@@ -222,7 +222,7 @@ void ListLocate(StringList* list) {
 }
 
 void RunListPicker(StringList* list, const DrawItemProc& drawNormal,
-                   const DrawItemProc& drawSelected, KeyCode& key) {
+                   const DrawItemProc& drawSelected, KeyCode& key, ListClicks clicks) {
   if (list == nullptr) {
     ListError = true;
     return;
@@ -238,28 +238,76 @@ void RunListPicker(StringList* list, const DrawItemProc& drawNormal,
   uint16_t row = list->row;
   DrawPage(list, top, row, drawNormal, drawSelected);
 
-  for (;;) {
-    key = ReadKeyCode();
-    if (key == KeyDown) {
-      if (IsData(Forward(top, row))) {
-        if (row < h) {
-          DrawLine(list, Forward(top, row - 1), row, drawNormal);
-          ++row;
-          DrawLine(list, Forward(top, row - 1), row, drawSelected);
+  auto down = [&] {
+    if (!IsData(Forward(top, row))) return;
+    if (row < h) {
+      DrawLine(list, Forward(top, row - 1), row, drawNormal);
+      ++row;
+      DrawLine(list, Forward(top, row - 1), row, drawSelected);
+    } else {
+      top = top->next;
+      DrawPage(list, top, row, drawNormal, drawSelected);
+    }
+  };
+  auto up = [&] {
+    if (row > 1) {
+      DrawLine(list, Forward(top, row - 1), row, drawNormal);
+      --row;
+      DrawLine(list, Forward(top, row - 1), row, drawSelected);
+    } else if (top->prev != nullptr) {
+      top = top->prev;
+      DrawPage(list, top, row, drawNormal, drawSelected);
+    }
+  };
+  // The entry the last click of this run landed on: a double click acts as
+  // Enter only on it, so that the second click of a double click that
+  // chose something in the screen before (a menu) only selects here.
+  const ListNode* clicked = nullptr;
+  // A mouse event: true when it ends the picker as Enter.
+  auto mouseEvent = [&](const MouseEvent& mouse) {
+    int x = 0;
+    int y = 0;
+    if (!MouseInWindow(mouse, x, y)) return false;
+    if (mouse.kind == MouseEvent::WheelUp || mouse.kind == MouseEvent::WheelDown) {
+      const int steps = clicks == ListClicks::Choose ? 1 : kWheelLines;
+      for (int i = 0; i < steps; ++i) {
+        if (mouse.kind == MouseEvent::WheelUp) {
+          up();
         } else {
-          top = top->next;
-          DrawPage(list, top, row, drawNormal, drawSelected);
+          down();
         }
       }
+      return false;
+    }
+    // In a menu the second click of a double click may land on a menu
+    // opened by the first: it chooses nothing.
+    if (clicks == ListClicks::Choose && mouse.kind == MouseEvent::DoubleClick) return false;
+    const int line = y - static_cast<int>(list->areaY) + 1;
+    if (line < 1 || line > static_cast<int>(h)) return false;
+    const ListNode* node = Forward(top, line - 1);
+    if (!IsData(node)) return false;
+    if (line != row) {
+      DrawLine(list, Forward(top, row - 1), row, drawNormal);
+      row = static_cast<uint16_t>(line);
+      DrawLine(list, Forward(top, row - 1), row, drawSelected);
+    }
+    const bool doubled = mouse.kind == MouseEvent::DoubleClick && node == clicked;
+    clicked = node;
+    return clicks == ListClicks::Choose || doubled;
+  };
+
+  for (;;) {
+    MouseEvent mouse;
+    key = ReadKeyCodeOrMouse(mouse);
+    if (key == KeyMouse) {
+      if (!mouseEvent(mouse)) continue;
+      key = KeyEnter;
+      break;
+    }
+    if (key == KeyDown) {
+      down();
     } else if (key == KeyUp) {
-      if (row > 1) {
-        DrawLine(list, Forward(top, row - 1), row, drawNormal);
-        --row;
-        DrawLine(list, Forward(top, row - 1), row, drawSelected);
-      } else if (top->prev != nullptr) {
-        top = top->prev;
-        DrawPage(list, top, row, drawNormal, drawSelected);
-      }
+      up();
     } else if (key == KeyPgDn) {
       const std::size_t fromTop = EntriesFrom(top, 2 * h + 1);
       if (fromTop >= 2 * h + 1) {

@@ -88,9 +88,21 @@ void ListSetArea(StringList* list, uint16_t x, uint16_t y, uint16_t width, uint1
 // the page if a full page follows it, otherwise on a page that ends with the
 // last entry.
 void ListLocate(StringList* list);
+// What a click on a line of the picker does: select it (a double click
+// then acts as Enter), or choose it at once, as Enter (menus).
+enum class ListClicks { Select, Choose };
+// Lines one step of the mouse wheel moves the highlight.
+constexpr int kWheelLines = 3;
+
 // Shows the list and moves the highlight with Up, Down, PgUp and PgDn;
 // returns the first other key in key, with the highlighted entry current.
+// The mouse: a click on a line of the list highlights it (and, as
+// `clicks` says, a double click or the click itself returns KeyEnter); the
+// wheel moves the highlight kWheelLines lines (one in a list that chooses
+// with a click); clicks and wheel steps outside the active window's
+// interior do nothing.
 // An empty list: currentData = nullptr, ListError set, returns at once
 // without reading a key (key unchanged).
 void RunListPicker(StringList* list, const DrawItemProc& drawNormal,
-                   const DrawItemProc& drawSelected, KeyCode& key);
+                   const DrawItemProc& drawSelected, KeyCode& key,
+                   ListClicks clicks = ListClicks::Select);

@@ -161,6 +161,18 @@ TEST_F(MenuTest, ReopenedMenuHighlightsItemLastMovedTo) {
   EXPECT_EQ(Run(haupt_, "\r\r"), "SE");
 }
 
+// Haupt's items lie on rows 4-6, those of Sonstiges (8,7) on rows 8-12 from
+// column 9, those of the Farb-Menü (13,11) on rows 12-14 from column 14.
+TEST_F(MenuTest, AClickChoosesAnItemOfTheActiveMenuOnly) {
+  PushWheel(false, 10, 4);  // one item down: Sonstiges
+  HeadlessPushKeys("\r");
+  PushClick(10, 4);   // Datei-Menü, in the menu below: nothing
+  PushClick(8, 10);   // the frame of Sonstiges: nothing
+  PushClick(20, 10);  // Farb-Menü
+  PushClick(20, 13);  // Blue-Moon
+  EXPECT_EQ(Run(haupt_, ""), "SFB");
+}
+
 TEST_F(MenuTest, SeveralItemsWithTheSameHotLetterGiveAllTheirLetters) {
   Menu* ext = nullptr;
   CreateMenu(ext, 8, 8, " Extern-Men\x81 ");

@@ -53,6 +53,10 @@ class UiTest : public ::testing::Test {
   void WhenIdle(std::function<void()> inspect, std::string keys) {
     idle_.Add(std::move(inspect), std::move(keys));
   }
+  // The same with input the step queues itself (PushClick ...).
+  void WhenIdleInput(std::function<void()> inspect, std::function<void()> input) {
+    idle_.AddInput(std::move(inspect), std::move(input));
+  }
 
  protected:
   void InstallIdleHandler() { idle_.Install(); }

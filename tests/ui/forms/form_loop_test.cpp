@@ -76,6 +76,29 @@ TEST_F(FormLoopTest, WritesLabelsAndValuesThenMovesBetweenFields) {
   EXPECT_EQ(ActiveWindow, nullptr);
 }
 
+// Name on row 11 from column 29, Zahl on row 13 from column 29, the flag on
+// row 13 in column 47.
+TEST_F(FormLoopTest, AClickGoesToTheFieldWithTheCursorWhereClicked) {
+  WhenIdleInput(nullptr, [] { PushClick(47, 13); });
+  WhenIdleInput(
+      [this] {
+        EXPECT_EQ(helps.back(), "Hilfe drei");
+        EXPECT_EQ(CursorColumn(), 47);
+        EXPECT_EQ(CursorRow(), 13);
+      },
+      [] {
+        HeadlessPushKeys("*");
+        PushClick(23, 13);  // the label Zahl: nothing
+        PushClick(5, 5);    // outside the form: nothing
+        PushClick(32, 11);  // behind "Alt": the next character goes there
+        HeadlessPushKeys("e" + Enter);
+      });
+  EXPECT_EQ(RunForm(MakeForm()), KeyEnter);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(name, "Alte");
+  EXPECT_EQ(helps, (std::vector<std::string>{"Hilfe eins", "Hilfe drei", "Hilfe eins"}));
+}
+
 TEST_F(FormLoopTest, EscTwiceKeepsTheFieldsAlreadyLeft) {
   WhenIdle(nullptr, "Neu" + Down + "42" + Down + "*" + Esc + Esc);
   EXPECT_EQ(RunForm(MakeForm()), KeyEsc);

@@ -175,6 +175,10 @@ class OutlineTest : public ::testing::Test {
     steps_.Add(std::move(inspect), std::move(keys));
   }
   void Keys(std::string keys) { WhenIdle(nullptr, std::move(keys)); }
+  // A step that queues its own input (the mouse: PushClick ...).
+  void WhenIdleInput(std::function<void()> inspect, std::function<void()> input) {
+    steps_.AddInput(std::move(inspect), std::move(input));
+  }
   // A message box is showing text; any key closes it.
   void ExpectMessage(const std::string& text) {
     WhenIdle([this, text] { EXPECT_TRUE(OnScreen(text)) << "no message: " << text; }, " ");

@@ -165,6 +165,49 @@ TEST_F(OutlineTest, ChangedTreeIsShownWithTheNewTopicSelected) {
   ProjectEditor();
 }
 
+// Display line k of the tree window is on screen row 2 + k; the window
+// covers rows 2-24 between the title and the status line.
+TEST_F(OutlineTest, MouseSelectsLinesOpensTheMenuAndScrolls) {
+  Build({{1, "A"}, {2, "A1"}, {1, "B"}});
+  WhenIdleInput(nullptr, [] { PushClick(20, 2 + 4); });  // B
+  // Outside the window's interior: the title row, the status line, the frame.
+  WhenIdleInput([] { EXPECT_EQ(HighlightedLine(), 4); },
+                [] {
+                  PushClick(20, 1);
+                  PushClick(20, 25);
+                  PushClick(1, 2 + 3);
+                  PushClick(20, 2 + 5);  // below the last line
+                });
+  WhenIdleInput(
+      [] {
+        EXPECT_EQ(HighlightedLine(), 4);
+        EXPECT_FALSE(OnScreen(" Funktionen "));
+      },
+      [] { PushDoubleClick(20, 2 + 3); });  // A1, and Enter
+  // The function menu is the active window now: a click on the tree beside
+  // it does nothing. Esc closes the menu; the second click of that double
+  // click then only selects B in the tree.
+  WhenIdleInput(
+      [] {
+        EXPECT_TRUE(OnScreen(" Funktionen "));
+        EXPECT_EQ(HighlightedLine(), 3);
+      },
+      [] {
+        PushClick(20, 2 + 4);
+        HeadlessPushKeys(kEsc);
+        PushClick(20, 2 + 4, 100);
+      });
+  WhenIdleInput(
+      [] {
+        EXPECT_FALSE(OnScreen(" Funktionen "));
+        EXPECT_EQ(HighlightedLine(), 4);
+      },
+      [] { PushWheel(true, 40, 12); });
+  WhenIdleInput([] { EXPECT_EQ(HighlightedLine(), 1); }, [] { PushWheel(false, 40, 12); });
+  WhenIdle([] { EXPECT_EQ(HighlightedLine(), 4); }, kEsc);
+  ProjectEditor();
+}
+
 TEST_F(OutlineTest, TreeViewWithoutMemoryForItsLinesShowsTheMessage) {
   std::vector<std::pair<int, std::string>> many;
   for (int i = 0; i < 200; ++i) many.push_back({1, "Kapitel " + std::to_string(i)});
