@@ -185,7 +185,10 @@ BlockMark MarkPosition(std::string_view prompt, bool& cancelled) {
   do {
     BringViewToCursor(false);
     PlaceCursor();
-    key = ReadEditorKey();
+    bool pasted = false;
+    MouseEvent mouse;
+    key = ReadEditorKeyOrPaste(PasteUse::None, pasted, &mouse);
+    if (mouse.kind != MouseEvent::None) EditorMouse(mouse);
     Editor.key = key;
     switch (key) {
       case 19:  // Ctrl-S

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/ui/keyboard.h"
+#include "common/ui/string_list.h"
 #include "zweig/editor/editor_view.h"
 
 namespace {
@@ -268,6 +270,49 @@ void WindowBottom() {
     ++pos.line;
   }
   LoadLine();
+}
+
+void MoveToCell(int textRow, int column) {
+  EditPosition& pos = Pos();
+  WriteBack();
+  Editor.current = TopLine();
+  pos.line = pos.line + 1 - pos.row;
+  pos.row = 1;
+  while (pos.row < textRow && Editor.current->next != nullptr) {
+    Editor.current = Editor.current->next;
+    ++pos.row;
+    ++pos.line;
+  }
+  pos.column = std::clamp(column, 1, 255);
+  LoadLine();
+  if (pos.row > Editor.lastCursorRow) {
+    // The bottom row shows the line after the lowest cursor row.
+    pos.row = Editor.lastCursorRow;
+    RedrawAll();
+  }
+}
+
+void EditorMouse(const MouseEvent& mouse) {
+  int x = 0;
+  int y = 0;
+  if (!MouseInWindow(mouse, x, y)) return;
+  switch (mouse.kind) {
+    case MouseEvent::WheelUp:
+      for (int i = 0; i < kWheelLines; ++i) ScrollDown();
+      break;
+    case MouseEvent::WheelDown:
+      for (int i = 0; i < kWheelLines; ++i) ScrollUp();
+      break;
+    case MouseEvent::Click:
+    case MouseEvent::DoubleClick: {
+      const int textRow = y - Editor.statusOffset;
+      if (textRow < 1 || textRow > Editor.lastCursorRow + 1 || x > Editor.width) break;
+      MoveToCell(textRow, Editor.hOffset + x);
+      break;
+    }
+    case MouseEvent::None:
+      break;
+  }
 }
 
 void TypeCharacter(uint8_t ch) {

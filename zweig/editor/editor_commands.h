@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "common/host/key_queue.h"
+
 // Column movements.
 void CursorLeft();   // Ctrl-S
 void CursorRight();  // Ctrl-D
@@ -26,6 +28,16 @@ void TextStart();     // Ctrl-Q R
 void TextEnd();       // Ctrl-Q C
 void WindowTop();     // Ctrl-Q E
 void WindowBottom();  // Ctrl-Q X
+
+// The cursor to text row textRow (from 1; beyond the last line: the last
+// line; the row below the lowest cursor row moves the text up by one) and
+// column (clamped to 1..255).
+void MoveToCell(int textRow, int column);
+// The mouse in the editor's window: a click moves the cursor to the clicked
+// cell of the text area (MoveToCell), a wheel step scrolls kWheelLines lines
+// (as Ctrl-W or Ctrl-Z); the status row and anything outside the window's
+// interior take nothing.
+void EditorMouse(const MouseEvent& mouse);
 
 // Typing: codes 32-254, or a control character entered with Ctrl-P.
 void TypeCharacter(uint8_t ch);

@@ -352,15 +352,18 @@ uint8_t ReadEditorKey() {
   return ReadEditorKeyOrPaste(PasteUse::None, pasted);
 }
 
-uint8_t ReadEditorKeyOrPaste(PasteUse use, bool& pasted) {
+uint8_t ReadEditorKeyOrPaste(PasteUse use, bool& pasted, MouseEvent* mouse) {
   pasted = false;
+  if (mouse != nullptr) *mouse = MouseEvent{};
   std::string& pushback = EditorState.keyPushback;
   if (!pushback.empty()) {
     const auto key = static_cast<uint8_t>(pushback.front());
     pushback.erase(0, 1);
     return key;
   }
-  const uint8_t key = ReadKeyOrPaste(use, pasted);
+  const uint8_t key =
+      mouse != nullptr ? ReadKeyOrMouse(use, pasted, *mouse) : ReadKeyOrPaste(use, pasted);
+  if (mouse != nullptr && mouse->kind != MouseEvent::None) return 0;
   if (key != 0 || pasted) return key;
   if (!KeyPressed()) return 0;
   const uint8_t scanCode = ReadKey();
@@ -398,9 +401,17 @@ void RunEditor(EditorBuffer& buffer, EditPosition& position, int width, int heig
     BringViewToCursor(true);
     Editor.presetSecondKey = 0;
     bool pasted = false;
-    Editor.key = ReadEditorKeyOrPaste(PasteUse::Text, pasted);
+    MouseEvent mouse;
+    Editor.key = ReadEditorKeyOrPaste(PasteUse::Text, pasted, &mouse);
     if (pasted) {
       TypePasted(Editor.key);
+      Editor.key = 0;
+      continue;
+    }
+    if (mouse.kind != MouseEvent::None) {
+      UndoCommandStarts();
+      EditorMouse(mouse);
+      UndoCommandEnds(0);
       Editor.key = 0;
       continue;
     }

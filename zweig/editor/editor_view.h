@@ -117,5 +117,7 @@ void PlaceCursor();
 
 // The editor's key reader (editor_loop.cpp); DrawRows polls it.
 uint8_t ReadEditorKey();
-// The same, and pasted text as far as `use` takes it (`pasted` tells).
-uint8_t ReadEditorKeyOrPaste(PasteUse use, bool& pasted);
+// The same, and pasted text as far as `use` takes it (`pasted` tells);
+// with `mouse` given, mouse events as well (the result is then 0 and the
+// event in *mouse; otherwise mouse->kind is None).
+uint8_t ReadEditorKeyOrPaste(PasteUse use, bool& pasted, MouseEvent* mouse = nullptr);

@@ -306,6 +306,62 @@ TEST_F(EditorLoopTest, PasteGoesInWhole) {
   }
 }
 
+// The mouse: text row r of the editing window is screen row 3 + r, window
+// column c screen column 1 + c.
+TEST_F(EditorLoopTest, MouseMovesTheCursorAndScrolls) {
+  Lines forty;
+  for (int i = 1; i <= 40; ++i) forty.push_back("Zeile " + std::to_string(i));
+  struct Case {
+    const char* what;
+    Lines text;
+    EditPosition start;
+    std::function<void()> mouse;
+    EditPosition expected;  // column, line, row
+  };
+  const Case cases[] = {
+      {"a click", forty, {}, [] { PushClick(6, 3 + 5); }, {5, 5, 5}},
+      {"a double click is a click", forty, {}, [] { PushDoubleClick(6, 3 + 5); }, {5, 5, 5}},
+      {"the status row, the frame, outside the window",
+       forty,
+       {},
+       [] {
+         PushClick(6, 3);
+         PushClick(1, 3 + 5);
+         PushClick(40, 25);
+         PushWheel(true, 40, 1);
+       },
+       {1, 1, 1}},
+      {"below the last line", {"a", "b", "c"}, {}, [] { PushClick(11, 3 + 10); }, {10, 3, 3}},
+      {"the bottom row moves the text up", forty, {}, [] { PushClick(2, 3 + 20); }, {1, 20, 19}},
+      {"scrolled to the right", forty, {100, 1, 1}, [] { PushClick(2, 3 + 1); }, {24, 1, 1}},
+      {"the wheel scrolls three lines a step",
+       forty,
+       {},
+       [] {
+         PushWheel(false, 40, 10);
+         PushWheel(false, 40, 10);
+         PushWheel(true, 40, 10);
+       },
+       {1, 7, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearEditorBuffer();
+    ResetEditor();
+    c.mouse();
+    Edit(c.text, {}, c.start);
+    EXPECT_EQ(pos_.column, c.expected.column);
+    EXPECT_EQ(pos_.line, c.expected.line);
+    EXPECT_EQ(pos_.row, c.expected.row);
+  }
+  // What is typed then goes where the click put the cursor.
+  ClearEditorBuffer();
+  ResetEditor();
+  PushClick(6, 3 + 2);
+  Edit({"Zeile 1", "Zeile 2"}, {"X"});
+  EXPECT_EQ(BufferLines(), (Lines{"Zeile 1", "ZeilXe 2"}));
+}
+
 TEST_F(EditorLoopTest, FindFromTheKeyboardOrTheHelpMenu) {
   const Steps ways[] = {
       {kCtrlQ + "f", "zwei\r", "\r"},
