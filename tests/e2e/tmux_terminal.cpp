@@ -1,6 +1,8 @@
 #include "tests/e2e/tmux_terminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <thread>
@@ -225,6 +229,59 @@ void TmuxTerminal::Type(const std::string& text) {
 void TmuxTerminal::Paste(const std::string& text) {
   Tmux({"set-buffer", "-b", "zw-paste", "--", text});
   Tmux({"paste-buffer", "-p", "-d", "-b", "zw-paste"});
+}
+
+bool TmuxTerminal::Mouse(const std::string& reports) {
+  Tmux({"set-option", "-g", "mouse", "on"});
+  const std::string session = PaneFormat("#{session_name}");
+  int master = -1;
+  winsize size{};
+  size.ws_row = 26;
+  size.ws_col = 80;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) return false;
+  if (pid == 0) {
+    unsetenv("TMUX");
+    setenv("TERM", "xterm-256color", 1);
+    execlp("tmux", "tmux", "-L", socket_.c_str(), "-f", "/dev/null", "attach-session", "-t",
+           session.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Reads what the client draws (it would stop when its terminal is full)
+  // for the given time, or until it has gone.
+  auto drain = [master](std::chrono::milliseconds time) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    char buffer[4096];
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            end - std::chrono::steady_clock::now())
+                            .count();
+      if (left <= 0) return true;
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left)) > 0 && read(master, buffer, sizeof buffer) <= 0) {
+        return false;
+      }
+    }
+  };
+  bool attached = false;
+  for (int i = 0; i < 100 && !attached; ++i) {
+    if (!drain(std::chrono::milliseconds(50))) break;
+    attached = PaneFormat("#{session_attached}") != "0";
+  }
+  if (attached) {
+    drain(std::chrono::milliseconds(200));  // the client has set its terminal up
+    const ssize_t written = write(master, reports.data(), reports.size());
+    attached = written == static_cast<ssize_t>(reports.size());
+    drain(std::chrono::milliseconds(200));
+  }
+  Tmux({"detach-client", "-s", session});
+  drain(std::chrono::milliseconds(2000));
+  close(master);
+  kill(pid, SIGKILL);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return attached;
 }
 
 Screen TmuxTerminal::Capture() {

@@ -77,6 +77,14 @@ class TmuxTerminal {
   // Text pasted as a terminal pastes it (UTF-8; "\n" line ends arrive as
   // CR), bracketed when the program asked for that.
   void Paste(const std::string& text);
+  // Mouse reports as a terminal sends them ("\x1b[<0;10;5M": the left
+  // button pressed on column 10, row 5 of the pane), typed into a tmux
+  // client attached for the purpose in a pseudo terminal of 80x26 (the
+  // pane and tmux's status line), with tmux's mouse option on: tmux takes
+  // them as that terminal's mouse and hands them on to the program in the
+  // form the program asked for, as with a user's mouse. False when no
+  // client could be attached.
+  bool Mouse(const std::string& reports);
   Screen Capture();
   // A tmux format of the pane, such as "#{pane_width}".
   std::string PaneFormat(const std::string& format);

@@ -128,6 +128,13 @@ int SelectedRow(const Screen& screen) {
   return -1;
 }
 
+// A click of the left button (press and release) on a 1-based cell, as a
+// terminal reports it in the SGR form.
+std::string ClickReport(int col, int row) {
+  const std::string cell = std::to_string(col) + ";" + std::to_string(row);
+  return "\x1b[<0;" + cell + "M\x1b[<0;" + cell + "m";
+}
+
 bool ShowsDesktop(const Screen& screen) {
   return screen.Contains("\u2550") || screen.Contains("\u2591");  // ═ frames, ░ background
 }
@@ -546,6 +553,45 @@ TEST_F(ZweigE2eTest, PastedLinesAreTextNotCommands) {
             outline.end());
   EXPECT_EQ(std::count(outline.begin(), outline.end(), std::pair<int, std::string>{1, "Neu"}), 1);
   EXPECT_EQ(outline.size(), 14u);  // the 13 topics of the example and the new one
+}
+
+// The mouse as a user's terminal gives it through tmux: a click on an item
+// chooses it, in the main menu and its sub-menus; once zweig has ended, the
+// terminal reports no mouse any more.
+TEST_F(ZweigE2eTest, AClickChoosesAMenuItem) {
+  TmuxTerminal term;
+  ASSERT_TRUE(StartZweig(term));
+  ASSERT_TRUE(AwaitMainMenu(term));
+  EXPECT_EQ(term.PaneFormat("#{mouse_standard_flag} #{mouse_sgr_flag}"), "1 1");
+  const CellStyle before = term.Capture().At(1, 0).style;  // the desktop background
+  auto clickOn = [&term](const std::string& text) {
+    const Screen screen = term.Capture();
+    const int row = screen.FindRow(text);
+    if (row < 0) return testing::AssertionFailure() << "no \"" << text << "\"\n" << screen.Text();
+    const std::string line = screen.Row(row);
+    int col = 1;  // the cell of the text's first character
+    for (std::size_t i = 0; i < line.find(text); ++i) col += (line[i] & 0xC0) != 0x80;
+    if (!term.Mouse(ClickReport(col, row + 1))) {
+      return testing::AssertionFailure() << "no tmux client to click with";
+    }
+    return testing::AssertionSuccess();
+  };
+  ASSERT_TRUE(clickOn("Sonstiges"));
+  ASSERT_TRUE(AwaitText(term, "\u00dcber die Autoren"));
+  ASSERT_TRUE(clickOn("Farb-Men\u00fc"));
+  ASSERT_TRUE(AwaitText(term, "Blue-Moon"));
+  ASSERT_TRUE(clickOn("Blue-Moon"));
+  ASSERT_TRUE(Await(term, "the main menu alone again", [](const Screen& s) {
+    return s.Contains(" Haupt-Men\u00fc ") && !s.Contains("Blue-Moon") &&
+           !s.Contains("\u00dcber die Autoren");
+  }));
+  EXPECT_NE(term.Capture().At(1, 0).style, before) << "the colour scheme was not chosen";
+  ASSERT_TRUE(clickOn("Beenden"));
+  Screen screen;
+  ASSERT_TRUE(AwaitEnd(term, screen));
+  EXPECT_TRUE(screen.Contains("ZW-ENDE 0\n")) << screen.Text();
+  EXPECT_TRUE(screen.Contains("ZW-TTY gleich")) << screen.Text();
+  EXPECT_EQ(term.PaneFormat("#{mouse_standard_flag} #{mouse_sgr_flag}"), "0 0");
 }
 
 // A terminal type this machine has no description of (or none at all) runs
