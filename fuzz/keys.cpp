@@ -1,10 +1,11 @@
 // Bytes from a terminal as the key decoder meets them. Input: a mode byte,
 // then the bytes. They are decoded key by key as the terminal input does,
 // with or without a table of the terminal's own sequences, and once more
-// through the terminal input itself from a pipe. Every step must take at
-// least one byte and at most what there is, once no more bytes are coming
-// every sequence must be given up or decoded, and a built-in key is one
-// CP437 byte or 0 and a scan code.
+// through the terminal input itself from a pipe (by the mode, for a reader
+// that takes the mouse). Every step must take at least one byte and at most
+// what there is, once no more bytes are coming every sequence must be given
+// up or decoded, a built-in key is one CP437 byte or 0 and a scan code, and
+// a mouse event lies on the 80x25 screen.
 #include "common/host/keys.h"
 
 #include <fcntl.h>
@@ -80,12 +81,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::Check(written == static_cast<ssize_t>(input.size()) || input.empty(), "pipe too small");
   TermInput keys;
   keys.Reset(fds[0], (mode & 1) ? Table() : std::vector<KeySequence>{});
+  const bool mouse = (mode & 2) != 0;
   std::size_t taken = 0;
-  while (keys.WaitForKey(1000)) {
-    keys.TakeByte();
+  while (keys.WaitForKey(1000, -1, PasteUse::None, mouse)) {
+    MouseEvent event;
+    keys.TakeByte(PasteUse::None, nullptr, mouse ? &event : nullptr);
+    if (event.kind != MouseEvent::None) {
+      fuzz::Check(
+          event.col >= 1 && event.col <= kMouseCols && event.row >= 1 && event.row <= kMouseRows,
+          "a mouse event beyond the screen");
+    }
     fuzz::Check(++taken <= 2 * input.size(), "more key bytes than input");
   }
-  fuzz::Check(keys.Exhausted(), "bytes left undecoded at the end of input");
+  fuzz::Check(keys.Exhausted(PasteUse::None, mouse), "bytes left undecoded at the end of input");
   close(fds[0]);
   return 0;
 }

@@ -110,6 +110,8 @@ def main():
                                  b'\x1b[3~\x1bOc\x1b[2$\x1b[1^')
     write('keys', 'typed', b'\x55abc\xc3\xa4\xc3\x9f\xe2\x94\x80\x7f\r\n\x1b\x1b\x1bx\xff\x1b[?1;2c')
     write('keys', 'cut-off', b'\xff\x1b[1;5\x1b[\x1bO\xe2\x94')
+    write('keys', 'mouse', b'\x02\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<64;3;4M\x1b[<32;200;90M'
+                           b'\x1b[M *%\x1b[M#*%\x1b[M`\xe8!\x1b[<0;1')
 
     write('formatter', 'justified', bytes([63, 0]) + b'B' + example('VORWORT.TXT'))
     write('formatter', 'narrow-left', bytes([10, 2]) + b'L' + b'abc defg hijkl mn\r\n\r\n')
