@@ -12,11 +12,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <unordered_map>
 
 namespace {
 
 constexpr std::size_t kReadBufferSize = 256 * 1024;
-constexpr std::size_t kWriteBufferSize = 64 * 1024;
 constexpr std::size_t kRecordBufferSize = 64 * 1024;
 constexpr char kCtrlZ = 26;
 
@@ -42,21 +43,81 @@ bool NameExists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+std::string FoldCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = AsciiLower(c);
+  return out;
+}
+
+// The names of one folder, read at once, by their case-folded spelling: the
+// first name in byte order for each. A listing is used again while the
+// folder's identity and modification time are what they were when it was
+// read, and only when that time lay far enough before the reading that a
+// later change shows as a new time (file times move in coarse steps).
+struct FolderNames {
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{};
+  bool stable = false;
+  std::unordered_map<std::string, std::string> byFolded;
+};
+constexpr std::size_t kFoldersKept = 16;
+constexpr long long kStableAgeNs = 100'000'000;  // 0.1 s
+std::vector<FolderNames> folderCache;
+long folderReads = 0;
+
+long long Nanoseconds(const timespec& t) {
+  return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
+const FolderNames* ReadFolder(const std::string& openDir, const struct stat& st) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  DIR* d = opendir(openDir.c_str());
+  if (d == nullptr) return nullptr;
+  ++folderReads;
+  FolderNames names;
+  names.device = st.st_dev;
+  names.inode = st.st_ino;
+  names.modified = st.st_mtim;
+  names.stable = Nanoseconds(st.st_mtim) < Nanoseconds(now) - kStableAgeNs;
+  while (dirent* e = readdir(d)) {
+    std::string_view entry(e->d_name);
+    if (!HasAsciiLetter(entry)) continue;
+    auto [it, added] = names.byFolded.try_emplace(FoldCase(entry), entry);
+    if (!added && entry < std::string_view(it->second)) it->second.assign(entry);
+  }
+  closedir(d);
+  for (FolderNames& f : folderCache) {
+    if (f.device == st.st_dev && f.inode == st.st_ino) {
+      f = std::move(names);
+      return &f;
+    }
+  }
+  if (folderCache.size() >= kFoldersKept) folderCache.erase(folderCache.begin());
+  folderCache.push_back(std::move(names));
+  return &folderCache.back();
+}
+
 // The entry of dir (a prefix, empty or ending in "/") that equals name
 // without regard to ASCII case; the smallest in byte order when several do.
 // Empty when there is none.
 std::string FindCaseVariant(const std::string& dir, std::string_view name) {
   if (!HasAsciiLetter(name)) return {};
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return {};
-  std::string best;
-  while (dirent* e = readdir(d)) {
-    std::string_view entry(e->d_name);
-    if (!SameIgnoringCase(entry, name)) continue;
-    if (best.empty() || entry < std::string_view(best)) best.assign(entry);
+  const std::string openDir = dir.empty() ? "." : dir;
+  struct stat st;
+  if (stat(openDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  const FolderNames* names = nullptr;
+  for (const FolderNames& f : folderCache) {
+    if (f.device == st.st_dev && f.inode == st.st_ino && f.stable &&
+        Nanoseconds(f.modified) == Nanoseconds(st.st_mtim)) {
+      names = &f;
+    }
   }
-  closedir(d);
-  return best;
+  if (names == nullptr) names = ReadFolder(openDir, st);
+  if (names == nullptr) return {};
+  auto it = names->byFolded.find(FoldCase(name));
+  return it == names->byFolded.end() ? std::string() : it->second;
 }
 
 // Splits a normalised path into its directory prefix (empty or ending in
@@ -74,21 +135,6 @@ void SplitLast(const std::string& path, std::string& dir, std::string& name) {
 
 bool StatFollow(const std::string& path, struct stat& st) {
   return stat(path.c_str(), &st) == 0;
-}
-
-std::FILE* OpenResolved(std::string_view path, const char* mode, bool refuseDirectory) {
-  std::string p = ResolvePath(path);
-  if (p.empty()) return nullptr;
-  std::FILE* f = std::fopen(p.c_str(), mode);
-  if (f == nullptr) return nullptr;
-  if (refuseDirectory) {
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-      std::fclose(f);
-      return nullptr;
-    }
-  }
-  return f;
 }
 
 // Matches one part (name or extension) of a DOS pattern: "*" any run of
@@ -215,12 +261,14 @@ bool IsSymbolicLink(std::string_view path) {
 
 bool DeleteFile(std::string_view path) {
   std::string p = ResolvePath(path);
+  InvalidateNameCache();
   return !p.empty() && unlink(p.c_str()) == 0;
 }
 
 bool RenameFile(std::string_view oldPath, std::string_view newPath) {
   std::string from = ResolvePath(oldPath);
   std::string to = ResolvePath(newPath);
+  InvalidateNameCache();
   struct stat stFrom, stTo;
   if (from.empty() || to.empty() || lstat(from.c_str(), &stFrom) != 0) return false;
   if (lstat(to.c_str(), &stTo) == 0) {
@@ -251,16 +299,19 @@ bool RenameFile(std::string_view oldPath, std::string_view newPath) {
 bool ReplaceFile(std::string_view oldPath, std::string_view newPath) {
   std::string from = ResolvePath(oldPath);
   std::string to = ResolvePath(newPath);
+  InvalidateNameCache();
   return !from.empty() && !to.empty() && std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool MakeDir(std::string_view path) {
   std::string p = ResolvePath(path);
+  InvalidateNameCache();
   return !p.empty() && mkdir(p.c_str(), 0777) == 0;
 }
 
 bool RemoveDir(std::string_view path) {
   std::string p = ResolvePath(path);
+  InvalidateNameCache();
   return !p.empty() && rmdir(p.c_str()) == 0;
 }
 
@@ -287,15 +338,38 @@ long long FileSize(std::string_view path) {
   return static_cast<long long>(st.st_size);
 }
 
-// The "e" mode flag closes the files in programs started from here.
-std::FILE* OpenFileRead(std::string_view path) {
-  return OpenResolved(path, "rbe", true);
+void InvalidateNameCache() {
+  folderCache.clear();
 }
+
+long FolderReads() {
+  return folderReads;
+}
+
 std::FILE* CreateFileWrite(std::string_view path) {
-  return OpenResolved(path, "wbe", false);
+  std::string p = ResolvePath(path);
+  InvalidateNameCache();
+  return p.empty() ? nullptr : std::fopen(p.c_str(), "wbe");
 }
-std::FILE* OpenFileAppend(std::string_view path) {
-  return OpenResolved(path, "abe", false);
+
+// Opened without waiting (a named pipe without a writer would block the
+// open) and close-on-exec, then checked to be a regular file; only then is
+// the descriptor switched back to ordinary reads.
+std::FILE* OpenFileRead(std::string_view path) {
+  const std::string p = ResolvePath(path);
+  struct stat st;
+  if (p.empty() || stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  const int fd = open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  const int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  std::FILE* f = fdopen(fd, "rb");
+  if (f == nullptr) close(fd);
+  return f;
 }
 
 // ---------------------------------------------------------------- TextReader
@@ -433,6 +507,7 @@ bool TextReader::ReadLine(std::string& line) {
 }
 bool TextReader::ReadLine(std::string& line, std::size_t maxLength) {
   line.clear();
+  continues_ = false;
   if (maxLength == 0) maxLength = 1;
   if (Peek() == EOF) return false;
   while (true) {
@@ -450,6 +525,8 @@ bool TextReader::ReadLine(std::string& line, std::size_t maxLength) {
       if (c == '\r' || c == '\n') {
         Get();
         if (c == '\r' && Peek() == '\n') Get();
+      } else {
+        continues_ = c != EOF;
       }
       return !error_;
     }
@@ -521,6 +598,24 @@ std::size_t TextReader::SkipLines(std::size_t maxLength,
   return skipped;
 }
 
+bool TextReader::ReadLineCut(std::string& line, std::size_t maxLength) {
+  if (!ReadLine(line, maxLength)) return false;
+  while (continues_) {
+    const char* start = buf_.get() + pos_;
+    const char* end = buf_.get() + len_;
+    const char* p = FindLineEnd(start, end);
+    pos_ = static_cast<std::size_t>(p - buf_.get());
+    if (p < end) {
+      int c = Get();
+      if (c == '\r' && Peek() == '\n') Get();
+      continues_ = false;
+    } else if (Peek() == EOF) {
+      continues_ = false;
+    }
+  }
+  return !error_;
+}
+
 bool TextReader::AtEnd() {
   return Peek() == EOF;
 }
@@ -537,34 +632,13 @@ bool TextReader::Close() {
 
 // ---------------------------------------------------------------- TextWriter
 
-TextWriter::~TextWriter() {
-  Close();
-}
-
 bool TextWriter::Create(std::string_view path) {
-  Close();
-  error_ = false;
-  file_ = CreateFileWrite(path);
-  if (file_ != nullptr) GiveBuffer(file_, buffer_, kWriteBufferSize);
-  return file_ != nullptr;
-}
-
-bool TextWriter::Append(std::string_view path) {
-  Close();
-  error_ = false;
-  file_ = OpenFileAppend(path);
-  if (file_ != nullptr) GiveBuffer(file_, buffer_, kWriteBufferSize);
-  return file_ != nullptr;
+  return file_.Begin(path);
 }
 
 void TextWriter::Write(std::string_view bytes) {
-  if (file_ == nullptr) {
-    error_ = true;
-    return;
-  }
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
-    error_ = true;
-  }
+  if (!file_.Active()) file_.Fail();
+  if (!bytes.empty()) file_.Write(bytes);
 }
 
 void TextWriter::WriteLine(std::string_view bytes) {
@@ -573,17 +647,18 @@ void TextWriter::WriteLine(std::string_view bytes) {
 }
 
 bool TextWriter::Close() {
-  if (file_ == nullptr) return !error_;
-  if (std::fflush(file_) != 0) error_ = true;
-  if (std::fclose(file_) != 0) error_ = true;
-  file_ = nullptr;
-  buffer_ = {};
-  return !error_;
+  if (!file_.Active()) return !file_.Failed();
+  if (file_.Failed()) {
+    file_.Discard();
+    return false;
+  }
+  return file_.Commit();
 }
 
 // ---------------------------------------------------------------- RecordFile
 
 RecordFile::~RecordFile() {
+  out_.Discard();  // a created file not closed is dropped
   Close();
 }
 
@@ -602,9 +677,7 @@ bool RecordFile::Create(std::string_view path, std::size_t recordSize) {
   error_ = false;
   size_ = recordSize;
   if (recordSize == 0) return false;
-  file_ = CreateFileWrite(path);
-  if (file_ != nullptr) GiveBuffer(file_, buffer_, kRecordBufferSize);
-  return file_ != nullptr;
+  return out_.Begin(path);
 }
 
 bool RecordFile::Read(void* record) {
@@ -619,7 +692,7 @@ bool RecordFile::Read(void* record) {
 }
 
 bool RecordFile::Write(const void* record) {
-  if (file_ == nullptr || std::fwrite(record, 1, size_, file_) != size_) {
+  if (!out_.Active() || !out_.Write(record, size_)) {
     error_ = true;
     return false;
   }
@@ -635,6 +708,15 @@ bool RecordFile::AtEnd() {
 }
 
 bool RecordFile::Close() {
+  if (out_.Active()) {
+    if (error_ || out_.Failed()) {
+      out_.Discard();
+      error_ = true;
+    } else if (!out_.Commit()) {
+      error_ = true;
+    }
+    return !error_;
+  }
   if (file_ == nullptr) return !error_;
   if (std::fclose(file_) != 0) error_ = true;
   file_ = nullptr;

@@ -5,6 +5,13 @@
 // matched without regard to ASCII letter case against the directory's
 // entries (exact spelling first, then the first match in name order).
 // Creating a file reuses an existing file whose name differs only in case.
+// The names of a folder are read once and kept while the folder is
+// unchanged, so that looking up many names costs one read of the folder.
+//
+// Only regular files are opened as files: a named pipe, a device or a
+// directory under a file's name cannot be opened (nothing waits on a pipe or
+// reads an endless device). Files are written only through FileReplacement
+// (common/host/file_replace.h): TextWriter and RecordFile use it.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +22,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/host/file_replace.h"
 
 // "\" -> "/".
 std::string NormalizePath(std::string_view path);
@@ -47,15 +56,23 @@ long long FileSize(std::string_view path);
 // True when the path (resolved) is a symbolic link, whatever it points to.
 bool IsSymbolicLink(std::string_view path);
 
-// Byte streams. Open resolves case; Create reuses a case variant of the name
-// or creates the name as written. nullptr on failure.
+// Forgets the names of folders read so far (after the program itself
+// created, renamed or deleted a name).
+void InvalidateNameCache();
+// How often a folder's names were read for a lookup. For tests.
+long FolderReads();
+
+// A byte stream for reading a regular file (case resolved); nullptr when the
+// file is missing, unreadable or not a regular file.
 std::FILE* OpenFileRead(std::string_view path);
+// Creates or truncates a file in place. Being replaced by FileReplacement.
 std::FILE* CreateFileWrite(std::string_view path);
-std::FILE* OpenFileAppend(std::string_view path);
 
 // DOS text file reader: CR LF, LF and a lone CR each end a line; Ctrl-Z (26)
-// ends the file. Lines come back without their end, unbounded in length
-// (callers cut where the design holds lines of at most 255 characters).
+// ends the file. Lines come back without their end, and never longer than
+// the caller allows, so that a file without line ends takes no more memory
+// than a line. A read error ends the reading with Error() set; it is never
+// taken for the end of the file.
 class TextReader {
  public:
   TextReader() = default;
@@ -64,11 +81,13 @@ class TextReader {
   TextReader& operator=(const TextReader&) = delete;
 
   bool Open(std::string_view path);
-  // Reads the next line; false at end of file (or on a read error, see Error).
+  // Reads the next line whatever its length. Being replaced by the bounded
+  // reads below.
   bool ReadLine(std::string& line);
-  // Reads at most maxLength characters of the next line. A longer line is
-  // split as the editor splits it on loading: the rest comes back as the
-  // next line, and a line end directly behind a full piece ends that piece.
+  // Reads at most maxLength characters of the next line; false at the end of
+  // the file or on a read error (see Error). A longer line is split as the
+  // editor splits it on loading: the rest comes back as the next line, and a
+  // line end directly behind a full piece ends that piece.
   bool ReadLine(std::string& line, std::size_t maxLength);
   // Passes over the lines that ReadLine(line, maxLength) would give next,
   // up to the first one that may hold a place found by find, and returns how
@@ -81,6 +100,12 @@ class TextReader {
   // alone would, with its number, at a fraction of the cost.
   std::size_t SkipLines(std::size_t maxLength,
                         const std::function<std::size_t(std::string_view)>& find);
+  // After ReadLine: the piece just read was cut from a longer line, whose
+  // rest follows (no line end came between).
+  bool LineContinues() const { return continues_; }
+  // Reads at most maxLength characters of the next line and skips the rest
+  // of it, as a string variable of that capacity reads a line.
+  bool ReadLineCut(std::string& line, std::size_t maxLength);
   // True when no further line can be read.
   bool AtEnd();
   bool Error() const { return error_; }
@@ -93,6 +118,7 @@ class TextReader {
   std::FILE* file_ = nullptr;
   bool error_ = false;
   bool ended_ = false;           // Ctrl-Z or end of file seen
+  bool continues_ = false;       // the last piece read goes on in the next
   std::unique_ptr<char[]> buf_;  // the read buffer while the file is open
   std::size_t pos_ = 0, len_ = 0;
   // While clearKnown_: the buffer holds no line end in [clearFrom_,
@@ -102,29 +128,37 @@ class TextReader {
   std::size_t clearFrom_ = 0, clearTo_ = 0;
 };
 
-// DOS text file writer: lines end with CR LF.
+// DOS text file writer: lines end with CR LF. The file is written as a
+// replacement (FileReplacement): the old file stays as it was until Close
+// puts the complete new one in its place.
 class TextWriter {
  public:
   TextWriter() = default;
-  ~TextWriter();
+  ~TextWriter() = default;  // a file not closed is dropped
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
 
-  bool Create(std::string_view path);  // create or truncate
-  bool Append(std::string_view path);  // open at the end, create if missing
+  // Starts the new file; false when the file cannot be replaced (not a
+  // regular file, read-only, folder not writable).
+  bool Create(std::string_view path);
   void Write(std::string_view bytes);
   void WriteLine(std::string_view bytes = {});  // bytes + CR LF
-  bool Error() const { return error_; }
-  bool Close();  // flushes; false when a write or the close failed
-  bool IsOpen() const { return file_ != nullptr; }
+  bool Error() const { return file_.Failed(); }
+  // When every write succeeded, the new file replaces the old one. False
+  // when a write, the flush, the close or the rename failed; the old file is
+  // then as it was.
+  bool Close();
+  // Drops what was written; the old file stays.
+  void Discard() { file_.Discard(); }
+  bool IsOpen() const { return file_.Active(); }
+  FileReplacement& Replacement() { return file_; }
 
  private:
-  std::FILE* file_ = nullptr;
-  bool error_ = false;
-  std::vector<char> buffer_;  // the stream's buffer while it is open
+  FileReplacement file_;
 };
 
-// File of fixed-size records (Pascal "file of T").
+// File of fixed-size records (Pascal "file of T"). Created files are
+// written as replacements, as TextWriter writes.
 class RecordFile {
  public:
   RecordFile() = default;
@@ -133,18 +167,24 @@ class RecordFile {
   RecordFile& operator=(const RecordFile&) = delete;
 
   bool OpenRead(std::string_view path, std::size_t recordSize);
+  // Starts a new file that replaces path at Close.
   bool Create(std::string_view path, std::size_t recordSize);
   // Reads one whole record; false at the end or on a short record (Error()
   // tells a short/failed read from a clean end).
   bool Read(void* record);
   bool Write(const void* record);
   bool AtEnd();
-  bool Error() const { return error_; }
+  bool Error() const { return error_ || out_.Failed(); }
+  // Closes a file being read; a created file replaces the old one when every
+  // write succeeded. False when a read, a write or the close failed.
   bool Close();
-  bool IsOpen() const { return file_ != nullptr; }
+  // Drops a created file; the old file stays.
+  void Discard() { out_.Discard(); }
+  bool IsOpen() const { return file_ != nullptr || out_.Active(); }
 
  private:
   std::FILE* file_ = nullptr;
+  FileReplacement out_;
   std::size_t size_ = 0;
   bool error_ = false;
   std::vector<char> buffer_;  // the stream's buffer while it is open

@@ -63,11 +63,6 @@ TEST_F(FilesTest, OpenAndCreateFindAnExistingCaseVariant) {
   EXPECT_EQ(Listing(), Names{"kap1.txt"});
   EXPECT_EQ(Get("kap1.txt"), "neu\r\n");
 
-  ASSERT_TRUE(w.Append(Path("Kap1.TXT")));
-  w.Write("x");
-  ASSERT_TRUE(w.Close());
-  EXPECT_EQ(Get("kap1.txt"), "neu\r\nx");
-
   // A name with no variant is created as written.
   ASSERT_TRUE(w.Create(Path("Neu.TXT")));
   ASSERT_TRUE(w.Close());
@@ -168,6 +163,23 @@ TEST_F(FilesTest, LargeFolderLookupFollowsEveryChange) {
   EXPECT_EQ(ResolvePath("T7.TXT"), "t7.txt");
   EXPECT_EQ(ResolvePath("U7.TXT"), "U7.TXT");
   ASSERT_TRUE(ChangeDir(old));
+}
+
+// Case-mismatched names cost one read of their folder, not one per name,
+// as long as the folder does not change.
+TEST_F(FilesTest, FolderIsReadOnceForManyMismatchedNames) {
+  for (int i = 0; i < 200; ++i) Put("k" + std::to_string(i) + ".txt", "");
+  const timeval past[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimes(dir_.c_str(), past), 0);
+  const long before = FolderReads();
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = "K" + std::to_string(i) + ".TXT";
+    ASSERT_EQ(ResolvePath(Path(name)), Path("k" + std::to_string(i) + ".txt"));
+  }
+  EXPECT_EQ(FolderReads() - before, 1);
+  // A change by another program shows at once.
+  Put("neu.txt", "");
+  EXPECT_EQ(ResolvePath(Path("NEU.TXT")), Path("neu.txt"));
 }
 
 TEST(PathNames, BareFileName) {

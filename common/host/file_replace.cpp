@@ -1,0 +1,365 @@
+#include "common/host/file_replace.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "common/host/files.h"
+
+namespace {
+
+constexpr std::size_t kWriteBuffer = 64 * 1024;
+constexpr int kNameAttempts = 100;
+constexpr int kMaxLinkHops = 40;
+// Room for the scratch name's additions within the host's name limit.
+constexpr std::size_t kMaxStem = 200;
+constexpr char kScratchExtension[] = ".$$$";
+
+// ------------------------------------------------- registry of scratch files
+// Filled and emptied with the ending signals held back, read by the signal
+// handlers: a slot's path is complete before the slot counts as used.
+constexpr int kSlots = 16;
+struct Slot {
+  volatile sig_atomic_t used;
+  char path[PATH_MAX];
+};
+Slot slots[kSlots];
+
+int Register(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < kSlots; ++i) {
+    if (slots[i].used) continue;
+    std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    slots[i].used = 1;
+    return i;
+  }
+  return -1;
+}
+
+void Unregister(int& slot) {
+  if (slot >= 0) slots[slot].used = 0;
+  slot = -1;
+}
+
+// ---------------------------------------------------------------- signals
+
+struct sigaction previousAction[NSIG];
+bool installed = false;
+
+void OnEndingSignal(int sig, siginfo_t* info, void*) {
+  const int savedErrno = errno;
+  RemoveScratchFilesNow();
+  sigaction(sig, &previousAction[sig], nullptr);
+  // A fault returns and happens again under the previous action; a signal
+  // that was sent is raised again.
+  const bool fault = sig != SIGABRT && info != nullptr && info->si_code > 0;
+  if (!fault) raise(sig);
+  errno = savedErrno;
+}
+
+void HandleSignal(int sig) {
+  struct sigaction old {};
+  if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  struct sigaction act {};
+  sigemptyset(&act.sa_mask);
+  act.sa_sigaction = OnEndingSignal;
+  act.sa_flags = SA_SIGINFO;
+  sigaction(sig, &act, &previousAction[sig]);
+}
+
+// ------------------------------------------------------------- names
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Six letters and digits that differ from call to call.
+std::string RandomPart() {
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static unsigned long counter = 0;
+  unsigned char bytes[6];
+  if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    unsigned long x =
+        static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (static_cast<unsigned long>(getpid()) << 16) ^ (++counter * 2654435761UL);
+    for (unsigned char& b : bytes) {
+      b = static_cast<unsigned char>(x);
+      x = x * 6364136223846793005UL + 1442695040888963407UL;
+      b ^= static_cast<unsigned char>(x >> 33);
+    }
+  }
+  std::string out;
+  for (unsigned char b : bytes) out += kChars[b % (sizeof kChars - 1)];
+  return out;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+mode_t CurrentUmask() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ FileReplacement
+
+FileReplacement::~FileReplacement() {
+  Discard();
+}
+
+bool FileReplacement::Begin(std::string_view path) {
+  Discard();
+  failed_ = false;
+  const std::string resolved = ResolvePath(path);
+  if (resolved.empty() || resolved.back() == '/') return false;
+  target_ = FollowLinks(resolved);
+  if (target_.empty()) return false;
+
+  struct stat old {};
+  const bool exists = lstat(target_.c_str(), &old) == 0;
+  if (!exists && errno != ENOENT) return false;
+  if (exists) {
+    // Only a regular file is replaced; a read-only one is refused, also
+    // where the system would let us (as the superuser) write it.
+    if (!S_ISREG(old.st_mode)) return false;
+    if ((old.st_mode & 0222) == 0 || access(target_.c_str(), W_OK) != 0) return false;
+  }
+
+  std::string stem = NameOf(target_);
+  if (stem.size() > kMaxStem) stem.resize(kMaxStem);
+  const std::string dir = DirectoryOf(target_);
+  {
+    EndingSignalsHeld held;
+    for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
+      scratch_ = dir + stem + "." + RandomPart() + kScratchExtension;
+      fd_ = open(scratch_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd_ < 0 && errno != EEXIST) break;
+    }
+    if (fd_ < 0) return false;
+    slot_ = Register(scratch_);
+    if (slot_ < 0) {
+      close(fd_);
+      fd_ = -1;
+      unlink(scratch_.c_str());
+      return false;
+    }
+  }
+  InvalidateNameCache();
+  state_ = State::Writing;
+
+  mode_t mode = 0666 & ~CurrentUmask();
+  if (exists) {
+    mode = old.st_mode & 07777;
+    if (old.st_uid != geteuid() || old.st_gid != getegid()) {
+      // Kept where the system lets us; otherwise the file becomes ours.
+      if (fchown(fd_, old.st_uid, old.st_gid) != 0) {
+      }
+    }
+  }
+  if (!SetMode(mode)) {
+    Discard();
+    return false;
+  }
+  buffer_.resize(kWriteBuffer);
+  used_ = 0;
+  return true;
+}
+
+bool FileReplacement::SetMode(mode_t mode) {
+  if (state_ != State::Writing) return false;
+  if (fchmod(fd_, mode) == 0) return true;
+  // Some file systems refuse permission changes but give the bits anyway.
+  struct stat st {};
+  return fstat(fd_, &st) == 0 && (st.st_mode & 07777) == (mode & 07777);
+}
+
+bool FileReplacement::FlushBuffer() {
+  if (used_ > 0 && !WriteAll(fd_, buffer_.data(), used_)) failed_ = true;
+  used_ = 0;
+  return !failed_;
+}
+
+bool FileReplacement::Write(const void* data, std::size_t size) {
+  if (state_ != State::Writing) failed_ = true;
+  if (failed_) return false;
+  const char* bytes = static_cast<const char*>(data);
+  if (used_ + size > buffer_.size()) {
+    if (!FlushBuffer()) return false;
+    if (size >= buffer_.size()) {
+      if (!WriteAll(fd_, bytes, size)) failed_ = true;
+      return !failed_;
+    }
+  }
+  std::memcpy(buffer_.data() + used_, bytes, size);
+  used_ += size;
+  return true;
+}
+
+bool FileReplacement::Finish() {
+  if (state_ == State::Finished) return true;
+  if (state_ != State::Writing) return false;
+  bool ok = FlushBuffer();
+  // File systems without a sync (some special ones) say so; that is no error.
+  if (ok && fsync(fd_) != 0 && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) ok = false;
+  if (close(fd_) != 0) ok = false;
+  fd_ = -1;
+  buffer_ = {};
+  used_ = 0;
+  if (!ok) {
+    failed_ = true;
+    RemoveScratch();
+    return false;
+  }
+  state_ = State::Finished;
+  return true;
+}
+
+bool FileReplacement::Commit() {
+  if (!Finish()) return false;
+  bool ok;
+  {
+    EndingSignalsHeld held;
+    ok = std::rename(scratch_.c_str(), target_.c_str()) == 0;
+    if (ok) Unregister(slot_);
+  }
+  if (!ok) RemoveScratch();
+  state_ = State::Idle;
+  InvalidateNameCache();
+  return ok;
+}
+
+void FileReplacement::Discard() {
+  if (state_ == State::Idle) return;
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  buffer_ = {};
+  used_ = 0;
+  RemoveScratch();
+}
+
+void FileReplacement::RemoveScratch() {
+  {
+    EndingSignalsHeld held;
+    if (slot_ >= 0) unlink(scratch_.c_str());
+    Unregister(slot_);
+  }
+  state_ = State::Idle;
+  InvalidateNameCache();
+}
+
+bool CommitTogether(std::initializer_list<FileReplacement*> replacements) {
+  bool complete = true;
+  for (FileReplacement* r : replacements) {
+    if (!r->Finish()) complete = false;
+  }
+  if (!complete) {
+    for (FileReplacement* r : replacements) r->Discard();
+    return false;
+  }
+  bool ok = true;
+  {
+    EndingSignalsHeld held;
+    for (FileReplacement* r : replacements) {
+      if (std::rename(r->scratch_.c_str(), r->target_.c_str()) == 0) {
+        Unregister(r->slot_);
+        r->state_ = FileReplacement::State::Idle;
+      } else {
+        ok = false;
+      }
+    }
+  }
+  for (FileReplacement* r : replacements) r->Discard();  // the ones not renamed
+  InvalidateNameCache();
+  return ok;
+}
+
+std::string FollowLinks(const std::string& path) {
+  std::string p = path;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat st {};
+    if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    std::string link(PATH_MAX, '\0');
+    const ssize_t n = readlink(p.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return {};
+    link.resize(static_cast<std::size_t>(n));
+    p = link[0] == '/' ? link : DirectoryOf(p) + link;
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------- signals
+
+const std::vector<int>& EndingSignals() {
+  static const std::vector<int> signals = [] {
+    std::vector<int> s = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+                          SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGXCPU};
+#ifdef SIGSTKFLT
+    s.push_back(SIGSTKFLT);
+#endif
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) s.push_back(sig);
+    return s;
+  }();
+  return signals;
+}
+
+const std::vector<int>& FaultSignals() {
+  static const std::vector<int> signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS};
+  return signals;
+}
+
+EndingSignalsHeld::EndingSignalsHeld() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : EndingSignals()) sigaddset(&set, sig);
+  sigprocmask(SIG_BLOCK, &set, &previous_);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() {
+  sigprocmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+void InstallScratchFileCleanup() {
+  if (installed) return;
+  installed = true;
+  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
+  for (int sig : EndingSignals()) HandleSignal(sig);
+  for (int sig : FaultSignals()) HandleSignal(sig);
+}
+
+void RemoveScratchFilesNow() {
+  for (Slot& slot : slots) {
+    if (slot.used) unlink(slot.path);
+  }
+}
+
+std::size_t RegisteredScratchFiles() {
+  std::size_t n = 0;
+  for (const Slot& slot : slots) n += slot.used ? 1 : 0;
+  return n;
+}

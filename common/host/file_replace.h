@@ -1,0 +1,127 @@
+// Replacing a file without putting its old contents at risk.
+//
+// The new contents go to a scratch file in the folder of the file, created
+// new and exclusively under a fresh name (an existing name, a symbolic link
+// included, is never opened or reused). Every write, the flush, the sync and
+// the close are checked; only then does one rename put the scratch file in
+// the file's place. Until that rename the old file stays whole, and on every
+// failure the scratch file is removed again.
+//
+// - A symbolic link is followed: the file it names is replaced and the link
+//   stays a link.
+// - The new file keeps the old one's permission bits (and, where the system
+//   lets us, its owner and group). A new file gets 0666 less the umask.
+// - A file that exists but is not a regular file, or that is read-only (not
+//   writable for us, or without any write bit), is refused: Begin fails and
+//   nothing is created.
+// - A file with several hard links: the name written to gets the new
+//   contents, the other names keep the old ones.
+// - Scratch files are registered while they exist, so that a signal that ends
+//   the program removes them (see RemoveScratchFilesNow), and the ending
+//   signals are held back while scratch files are created and renamed.
+#pragma once
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  ~FileReplacement();  // an unfinished replacement is discarded
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // Starts replacing path (resolved as the file layer resolves names: "\" is
+  // "/", an existing case variant is used). False when the file cannot be
+  // replaced; nothing was created then. A replacement begun before is
+  // discarded first.
+  bool Begin(std::string_view path);
+  // Begun, and neither committed nor discarded.
+  bool Active() const { return state_ != State::Idle; }
+
+  // Writes bytes to the scratch file (buffered). A failure is kept: every
+  // later write fails too, and Finish and Commit fail.
+  bool Write(const void* data, std::size_t size);
+  bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+  bool Failed() const { return failed_; }
+  // Makes the replacement fail (a writer that found its input wanting).
+  void Fail() { failed_ = true; }
+  // Gives the new file these permission bits instead of the old file's.
+  bool SetMode(mode_t mode);
+
+  // Flushes, syncs and closes the scratch file. False when anything failed,
+  // now or before; the scratch file is removed then.
+  bool Finish();
+  // Finish, then the one rename over the file. False when the file was not
+  // replaced: it is as it was, and no scratch file is left.
+  bool Commit();
+  // Drops the scratch file; the file stays as it was.
+  void Discard();
+
+  // The host path of the file being replaced (links followed), and of the
+  // scratch file (readable after Finish until Commit or Discard).
+  const std::string& TargetPath() const { return target_; }
+  const std::string& ScratchPath() const { return scratch_; }
+
+ private:
+  friend bool CommitTogether(std::initializer_list<FileReplacement*> replacements);
+  enum class State { Idle, Writing, Finished };
+  bool FlushBuffer();
+  void RemoveScratch();
+
+  State state_ = State::Idle;
+  int fd_ = -1;
+  bool failed_ = false;
+  std::string target_;
+  std::string scratch_;
+  int slot_ = -1;  // registry slot of the scratch path
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+};
+
+// Commits several replacements as one: every one is finished first, and only
+// when all are complete are they renamed, in the order given, with the ending
+// signals held back until the last rename. False when one could not be
+// finished (then every scratch file is removed and no file changed) or, in
+// the rare case of a failed rename, when not every file was replaced.
+bool CommitTogether(std::initializer_list<FileReplacement*> replacements);
+
+// The file a path names once symbolic links are followed (the path itself
+// when it is no link, or the place a dangling link points to). Empty when the
+// links go round in circles.
+std::string FollowLinks(const std::string& path);
+
+// Ending signals: those whose default action ends the program (sent by other
+// programs, the terminal or a timer), not the faults of the program itself.
+const std::vector<int>& EndingSignals();
+// Faults that end the program: segmentation fault, bus error and the like.
+const std::vector<int>& FaultSignals();
+
+// Holds the ending signals back while it lives; they arrive when it ends.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld();
+  ~EndingSignalsHeld();
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+// Program start: SIGXFSZ and SIGPIPE are ignored, so that a write past the
+// file-size limit or into a closed pipe fails and is reported by its writer;
+// every ending signal and fault removes the registered scratch files before
+// it takes its course. Signals ignored at start (nohup) stay ignored.
+// Terminal handlers installed later hand over to these.
+void InstallScratchFileCleanup();
+// Removes every registered scratch file. Async-signal-safe.
+void RemoveScratchFilesNow();
+// Scratch files registered now. For tests.
+std::size_t RegisteredScratchFiles();
