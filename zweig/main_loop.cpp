@@ -61,6 +61,12 @@ bool UnsavedWorkMayGo(std::string_view question) {
 
 void SaveCommand() {
   if (!RequireProject()) return;
+  // Files that another program changed since this one loaded or saved them
+  // are not written over unasked; N keeps the project unsaved.
+  if (ProjectFilesChanged(Options.globalPath + Options.projectName) &&
+      !Ask(kProjectChangedQuestion)) {
+    return;
+  }
   ShowStatus(nullptr, kSavingInfo);
   bool failed = false;
   SaveProject(Options.globalPath, Options.projectName, failed);

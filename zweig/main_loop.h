@@ -18,6 +18,10 @@ extern bool ProjectSaved;
 inline constexpr char kNotLoadedMessage[] = "Es ist noch kein Projekt geladen worden";
 inline constexpr char kLoadFailedMessage[] = "Projekt konnte nicht korrekt geladen werden";
 inline constexpr char kSaveFailedMessage[] = "Projekt konnte nicht korrekt gespeichert werden";
+// Asked before a save replaces project files that another program changed
+// since this one loaded or saved them.
+inline constexpr char kProjectChangedQuestion[] =
+    "Projekt wurde von einem anderen Programm ge\x84ndert! Trotzdem speichern (J/N)?";
 
 // The yes/no question in a centred " Warnung " window width wide; true for J.
 bool AskWarning(std::string_view question, int width);

@@ -17,6 +17,7 @@
 #include "zweig/config/options.h"
 #include "zweig/editor/edit_file.h"
 #include "zweig/editor/editor_view.h"
+#include "zweig/main_loop.h"
 #include "zweig/output/formatter.h"
 #include "zweig/topic_ops.h"
 #include "zweig/tree_view.h"
@@ -148,6 +149,12 @@ void SaveSubtree() {
   KeyCode key = KeyEsc;
   PromptLine(kNamePrompt, name, 0, 0, 8, 8, Colors.dialog, Colors.inputField, key);
   if (key == KeyEsc) return;
+  // Files that another program changed since this one loaded or saved them
+  // are not written over unasked.
+  if (!name.empty() && ProjectFilesChanged(Options.globalPath + name) &&
+      !AskWarning(kProjectChangedQuestion, static_cast<int>(sizeof kProjectChangedQuestion) + 3)) {
+    return;
+  }
   ShowStatus(nullptr, kSaveSubtreeInfo);
   // An empty name would make files that are nothing but an extension, and a
   // path would put them outside the project directory; the save fails as
@@ -216,7 +223,12 @@ void WriteTreeListing(bool& failed) {
     ListClear(lines);
     ListDispose(lines);
   }
-  if (!out.Close()) failed = true;
+  // The old listing stays unless the new one is complete.
+  if (failed) {
+    out.Discard();
+  } else if (!out.Close()) {
+    failed = true;
+  }
 }
 
 bool WriteTreeListing() {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "common/host/file_replace.h"
+#include "common/host/file_stamp.h"
 #include "common/host/files.h"
 #include "common/project/topic_record.h"
 
@@ -25,18 +27,49 @@ std::string WithExtension(std::string_view pathAndName, const char* extension) {
   return path;
 }
 
-// Moves current to backup: an old backup is deleted first. A file exists here
-// when it can be opened for reading. False when a delete or rename failed.
-bool MakeBackup(const std::string& current, const std::string& backup) {
-  if (FileExists(backup) && !DeleteFile(backup)) return false;
-  if (FileExists(current) && !RenameFile(current, backup)) return false;
-  return true;
+// The pair on disk is a whole project: both files are there, NAME.TRE holds
+// whole records and NAME.TIN a level for each of them.
+bool CompletePairOnDisk(const std::string& tre, const std::string& tin) {
+  if (!FileExists(tre) || !FileExists(tin)) return false;
+  const long long treSize = FileSize(tre);
+  const long long tinSize = FileSize(tin);
+  return treSize % static_cast<long long>(kTopicRecordSize) == 0 && tinSize % 2 == 0 &&
+         tinSize >= treSize / static_cast<long long>(kTopicRecordSize) * 2;
+}
+
+// A project file found under another spelling of its name takes the one
+// written (upper case), so that saving leaves one spelling of each file.
+void KeepWrittenSpelling(const std::string& path) {
+  const std::string found = ResolvePath(path);
+  const std::size_t a = found.find_last_of('/'), b = path.find_last_of("/\\");
+  const std::string foundName = found.substr(a == std::string::npos ? 0 : a + 1);
+  const std::string writtenName = path.substr(b == std::string::npos ? 0 : b + 1);
+  if (foundName != writtenName && !IsSymbolicLink(found)) RenameFile(found, path);
+}
+
+// Writes a copy of the file at source into the replacement begun for
+// backup. False when the copy could not be made whole.
+bool CopyInto(const std::string& source, FileReplacement& backup, const std::string& backupPath) {
+  std::FILE* in = OpenFileRead(source);
+  if (in == nullptr) return false;
+  bool ok = backup.Begin(backupPath);
+  std::vector<char> buffer(64 * 1024);
+  while (ok) {
+    const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
+    if (n > 0 && !backup.Write(buffer.data(), n)) ok = false;
+    if (n < buffer.size()) {
+      if (std::ferror(in)) ok = false;
+      break;
+    }
+  }
+  std::fclose(in);
+  return ok;
 }
 
 // Writes the chain at start in pre-order: each topic's level to tin, then its
 // record to tre. The walk keeps, per level, the sibling to go on with after
 // the topic's subtree, so its depth costs heap, not stack.
-bool WriteChain(TreeStore tree, TreeNode* start, RecordFile& tre, RecordFile& tin) {
+bool WriteChain(TreeStore tree, TreeNode* start, FileReplacement& tre, FileReplacement& tin) {
   std::vector<TreeNode*> resume;
   int level = 1;
   TreeNode* node = start;
@@ -56,7 +89,9 @@ bool WriteChain(TreeStore tree, TreeNode* start, RecordFile& tre, RecordFile& ti
       std::memcpy(padded, tree->data, tree->size);
       record = padded;
     }
-    if (!tin.Write(levelBytes) || !tre.Write(record)) return false;
+    if (!tin.Write(levelBytes, sizeof levelBytes) || !tre.Write(record, kTopicRecordSize)) {
+      return false;
+    }
     if (child != nullptr) {
       resume.push_back(next);
       ++level;
@@ -160,30 +195,50 @@ void LoadTopicFiles(TreeStore tree, std::string_view trePath, std::string_view t
   failed = !ReadTopics(tree, attach, tre, tin);
   if (!tin.Close()) failed = true;
   if (!tre.Close()) failed = true;
+  if (!failed) {
+    RememberStamp(trePath);
+    RememberStamp(tinPath);
+  }
 }
 
 void LoadTopics(std::string_view pathAndName, TreeNode* attach, bool& failed) {
   LoadTopics(ProjectTree, pathAndName, attach, failed);
 }
 
+// Both new files are written completely before either replaces its old one;
+// the pair found on disk is copied into the backups in the same step, so a
+// save that fails anywhere changes no file. A pair on disk that is no whole
+// project (a file missing) leaves the backups as they are: they are only
+// ever replaced by a complete project.
 void SaveTopics(TreeStore tree, std::string_view pathAndName, TreeNode* start, bool& failed) {
   failed = true;
   if (tree == nullptr || start == nullptr) return;
-  if (!MakeBackup(WithExtension(pathAndName, ".tre"), WithExtension(pathAndName, ".trb"))) return;
-  RecordFile tre;
-  if (!tre.Create(WithExtension(pathAndName, ".tre"), kTopicRecordSize)) return;
-  if (!MakeBackup(WithExtension(pathAndName, ".tin"), WithExtension(pathAndName, ".tib"))) {
-    tre.Close();
-    return;
+  const std::string trePath = WithExtension(pathAndName, ".tre");
+  const std::string tinPath = WithExtension(pathAndName, ".tin");
+  FileReplacement tre, tin;
+  if (!tre.Begin(trePath) || !tin.Begin(tinPath)) return;
+  if (!WriteChain(tree, start, tre, tin)) return;
+  FileReplacement trb, tib;
+  if (CompletePairOnDisk(trePath, tinPath)) {
+    if (!CopyInto(trePath, trb, WithExtension(pathAndName, ".trb")) ||
+        !CopyInto(tinPath, tib, WithExtension(pathAndName, ".tib"))) {
+      return;
+    }
+    failed = !CommitTogether({&trb, &tib, &tre, &tin});
+  } else {
+    failed = !CommitTogether({&tre, &tin});
   }
-  RecordFile tin;
-  if (!tin.Create(WithExtension(pathAndName, ".tin"), 2)) {
-    tre.Close();
-    return;
+  if (failed) return;
+  for (const char* extension : {".tre", ".tin", ".trb", ".tib"}) {
+    KeepWrittenSpelling(WithExtension(pathAndName, extension));
   }
-  failed = !WriteChain(tree, start, tre, tin);
-  if (!tin.Close()) failed = true;
-  if (!tre.Close()) failed = true;
+  RememberStamp(trePath);
+  RememberStamp(tinPath);
+}
+
+bool ProjectFilesChanged(std::string_view pathAndName) {
+  return ChangedSinceRemembered(WithExtension(pathAndName, ".tre")) ||
+         ChangedSinceRemembered(WithExtension(pathAndName, ".tin"));
 }
 
 void SaveTopics(std::string_view pathAndName, TreeNode* start, bool& failed) {

@@ -37,13 +37,20 @@ void LoadProject(const std::string& globalPath, const std::string& projectName, 
 void SaveProject(const std::string& globalPath, const std::string& projectName, bool& failed);
 
 // Reads pathAndName.tre / .tin and builds their topics below attach: level-1
-// records become attach's children, before any children it had.
+// records become attach's children, before any children it had. After a
+// load the files' stamps are remembered (see ProjectFilesChanged).
 void LoadTopics(TreeStore tree, std::string_view pathAndName, TreeNode* attach, bool& failed);
 void LoadTopics(std::string_view pathAndName, TreeNode* attach, bool& failed);
 // Writes start, its later siblings and everything below them (levels from 1)
-// to pathAndName.tre / .tin, after renaming the old files to .trb / .tib.
+// to pathAndName.tre / .tin; the pair found there becomes .trb / .tib. The
+// files change only when both new ones are complete: a failed save leaves
+// every file as it was. A pair on disk that is not a whole project (one of
+// the files missing, or they do not match) leaves the backups as they are.
 void SaveTopics(TreeStore tree, std::string_view pathAndName, TreeNode* start, bool& failed);
 void SaveTopics(std::string_view pathAndName, TreeNode* start, bool& failed);
+// True when pathAndName.tre or .tin was loaded or saved by this program and
+// has changed on disk since (another program wrote it).
+bool ProjectFilesChanged(std::string_view pathAndName);
 
 // LoadTopics from a record file and a level file of any names.
 void LoadTopicFiles(TreeStore tree, std::string_view trePath, std::string_view tinPath,

@@ -70,6 +70,17 @@ void MessageBox(std::string_view text, uint8_t attr) {
   CloseWindow(w);
 }
 
+bool WarningQuestion(std::string_view question, uint8_t attr) {
+  Window* w = nullptr;
+  OpenWindow(w, 0, 0, static_cast<uint8_t>(question.size() + 4), 3, attr, " Warnung ");
+  ClrScr();
+  GotoXY(2, 1);
+  CrtWrite(question);
+  const KeyCode key = ReadKeyCode();
+  CloseWindow(w);
+  return (key & 0xFF) == 'J' || (key & 0xFF) == 'j';
+}
+
 void BuildDirectoryList(StringList* list, std::string_view root) {
   std::string rootPath(root);
   while (rootPath.size() > 1 && rootPath.back() == '/') rootPath.pop_back();

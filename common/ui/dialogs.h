@@ -14,6 +14,9 @@
 // Shows text in a centred framed box (width length + 4, height 3) in attr
 // until a key is pressed.
 void MessageBox(std::string_view text, uint8_t attr);
+// Asks question in a centred " Warnung " window in attr, a blank on each
+// side of it; true when the key is J or j.
+bool WarningQuestion(std::string_view question, uint8_t attr);
 
 // The directory-tree dialog over the home folder (PathTreeRoot when set). A
 // key pressed while it scans ends the scan; the tree found so far is shown.

@@ -16,6 +16,7 @@
 
 #include "common/host/heap.h"
 #include "common/project/topic_record.h"
+#include "tests/support/file_faults.h"
 
 namespace {
 
@@ -43,9 +44,9 @@ class ProjectFilesTest : public ::testing::Test {
     ResetHeap();
     ResetTreeStore();
     ResetProjectFiles();
-    char templ[] = "/tmp/zw_project_XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir = std::string(templ) + "/";
+    std::string templ = FastScratchBase() + "/zw_project_XXXXXX";
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    dir = templ + "/";
     NewProjectTree(projectName, "PROJEKT");
     ASSERT_FALSE(TreeError);
   }
@@ -160,13 +161,53 @@ TEST_F(ProjectFilesTest, SavedFilesAreSpeltInUpperCase) {
             (std::vector<std::string>{"PROJEKT.TIB", "PROJEKT.TIN", "PROJEKT.TRB", "PROJEKT.TRE"}));
 }
 
-TEST_F(ProjectFilesTest, SaveWithoutOldProjectStillDeletesOldBackup) {
+// Backups are replaced only by a whole project: where there is no pair to
+// take their place, the old ones stay.
+TEST_F(ProjectFilesTest, BackupsStayWhenThereIsNoWholeProjectToReplaceThem) {
   Write("PROJEKT.TRB", "old");
   Write("PROJEKT.TIB", "old");
   BuildSample();
   Save(false);
-  EXPECT_FALSE(Exists("PROJEKT.TRB"));
-  EXPECT_FALSE(Exists("PROJEKT.TIB"));
+  EXPECT_EQ(Read("PROJEKT.TRB"), "old");
+  const std::string tre = Read("PROJEKT.TRE");
+  fs::remove(dir + "PROJEKT.TIN");
+  Save(false);
+  EXPECT_EQ(Read("PROJEKT.TRB"), "old");
+  EXPECT_EQ(Read("PROJEKT.TIB"), "old");
+  EXPECT_EQ(Read("PROJEKT.TRE"), tre);
+  Save(false);
+  EXPECT_EQ(Read("PROJEKT.TRB"), tre);
+}
+
+// A full disk: the save fails and every file stays as it was, however often
+// it is tried; the project and its backups survive.
+TEST_F(ProjectFilesTest, FailedSavesChangeNoFile) {
+  BuildSample();
+  Save(false);
+  Add(ProjectTree->root, true, "Vorwort");
+  Save(false);
+  const std::vector<std::string> names = {"PROJEKT.TRE", "PROJEKT.TIN", "PROJEKT.TRB",
+                                          "PROJEKT.TIB"};
+  std::vector<std::string> before;
+  for (const std::string& name : names) before.push_back(Read(name));
+  Add(ProjectTree->root, true, "Nachwort");
+  for (rlim_t limit : {rlim_t{0}, rlim_t{600}, rlim_t{1000}}) {
+    SCOPED_TRACE(limit);
+    {
+      FileSizeLimit full(limit);
+      Save(true);
+      Save(true);
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(Read(names[i]), before[i]);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+    EXPECT_EQ(entries, 4u);
+  }
+  // The project loads as it was last saved.
+  ResetProjectFiles();
+  NewProjectTree(projectName, "PROJEKT");
+  Load(false);
+  EXPECT_EQ(Shape(), "Vorwort A(A1 A2) B");
 }
 
 TEST_F(ProjectFilesTest, SaveWithoutTopicsWritesNothing) {
@@ -178,27 +219,21 @@ TEST_F(ProjectFilesTest, SaveFailsWhenAFileCannotBeCreated) {
   BuildSample();
   Save(false);
   const std::string tre1 = Read("PROJEKT.TRE"), tin1 = Read("PROJEKT.TIN");
-  // NAME.TIN cannot be created (a directory has its name): the save fails
-  // with an empty NAME.TRE, the last NAME.TRE is in NAME.TRB.
-  fs::remove(dir + "PROJEKT.TIN");
-  fs::create_directory(dir + "PROJEKT.TIN");
-  Save(true);
-  EXPECT_EQ(Read("PROJEKT.TRE"), "");
-  EXPECT_EQ(Read("PROJEKT.TRB"), tre1);
-  // NAME.TRE cannot be created: the save stops before NAME.TIN is touched.
-  fs::remove_all(dir);
-  fs::create_directories(dir + "PROJEKT.TRE");
-  Write("PROJEKT.TIN", tin1);
-  Save(true);
-  EXPECT_EQ(Read("PROJEKT.TIN"), tin1);
-  EXPECT_FALSE(Exists("PROJEKT.TIB"));
-  // NAME.TRE cannot be given its backup name: the save stops there.
-  fs::remove_all(dir);
-  fs::create_directories(dir + "PROJEKT.TRB");
-  Write("PROJEKT.TRE", tre1);
-  Save(true);
-  EXPECT_EQ(Read("PROJEKT.TRE"), tre1);
-  EXPECT_FALSE(Exists("PROJEKT.TIN"));
+  Add(ProjectTree->root, true, "Vorwort");
+  // Where a directory stands in the place of a file, the save fails before
+  // any file is changed.
+  for (const char* blocked : {"PROJEKT.TIN", "PROJEKT.TRE", "PROJEKT.TRB"}) {
+    SCOPED_TRACE(blocked);
+    fs::remove_all(dir);
+    fs::create_directories(dir + blocked);
+    for (const char* name : {"PROJEKT.TRE", "PROJEKT.TIN"}) {
+      if (std::string(name) != blocked) Write(name, name[10] == 'E' ? tre1 : tin1);
+    }
+    Save(true);
+    if (std::string(blocked) != "PROJEKT.TRE") EXPECT_EQ(Read("PROJEKT.TRE"), tre1);
+    if (std::string(blocked) != "PROJEKT.TIN") EXPECT_EQ(Read("PROJEKT.TIN"), tin1);
+    EXPECT_FALSE(Exists("PROJEKT.TIB"));
+  }
 }
 
 TEST_F(ProjectFilesTest, SubtreeSavedFromTopicLoadsBelowAnother) {

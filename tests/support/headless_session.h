@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "common/host/crt.h"
+#include "common/host/file_stamp.h"
 #include "common/host/heap.h"
 #include "common/host/process.h"
 #include "common/host/terminal.h"
@@ -27,6 +28,7 @@
 #include "common/ui/menu.h"
 #include "common/ui/string_list.h"
 #include "common/ui/window.h"
+#include "tests/support/file_faults.h"
 #include "zweig/config/desktop.h"
 #include "zweig/config/external.h"
 #include "zweig/config/extra_settings.h"
@@ -61,6 +63,7 @@ inline void StartHeadlessSession() {
   ClearExternalTables();
   SetDefaultOptions();
   ResetExtraSettings();
+  ForgetStamps();
 }
 
 // Undoes what tests may leave behind and ends the headless terminal.
@@ -105,12 +108,13 @@ inline void PushWheel(bool up, int col, int row) {
   HeadlessPushMouse({MouseReport::Press, up ? 64 : 65, col, row}, 1000);
 }
 
-// A fresh folder under /tmp as the current directory while it lives.
+// A fresh folder as the current directory while it lives (on a memory file
+// system where there is one, since saves sync their files to the disk).
 class ScratchFolder {
  public:
   explicit ScratchFolder(const char* prefix = "zw_test") {
     previous_ = std::filesystem::current_path();
-    std::string pattern = std::string("/tmp/") + prefix + "_XXXXXX";
+    std::string pattern = FastScratchBase() + "/" + prefix + "_XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     path_ = pattern;
     std::filesystem::current_path(path_);

@@ -33,15 +33,16 @@ long WordNumber(const std::string& word) {
   return word[0] == '-' ? -value : value;
 }
 
-// Reads up to ten lines of a text file in the project directory; every line
-// read completely is handed to take. False when the file cannot be opened.
+// Reads up to ten lines of a text file in the project directory, each cut
+// to 255 characters (the rest of a longer line is skipped unread); every
+// line read completely is handed to take. False when the file cannot be
+// opened.
 template <typename Take>
 bool ReadTableFile(const char* name, Take take) {
   TextReader reader;
   if (!reader.Open(Options.globalPath + name)) return false;
   std::string line;
-  for (int i = 0; i < kMaxExternalEntries && reader.ReadLine(line); ++i) {
-    if (line.size() > kLineMax) line.resize(kLineMax);
+  for (int i = 0; i < kMaxExternalEntries && reader.ReadLineCut(line, kLineMax); ++i) {
     take(line);
   }
   reader.Close();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/host/file_replace.h"
 #include "common/host/files.h"
 #include "common/project/project_files.h"
 
@@ -182,14 +183,18 @@ void LoadOptions() {
   ApplyColorScheme(Options.colorScheme);
 }
 
+// The new zweig.opt replaces the old one only when it was written whole: a
+// full disk leaves the settings of the last run. A short file found at the
+// start is kept as zweig.bak once the new one is complete.
 bool SaveOptions() {
+  FileReplacement file;
+  if (!file.Begin(kOptionsFileName)) return false;
+  const auto record = EncodeOptions(Options);
+  if (!file.Write(record.data(), record.size()) || !file.Finish()) return false;
+  EndingSignalsHeld held;
   if (optionsFileShort) {
     ReplaceFile(kOptionsFileName, kOptionsBackupName);
     optionsFileShort = false;
   }
-  RecordFile file;
-  if (!file.Create(kOptionsFileName, kOptionsRecordSize)) return false;
-  const auto record = EncodeOptions(Options);
-  const bool written = file.Write(record.data());
-  return file.Close() && written;
+  return file.Commit();
 }

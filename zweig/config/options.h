@@ -156,10 +156,10 @@ void SetDefaultOptions();
 // leaves the defaults. The values are checked (CheckOptions). Applies the
 // stored scheme when it is 0-3.
 void LoadOptions();
-// Writes Options as record 0 of zweig.opt; a failure shows no message and
-// is reported by the result (false). A zweig.opt that LoadOptions found too
-// short is first renamed to zweig.bak (replacing an older one) so that it
-// is not lost.
+// Writes Options as record 0 of zweig.opt. The old file is replaced only by
+// a complete new one; false (and the old file whole) when it could not be
+// written. A zweig.opt that LoadOptions found too short becomes zweig.bak
+// (replacing an older one) so that it is not lost.
 bool SaveOptions();
 // Copies scheme n (0-3) into Colors; any other n changes nothing. Does not
 // repaint and does not change Options.colorScheme.

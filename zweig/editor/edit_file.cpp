@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/host/crt.h"
+#include "common/host/file_stamp.h"
 #include "common/host/files.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/keyboard.h"
@@ -27,6 +28,8 @@ constexpr uint8_t kEditorTextAttr = 7;
 constexpr uint8_t kQuestionWidth = 20, kQuestionHeight = 3;
 constexpr char kQuestionTitle[] = "\xCD";
 constexpr char kSaveQuestion[] = " Speichern (J/N)?";
+constexpr char kChangedQuestion[] =
+    "Datei wurde von einem anderen Programm ge\x84ndert! Trotzdem speichern (J/N)?";
 
 // The answer to the save question: the key as ReadKeyCode gives it.
 KeyCode AskSave(uint8_t promptAttr) {
@@ -59,6 +62,8 @@ bool SaveEditedText(std::string_view fileName, uint8_t promptAttr) {
 TextLoad EditorTextLoad = TextLoad::kComplete;
 
 bool LoadEditorFile(std::string_view fileName) {
+  // Kept to tell at the save whether another program changed the file.
+  RememberStamp(fileName);
   std::FILE* file = OpenFileRead(fileName);
   if (file == nullptr) return false;
   std::fclose(file);
@@ -92,6 +97,12 @@ void EditFile(std::string_view fileName, EditPosition& position, uint8_t windowA
     const KeyCode answer = AskSave(promptAttr);
     if (answer == KeyEsc) continue;
     if (UpperChar(static_cast<char>(answer & 0xFF)) == 'N') break;
+    // A file that another program changed since it was loaded or saved here
+    // is not written over unasked: N goes back to the text.
+    if (EditorTextLoad == TextLoad::kComplete && ChangedSinceRemembered(fileName) &&
+        !WarningQuestion(kChangedQuestion, promptAttr)) {
+      continue;
+    }
     if (SaveEditedText(fileName, promptAttr)) {
       MarkTextSaved();
       break;

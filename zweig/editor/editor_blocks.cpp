@@ -6,6 +6,7 @@
 
 #include "common/host/crt.h"
 #include "common/host/files.h"
+#include "common/ui/window.h"
 #include "zweig/editor/editor_buffer.h"
 #include "zweig/editor/editor_commands.h"
 #include "zweig/editor/editor_view.h"
@@ -164,6 +165,18 @@ void QuickPrefixWhileMarking() {
       break;
   }
   if (Editor.statusLine) WritePromptCode("  ");
+}
+
+// The message of a failed save, for a block file that could not be written
+// whole.
+void ShowBlockFileFailure() {
+  Window* w = nullptr;
+  OpenWindow(w, 0, 0, 74, 3, 112, "\xCD");
+  if (w == nullptr) return;
+  ClrScr();
+  CrtWrite(" Text konnte nicht korrekt abgespeichert werden (Platte/Diskette voll?)");
+  WaitKey();
+  CloseWindow(w);
 }
 
 }  // namespace
@@ -443,9 +456,9 @@ void RunWriteBlock() {
           out.WriteLine(TextOf(line));
         out.Write(FirstChars(TextOf(end.line), end.column - 1));
       }
-      // A failed write (a full disk) leaves the text as it is; the command
-      // ends without a message, as when the file cannot be created.
-      out.Close();
+      // A block file cut short (a full disk) is reported and not kept: an
+      // old file of the name stays as it was. The text is unchanged.
+      if (!out.Close()) ShowBlockFileFailure();
     }
   }
   RestorePromptRow();

@@ -6,6 +6,8 @@
 #include <new>
 
 #include "common/host/crt.h"
+#include "common/host/file_replace.h"
+#include "common/host/file_stamp.h"
 #include "common/host/files.h"
 #include "common/host/heap.h"
 #include "common/ui/window.h"
@@ -245,27 +247,18 @@ TextLoad LoadTextFile(std::string_view path, EditorLine*& first) {
 bool SaveTextFile(std::string_view path, const EditorBuffer& buffer) {
   // The text goes to a scratch file beside the old one, which replaces it in
   // one step only when everything was written: a full disk leaves the old
-  // text as it was.
-  const std::string target = ResolvePath(path);
-  const std::string scratch = target + ".$$$";
-  std::FILE* f = CreateFileWrite(scratch);
-  bool failed = f == nullptr;
+  // text as it was, a linked text stays a link, a read-only one is refused.
+  FileReplacement file;
+  bool failed = !file.Begin(path);
   if (!failed && buffer.first != nullptr) {
     const EditorLine* line = buffer.first;
     for (; line->next != nullptr && !failed; line = line->next) {
-      std::string_view s = LineString(line->text);
-      if ((!s.empty() && std::fwrite(s.data(), 1, s.size(), f) != s.size()) ||
-          std::fwrite("\r\n", 1, 2, f) != 2)
-        failed = true;
+      if (!file.Write(LineString(line->text)) || !file.Write("\r\n")) failed = true;
     }
-    if (!failed) {
-      std::string_view s = LineString(line->text);
-      if (!s.empty() && std::fwrite(s.data(), 1, s.size(), f) != s.size()) failed = true;
-    }
+    if (!failed && !file.Write(LineString(line->text))) failed = true;
   }
-  if (f != nullptr && std::fclose(f) != 0) failed = true;
-  if (!failed && !ReplaceFile(scratch, target)) failed = true;
-  if (failed && f != nullptr) DeleteFile(scratch);
+  if (!failed && !file.Commit()) failed = true;
+  if (!failed) RememberStamp(path);
   if (failed) {
     Window* w = nullptr;
     OpenWindow(w, 0, 0, 74, 3, 112, "\xCD");

@@ -109,16 +109,6 @@ std::string_view AlignView(std::string_view line, char alignment, int width, std
   return scratch;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return UpperAlignment(x) == UpperAlignment(y); });
-}
-
-std::string_view LastComponent(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 std::string AlignLine(std::string_view line, char alignment, int width) {
@@ -126,11 +116,143 @@ std::string AlignLine(std::string_view line, char alignment, int width) {
   return std::string(AlignView(line, alignment, width, scratch));
 }
 
-// Input lines are taken whole from the reader, whatever their length, and
-// words are cut from them in full: a line longer than 255 characters loses
-// nothing, and a word longer than the width (or than 255 characters) stands
-// alone on its own output line. Memory use is one input line, one pending
-// output line and one aligned line.
+namespace {
+
+// Pieces in which input lines are read: a line longer than this (a text
+// without line ends, a linked binary) costs no more memory than a piece.
+constexpr std::size_t kInputPiece = 4096;
+// A word longer than any width is written straight through: it stands alone
+// on its line whatever the pending line holds, so it need not be held.
+constexpr std::size_t kLongestHeldWord = 255;
+
+// One run of the formatter: the filling state and the output file. A word
+// is collected across the pieces of its line; a word too long to be held is
+// streamed, and the pending line then stands for that word (already
+// written) followed by its blank.
+class FormatRun {
+ public:
+  FormatRun(TextWriter& writer, uint8_t width, uint8_t indent, char alignment)
+      : writer_(writer),
+        width_(width),
+        indent_(indent),
+        align_(UpperAlignment(alignment)),
+        pending_(indent, kBlank) {}
+
+  // A piece of a line; lineEnds when the line ends behind it.
+  void Piece(std::string_view piece, bool lineStart, bool lineEnds) {
+    if (lineStart && lineEnds && piece.empty()) {  // an empty line
+      ParagraphEnd();
+      return;
+    }
+    std::size_t pos = 0;
+    while (pos < piece.size()) {
+      if (piece[pos] == kBlank) {
+        EndWord();
+        ++pos;
+        continue;
+      }
+      std::size_t end = piece.find(kBlank, pos);
+      if (end == std::string_view::npos) end = piece.size();
+      const std::string_view run = piece.substr(pos, end - pos);
+      if (streaming_) {
+        writer_.Write(run);
+      } else {
+        word_.append(run);
+        if (word_.size() > kLongestHeldWord) StartStreaming();
+      }
+      pos = end;
+    }
+    if (lineEnds) EndWord();
+  }
+
+  // The end of the input: the pending line as at a paragraph end, without
+  // the empty line.
+  void End() {
+    EndWord();
+    FlushParagraphLine();
+  }
+
+ private:
+  // Writes the pending line, aligned unless the alignment is B, if it is not
+  // empty (a paragraph end and the end of input).
+  void FlushParagraphLine() {
+    if (pendingStreamed_) {
+      // The pending line is the streamed word and its blank: aligned, only
+      // the blank goes; unaligned (B), the blank stays.
+      writer_.WriteLine(align_ == 'B' ? " " : "");
+      return;
+    }
+    const std::string_view out =
+        align_ == 'B' ? std::string_view(pending_) : AlignView(pending_, align_, width_, scratch_);
+    if (!out.empty()) writer_.WriteLine(out);
+  }
+
+  // Overflow: the pending line is written even when it holds no word.
+  void WritePendingLine() {
+    if (pendingStreamed_) {
+      writer_.WriteLine();  // aligned, the streamed word loses only its blank
+    } else {
+      writer_.WriteLine(AlignView(pending_, align_, width_, scratch_));
+    }
+    pendingStreamed_ = false;
+  }
+
+  void ParagraphEnd() {
+    EndWord();
+    FlushParagraphLine();
+    writer_.WriteLine();
+    pending_.assign(indent_, kBlank);
+    pendingStreamed_ = false;
+  }
+
+  void StartStreaming() {
+    WritePendingLine();
+    writer_.Write(word_);
+    word_.clear();
+    pending_.clear();
+    streaming_ = true;
+  }
+
+  void EndWord() {
+    if (streaming_) {
+      streaming_ = false;
+      pendingStreamed_ = true;
+      return;
+    }
+    if (word_.empty()) return;
+    const std::size_t n = word_.size();
+    const std::size_t c = pendingStreamed_ ? kLongestHeldWord + 1 : pending_.size();
+    if (c + n > width_) {
+      // A continuation line is never indented.
+      WritePendingLine();
+      pending_.assign(word_);
+      pending_.push_back(kBlank);
+    } else {
+      pending_.append(word_);
+      if (c + n < width_) pending_.push_back(kBlank);  // no blank after an exact fit
+    }
+    word_.clear();
+  }
+
+  TextWriter& writer_;
+  const std::size_t width_;
+  const std::size_t indent_;
+  const char align_;
+  std::string pending_;
+  std::string word_;
+  std::string scratch_;
+  bool streaming_ = false;
+  bool pendingStreamed_ = false;
+};
+
+}  // namespace
+
+// Input lines are read in pieces and words are collected across them: a
+// line longer than 255 characters loses nothing, and a word longer than the
+// width (or than 255 characters) stands alone on its own output line. The
+// new text goes to a scratch file beside the text, which replaces it only
+// when it is complete (FileReplacement): the old text stays whole on every
+// failure, a link to the text stays a link, and its permissions are kept.
 void FormatFile(std::string_view directory, std::string_view fileName, uint8_t width,
                 uint8_t indent, char alignment) {
   FormatFailed = true;
@@ -139,88 +261,33 @@ void FormatFile(std::string_view directory, std::string_view fileName, uint8_t w
   std::string textPath(directory);
   textPath.append(fileName);
   textPath = ResolvePath(textPath);
-  // Creating the work file would truncate a text file of the same name.
-  if (EqualsIgnoringCase(LastComponent(textPath), kFormatWorkName)) return;
   if (!FileExists(textPath)) return;
 
   TextReader reader;
   if (!reader.Open(textPath)) return;
-  std::string workPath(directory);
-  workPath.append(kFormatWorkName);
-  workPath = ResolvePath(workPath);
   TextWriter writer;
-  if (!writer.Create(workPath)) {
-    reader.Close();
+  if (!writer.Create(textPath)) return;
+
+  FormatRun run(writer, width, indent, alignment);
+  std::string piece;
+  bool lineStart = true;
+  bool endOfInput = false;
+  for (;;) {
+    // The I/O status is tested before each piece: the first error stops.
+    if (reader.Error() || writer.Error()) break;
+    if (!reader.ReadLine(piece, kInputPiece)) {
+      endOfInput = !reader.Error();
+      break;
+    }
+    const bool lineEnds = !reader.LineContinues();
+    run.Piece(piece, lineStart, lineEnds);
+    lineStart = lineEnds;
+  }
+  if (!endOfInput) {
+    writer.Discard();
     return;
   }
-
-  const char align = UpperAlignment(alignment);
-  const std::size_t lineWidth = width;
-  std::string line;
-  std::string pending(indent, kBlank);
-  std::string scratch;
-  std::size_t pos = 0;
-  bool needLine = true;
-  bool endOfInput = false;
-
-  // Writes the pending line, aligned unless the alignment is B, if it is not
-  // empty (a paragraph end and the end of input).
-  auto flushParagraphLine = [&]() {
-    const std::string_view out =
-        align == 'B' ? std::string_view(pending) : AlignView(pending, align, width, scratch);
-    if (!out.empty()) writer.WriteLine(out);
-  };
-
-  for (;;) {
-    if (reader.Error() || writer.Error()) break;
-    if (needLine) {
-      if (!reader.ReadLine(line)) {
-        endOfInput = !reader.Error();
-        break;
-      }
-      needLine = false;
-      pos = 0;
-      if (line.empty()) {  // paragraph end
-        flushParagraphLine();
-        writer.WriteLine();
-        pending.assign(indent, kBlank);
-        needLine = true;
-        continue;
-      }
-    }
-    while (pos < line.size() && line[pos] == kBlank) ++pos;
-    if (pos == line.size()) {  // blanks at the end of a line yield nothing
-      needLine = true;
-      continue;
-    }
-    std::size_t end = line.find(kBlank, pos);
-    if (end == std::string::npos) end = line.size();
-    const std::size_t n = end - pos;
-    const std::size_t c = pending.size();
-    if (c + n > lineWidth) {
-      // Overflow: the pending line is written even when it holds no word;
-      // a continuation line is never indented.
-      writer.WriteLine(AlignView(pending, align, width, scratch));
-      pending.assign(line, pos, n);
-      pending.push_back(kBlank);
-    } else {
-      pending.append(line, pos, n);
-      if (c + n < lineWidth) pending.push_back(kBlank);  // no blank after an exact fit
-    }
-    pos = end;
-  }
-  flushParagraphLine();
-
+  run.End();
   reader.Close();
-  const bool written = writer.Close();
-  if (endOfInput && written) {
-    // One atomic step: the old text stays until the new one is complete.
-    // When the rename fails the text is untouched and the new one is
-    // dropped; the caller is told.
-    FormatFailed = !ReplaceFile(workPath, textPath);
-    if (FormatFailed) DeleteFile(workPath);
-  } else {
-    DeleteFile(workPath);
-    FormatFailed = true;
-  }
+  FormatFailed = !writer.Close();
 }

@@ -1,9 +1,9 @@
 // Text formatter: fills the paragraphs of a text file to a line width, with a
 // paragraph indent and an alignment, and replaces the file by the result.
 //
-// The file is streamed through the temporary file "work.$$$" in the same
-// directory; the text file is replaced only once the temporary file has been
-// written and closed without error.
+// The file is streamed through a scratch file in the same directory; the
+// text file is replaced only once the scratch file has been written and
+// closed without error.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +13,6 @@
 // Set by every FormatFile call: false when the file was reformatted, true
 // when it was not. False at program start.
 extern bool FormatFailed;
-
-// Name of the temporary file, created in the text file's directory.
-inline constexpr std::string_view kFormatWorkName = "work.$$$";
 
 // Reformats directory + fileName to width characters with indent blanks at
 // the start of every paragraph and the alignment L (left), R (right),

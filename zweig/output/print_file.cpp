@@ -71,7 +71,8 @@ class PrintRun {
     if (prt_.Error() || chp_.Error()) failed = true;
   }
 
-  // The contents pages: the lines of the contents file under their own title.
+  // The contents pages: the lines of the contents file (read from where it
+  // was written) under their own title.
   void Contents(const std::string& contentsPath, const std::string& contentsName) {
     contentsMode_ = true;
     NewPageIfDue(true);
@@ -174,13 +175,7 @@ class PrintRun {
     if (!in.Open(path)) return;
     CrtWriteLn(std::string(kProgressFile) + name);
     std::string line;
-    while (in.ReadLine(line)) {
-      std::string_view rest = line;
-      do {
-        PutPrintLine(rest.substr(0, kMaxPrintText));
-        rest.remove_prefix(std::min(rest.size(), kMaxPrintText));
-      } while (!rest.empty());
-    }
+    while (in.ReadLine(line, kMaxPrintText)) PutPrintLine(line);
     if (in.Error()) failed = true;
     in.Close();
     if (KeyPressed()) {
@@ -190,6 +185,16 @@ class PrintRun {
     if (lineCount_ != 0) PutPrintLine({});
   }
 };
+
+// Both files replace the old ones, or neither does (a write failed).
+bool CommitBoth(TextWriter& prt, TextWriter& chp) {
+  if (prt.Error() || chp.Error()) {
+    prt.Discard();
+    chp.Discard();
+    return false;
+  }
+  return CommitTogether({&prt.Replacement(), &chp.Replacement()});
+}
 
 int NumberColumnWidth(TreeNode* root) {
   std::size_t width = 0;
@@ -233,6 +238,10 @@ void CreatePrintFile(bool& failed) {
   const std::string contentsName = name + kContentsExtension;
   const std::string contentsPath = Options.globalPath + contentsName;
 
+  // Both files are written as replacements of the old ones, which stay as
+  // they were until both new ones are complete; a failed write changes
+  // neither. A run stopped by a key or by a text that could not be read to
+  // its end still gives complete files.
   TextWriter prt;
   if (!prt.Create(printPath)) {
     failed = true;
@@ -240,14 +249,12 @@ void CreatePrintFile(bool& failed) {
   }
   TextWriter chp;
   if (!chp.Create(contentsPath)) {
-    prt.Close();
     failed = true;
     return;
   }
   failed = false;
   if (root->firstChild == nullptr) {
-    failed = !chp.Close();
-    if (!prt.Close()) failed = true;
+    failed = !CommitBoth(prt, chp);
     return;
   }
   prt.Write(PrinterCodeBytes(Options.printerInit));
@@ -261,12 +268,16 @@ void CreatePrintFile(bool& failed) {
     run.Chapter(AsTopic(node->data), entry, printPath);
     return !run.failed;
   });
-  if (!chp.Close()) run.failed = true;
-  run.Contents(contentsPath, contentsName);
+  const bool contentsComplete = !chp.Error() && chp.Replacement().Finish();
+  if (contentsComplete) {
+    run.Contents(chp.Replacement().ScratchPath(), contentsName);
+  } else {
+    run.failed = true;
+  }
 
   CloseWindow(progress);
   prt.Write(PrinterCodeBytes(Options.printerReset));
-  if (!prt.Close()) run.failed = true;
+  if (!contentsComplete || !CommitBoth(prt, chp)) run.failed = true;
   failed = run.failed;
 }
 

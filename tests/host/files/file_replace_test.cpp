@@ -13,7 +13,7 @@
 
 #include "common/host/file_stamp.h"
 #include "common/host/files.h"
-#include "tests/support/file_size_limit.h"
+#include "tests/support/file_faults.h"
 
 namespace fs = std::filesystem;
 

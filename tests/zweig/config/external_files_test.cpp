@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include "tests/support/file_faults.h"
 #include "tests/zweig/config/config_fixture.h"
 #include "zweig/config/external.h"
 #include "zweig/config/options.h"
@@ -90,6 +92,25 @@ TEST_F(TableFiles, LinesEndWithLfOrCrAndCtrlZEndsTheFile) {
   ASSERT_EQ(EditorTable.count, 3);
   EXPECT_EQ(EditorTable.entries[2].extension, "PAS");
   EXPECT_EQ(EditorTable.entries[2].command, "/c");
+}
+
+// A line longer than 255 characters is one entry, cut; a file without line
+// ends (a binary linked as user.eds) is read without taking memory of its
+// size; a pipe is no file.
+TEST_F(TableFiles, LongLinesAreCutAndHugeOnesCostNoMemory) {
+  WriteWholeFile("user.mnu", "Liste P" + std::string(300, ' ') + "x\r\nZwei Q 1\r\n");
+  LoadExternalMenu();
+  ASSERT_EQ(ExternalMenu.count, 2);
+  EXPECT_EQ(ExternalMenu.entries[1].program, "Q");
+  ClearExternalTables();
+  ASSERT_EQ(mkfifo("user.eds", 0644), 0);
+  LoadEditorTable();
+  EXPECT_EQ(EditorTable.count, 0);
+
+  if (!ZW_MEMORY_LIMITS) return;
+  std::filesystem::remove("user.eds");
+  MakeHoleFile("user.eds", 32 << 20);
+  EXPECT_TRUE(WithinMemory([] { LoadEditorTable(); }, 8 << 20));
 }
 
 }  // namespace

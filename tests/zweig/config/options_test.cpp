@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "common/host/term_render.h"
+#include "tests/support/file_faults.h"
 #include "tests/zweig/config/config_fixture.h"
 
 namespace {
@@ -176,6 +177,30 @@ TEST_F(OptionsFile, ShortFileIsNotUsedAndKeptAsBackup) {
   SetDefaultOptions();
   LoadOptions();
   EXPECT_EQ(Options.projectName, "NEU");
+}
+
+// A full disk at the end of a run leaves the settings of the last one, the
+// remembered project included; a linked zweig.opt stays a link.
+TEST_F(OptionsFile, SettingsSurviveAFullDisk) {
+  Options.projectName = "IMKEREI";
+  Options.colorScheme = 2;
+  ASSERT_TRUE(SaveOptions());
+  const std::string saved = ReadWholeFile("zweig.opt");
+  Options.projectName = "ANDERS";
+  for (rlim_t limit : {rlim_t{0}, rlim_t{1000}}) {
+    FileSizeLimit full(limit);
+    EXPECT_FALSE(SaveOptions());
+  }
+  EXPECT_EQ(ReadWholeFile("zweig.opt"), saved);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+
+  std::filesystem::rename("zweig.opt", "echt.opt");
+  std::filesystem::create_symlink("echt.opt", "zweig.opt");
+  ASSERT_TRUE(SaveOptions());
+  EXPECT_TRUE(std::filesystem::is_symlink("zweig.opt"));
+  SetDefaultOptions();
+  LoadOptions();
+  EXPECT_EQ(Options.projectName, "ANDERS");
 }
 
 TEST_F(OptionsFile, EmptyFileIsReplacedWithoutBackup) {

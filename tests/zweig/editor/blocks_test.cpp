@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/file_faults.h"
 #include "../../support/headless_session.h"
 #include "common/ui/strings.h"
 #include "zweig/editor/editor_blocks.h"
@@ -439,6 +440,26 @@ TEST_F(BlocksTest, WriteBlockToFile) {
   HeadlessPushKeys("\r" + Repeat(kRight, 1) + "\r" + std::string(40, 'n') + "EXTRA\r");
   RunWriteBlock();
   EXPECT_EQ(ReadBytes(std::string(40, 'n')), "t");  // line 3 by now
+}
+
+// A block file cut short by a full disk is reported, and an old file of the
+// name stays as it was; the text is unchanged.
+TEST_F(BlocksTest, BlockFileThatCannotBeWrittenWholeIsReported) {
+  const Lines text = {std::string(200, 'a'), std::string(200, 'b'), "c"};
+  WriteBytes("block.txt", "alt");
+  Open(text, 1, 1, 1);
+  std::string shown;
+  steps_.Add([&] { shown = ScreenRow(13); }, " ");
+  HeadlessPushKeys("\r" + Repeat(kDown, 2) + "\rblock.txt\r");
+  {
+    FileSizeLimit full(100);
+    RunWriteBlock();
+  }
+  EXPECT_TRUE(steps_.Done());
+  EXPECT_NE(shown.find("Text konnte nicht korrekt abgespeichert werden"), std::string::npos);
+  EXPECT_EQ(ReadBytes("block.txt"), "alt");
+  EXPECT_EQ(Text(), text);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
 }
 
 TEST_F(BlocksTest, ReadFileIntoText) {

@@ -10,8 +10,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "common/host/heap.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/headless_session.h"
 #include "zweig/editor/edit_file.h"
 #include "zweig/editor/editor_buffer.h"
@@ -22,6 +24,15 @@ namespace {
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Entries() {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string ScreenText() {
@@ -44,26 +55,87 @@ class SaveSafetyTest : public ::testing::Test {
   ScratchFolder folder_{"zw_save"};
 };
 
+// A save that cannot be completed (a full disk, a read-only text) shows the
+// message and leaves the old file byte for byte, with no scratch file left.
 TEST_F(SaveSafetyTest, FailedSaveLeavesTheOldFileWhole) {
-  std::ofstream("KAP.TXT", std::ios::binary) << "alt\r\nText";
+  std::string old = "alt";
+  for (int i = 0; i < 20; ++i) old += "\r\n" + std::string(100, 'x');
+  std::ofstream("KAP.TXT", std::ios::binary) << old;
+  std::ofstream("NUR.TXT", std::ios::binary) << "alt";
+  std::filesystem::permissions("NUR.TXT", std::filesystem::perms::owner_read);
   ASSERT_TRUE(LoadEditorFile("KAP.TXT"));
-  // The scratch file cannot be created where a folder of its name stands.
-  std::filesystem::create_directory("KAP.TXT.$$$");
   IdleSteps steps;
   std::string shown;
-  steps.Add([&] { shown = ScreenText(); }, " ");
+  for (int i = 0; i < 2; ++i) steps.Add([&] { shown += ScreenText(); }, " ");
   steps.Install();
-  SaveTextFile("KAP.TXT", EditorText);
+  {
+    FileSizeLimit full(1000);
+    SaveTextFile("KAP.TXT", EditorText);
+  }
+  SaveTextFile("NUR.TXT", EditorText);
+  EXPECT_TRUE(steps.Done());
   EXPECT_NE(shown.find("Text konnte nicht korrekt abgespeichert werden"), std::string::npos);
-  EXPECT_EQ(ReadBytes("KAP.TXT"), "alt\r\nText");
+  EXPECT_EQ(ReadBytes("KAP.TXT"), old);
+  EXPECT_EQ(ReadBytes("NUR.TXT"), "alt");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"KAP.TXT", "NUR.TXT"}));
 
-  // Without the obstacle the new text replaces the old one, and no scratch
-  // file is left behind.
-  std::filesystem::remove("KAP.TXT.$$$");
+  // Without the obstacle the text replaces the file found under any case.
   SaveTextFile("kap.txt", EditorText);
-  EXPECT_EQ(ReadBytes("KAP.TXT"), "alt\r\nText");
-  EXPECT_FALSE(std::filesystem::exists("KAP.TXT.$$$"));
-  EXPECT_FALSE(std::filesystem::exists("kap.txt"));
+  EXPECT_EQ(ReadBytes("KAP.TXT"), old);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"KAP.TXT", "NUR.TXT"}));
+}
+
+// A linked text stays a link to its saved target, the permissions stay, and
+// a name planted where the old scratch name lay is never written through.
+TEST_F(SaveSafetyTest, SaveKeepsLinksAndPermissionsAndNeverFollowsAPlantedName) {
+  namespace fs = std::filesystem;
+  fs::create_directory("texte");
+  std::ofstream("texte/volk.txt", std::ios::binary) << "alt";
+  fs::permissions("texte/volk.txt",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("texte/volk.txt", "VOLK.TXT");
+  std::ofstream("aussen.txt", std::ios::binary) << "fremd";
+  fs::create_symlink("aussen.txt", "VOLK.TXT.$$$");
+  ASSERT_TRUE(LoadEditorFile("VOLK.TXT"));
+  EditorText.first->text[1] = 'n';  // "nlt"
+  SaveTextFile("VOLK.TXT", EditorText);
+  EXPECT_TRUE(fs::is_symlink("VOLK.TXT"));
+  EXPECT_EQ(ReadBytes("texte/volk.txt"), "nlt");
+  EXPECT_EQ(fs::status("texte/volk.txt").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(ReadBytes("aussen.txt"), "fremd");
+}
+
+// Another program changed the text while it was being edited: the save asks
+// first; N goes back to the text, J saves over the other program's text.
+TEST_F(SaveSafetyTest, TextChangedByAnotherProgramIsNotSavedUnasked) {
+  std::ofstream("KAP.TXT", std::ios::binary) << "mein";
+  ASSERT_TRUE(LoadEditorFile("KAP.TXT"));
+  std::string asked;
+  IdleSteps steps;
+  steps.Add([] { std::ofstream("KAP.TXT", std::ios::binary) << "fremder Text"; },
+            std::string("\x1B") + "j");           // leave the editor, answer J
+  steps.Add([&] { asked = ScreenText(); }, "n");  // not over it
+  steps.Add(nullptr, std::string("\x1B") + "j");  // back in the editor
+  steps.Add(nullptr, "j");                        // asked again: J
+  steps.Install();
+  EditPosition position;
+  position.column = position.line = position.row = 1;
+  EditFile("KAP.TXT", position, 0x07, 0x70);
+  EXPECT_TRUE(steps.Done());
+  EXPECT_NE(asked.find(" Warnung "), std::string::npos);
+  EXPECT_NE(asked.find("Datei wurde von einem anderen Programm ge\x84ndert! Trotzdem speichern "
+                       "(J/N)?"),
+            std::string::npos);
+  EXPECT_EQ(ReadBytes("KAP.TXT"), "mein");
+
+  // Unchanged since the last save: no question.
+  ASSERT_TRUE(LoadEditorFile("KAP.TXT"));
+  IdleSteps again;
+  again.Add(nullptr, std::string("\x1B") + "j");
+  again.Install();
+  EditFile("KAP.TXT", position, 0x07, 0x70);
+  EXPECT_TRUE(again.Done());
 }
 
 // Keys of the editor.

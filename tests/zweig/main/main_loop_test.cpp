@@ -25,6 +25,7 @@
 #include "common/ui/menu.h"
 #include "common/ui/string_list.h"
 #include "common/ui/window.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/headless_session.h"
 #include "zweig/config/desktop.h"
 #include "zweig/config/external.h"
@@ -196,6 +197,84 @@ TEST_F(MainLoopTest, LoadedProjectCountsAsSavedAndSavesWithBackups) {
   EXPECT_TRUE(ProjectSaved);
   EXPECT_TRUE(std::filesystem::exists("BUCH.TRB") || std::filesystem::exists("BUCH.TRB"));
   EXPECT_TRUE(DispatchCommand("B"));  // saved: no question
+}
+
+// A second program saved the project meanwhile: the save asks before it
+// writes over that; N (or Esc) keeps this program's work unsaved.
+TEST_F(MainLoopTest, ProjectChangedByAnotherProgramIsNotSavedUnasked) {
+  SaveSmallProject("BUCH");
+  HeadlessPushKeys("\r");
+  DispatchCommand("DL");
+  ASSERT_TRUE(ProjectLoaded);
+  ProjectSaved = false;
+  const std::string other = std::string(2 * 185, 'x'), otherLevels("\x01\x00\x01\x00", 4);
+  std::ofstream("BUCH.TRE", std::ios::binary) << other;
+  std::ofstream("BUCH.TIN", std::ios::binary) << otherLevels;
+  screens_.clear();
+  DispatchCommand("DS");  // the starved read answers Esc: no
+  ASSERT_EQ(screens_.size(), 1u);
+  EXPECT_TRUE(Shown(" Warnung "));
+  EXPECT_TRUE(Shown(kProjectChangedQuestion));
+  HeadlessPushKeys("n");
+  DispatchCommand("DS");
+  EXPECT_FALSE(ProjectSaved);
+  EXPECT_EQ(std::filesystem::file_size("BUCH.TRE"), other.size());
+
+  HeadlessPushKeys("j");
+  DispatchCommand("DS");
+  EXPECT_TRUE(ProjectSaved);
+  EXPECT_EQ(std::filesystem::file_size("BUCH.TRE"), 185u);
+  EXPECT_EQ(std::filesystem::file_size("BUCH.TRB"), other.size());  // kept as the backup
+  screens_.clear();
+  DispatchCommand("DS");  // saved by this program last: no question
+  EXPECT_TRUE(screens_.empty());
+}
+
+// A full disk: the save fails with its message and every project file stays
+// as it was, however often it is tried.
+TEST_F(MainLoopTest, FailedSavesShowTheMessageAndKeepTheFiles) {
+  SaveSmallProject("BUCH");
+  SaveSmallProject("BUCH");  // backups too
+  HeadlessPushKeys("\r");
+  DispatchCommand("DL");
+  TopicRecord b = NewTopicRecord("B");
+  TreeAdd(ProjectTree, ProjectTree->root->firstChild, false, &b, sizeof b);
+  const std::vector<std::string> names = {"BUCH.TRE", "BUCH.TIN", "BUCH.TRB", "BUCH.TIB"};
+  auto contents = [&] {
+    std::string all;
+    for (const std::string& n : names) {
+      std::ifstream in(n, std::ios::binary);
+      all += std::string(std::istreambuf_iterator<char>(in), {}) + "|";
+    }
+    return all;
+  };
+  const std::string before = contents();
+  screens_.clear();
+  {
+    FileSizeLimit full(200);
+    ProjectSaved = false;
+    DispatchCommand("DS");
+    DispatchCommand("DS");
+  }
+  EXPECT_EQ(screens_.size(), 2u);
+  EXPECT_TRUE(Shown(kSaveFailedMessage));
+  EXPECT_FALSE(ProjectSaved);
+  EXPECT_EQ(contents(), before);
+
+  // The tree listing and the print file the same way.
+  std::ofstream("BUCH.GTR", std::ios::binary) << "alte Liste";
+  std::ofstream("BUCH.PRT", std::ios::binary) << "alter Druck";
+  screens_.clear();
+  {
+    FileSizeLimit full(10);
+    DispatchCommand("AB");
+    DispatchCommand("AD");
+  }
+  EXPECT_TRUE(Shown("Baum-Datei konnte nicht erzeugt werden"));
+  EXPECT_TRUE(Shown("Druck-Datei konnte nicht erzeugt werden"));
+  EXPECT_EQ(std::filesystem::file_size("BUCH.GTR"), 10u);
+  EXPECT_EQ(std::filesystem::file_size("BUCH.PRT"), 11u);
+  EXPECT_FALSE(std::filesystem::exists("BUCH.CHP"));
 }
 
 TEST_F(MainLoopTest, StartArgumentIsUpperCasedAndCutToEightCharacters) {

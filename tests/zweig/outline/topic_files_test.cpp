@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "outline_fixture.h"
+#include "tests/support/file_faults.h"
 #include "zweig/topic_ops.h"
 
 namespace {
@@ -153,6 +154,36 @@ TEST_F(OutlineTest, TreeListingReportsWhatCannotBeWritten) {
   Options.globalPath = dir_.string() + "/";
   SetHeapCapacity(HeapInUse() + static_cast<std::size_t>(HeapReserve) + 200);
   EXPECT_FALSE(WriteTreeListing()) << "a listing without all its lines";
+}
+
+// A full disk: the subtree files, the linked text and the tree listing stay
+// as they were, and the failure is shown.
+TEST_F(OutlineTest, FullDiskLeavesEveryFileAndSaysSo) {
+  std::vector<TreeNode*> nodes = Build({{1, "A"}, {2, "A1"}, {2, "A2"}});
+  SetTopicFileName(Record(nodes[0]), "KAP.TXT");
+  const std::string text = "eins   zwei\r\n" + std::string(2000, 'x') + "\r\n";
+  WriteFileBytes(dir_ / "KAP.TXT", text);
+  WriteFileBytes(dir_ / "SUB.TRE", "alt");
+  WriteFileBytes(dir_ / "SUB.TIN", "al");
+  WriteFileBytes(dir_ / "DOKU.GTR", "alte Liste");
+  OpenView(nodes[0]);
+  Keys("SUB" + kEnter);
+  ExpectMessage(kSubtreeSaveFailedMessage);
+  ExpectMessage(kFormatFailedMessage);
+  {
+    FileSizeLimit full(300);
+    SaveSubtree();
+    FormatTopicFile();
+  }
+  {
+    FileSizeLimit full(10);
+    EXPECT_FALSE(WriteTreeListing());
+  }
+  EXPECT_EQ(ReadFileBytes(dir_ / "SUB.TRE"), "alt");
+  EXPECT_EQ(ReadFileBytes(dir_ / "SUB.TIN"), "al");
+  EXPECT_EQ(ReadFileBytes(dir_ / "KAP.TXT"), text);
+  EXPECT_EQ(ReadFileBytes(dir_ / "DOKU.GTR"), "alte Liste");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 4);
 }
 
 // ---- editing the linked file

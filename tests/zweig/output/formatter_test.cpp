@@ -1,6 +1,7 @@
 #include "zweig/output/formatter.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_faults.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -20,7 +23,7 @@ class FormatterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetFormatter();
-    std::string tmpl = (fs::temp_directory_path() / "zwfmtXXXXXX").string();
+    std::string tmpl = FastScratchBase() + "/zwfmtXXXXXX";
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
   }
@@ -107,8 +110,57 @@ TEST_F(FormatterTest, FormatsFilesByteForByte) {
                c.alignment);
     EXPECT_FALSE(FormatFailed);
     EXPECT_EQ(Get("TEXT.TXT"), c.expected);
-    EXPECT_FALSE(Exists("work.$$$"));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"TEXT.TXT"});
   }
+}
+
+// Words too long to be held are written straight through. They stand alone
+// on their lines as any word longer than the width does, so the text formats
+// exactly as the same text with short overlong words does.
+TEST_F(FormatterTest, HugeWordsAndLinesFormatAsShortOnes) {
+  const std::string x(9000, 'x'), y(300, 'y'), z(5000, 'z');
+  const std::string shape = "ab X cd\r\nY\r\n\r\nZ X\r\nX Y a b c\r\n\r\nY";
+  auto text = [&](const std::string& xs, const std::string& ys, const std::string& zs) {
+    std::string out;
+    for (char c : shape) {
+      out += c == 'X' ? xs : c == 'Y' ? ys : c == 'Z' ? zs : std::string(1, c);
+    }
+    return out;
+  };
+  for (char alignment : {'L', 'R', 'C', 'B', 'X'}) {
+    for (int indent : {0, 2}) {
+      SCOPED_TRACE(std::string(1, alignment) + std::to_string(indent));
+      Put("T.TXT", text("XXXXXXXXXXXX", "YYYYYYYYYYYYY", "ZZZZZZZZZZZZZZ"));
+      FormatFile(Dir(), "T.TXT", 10, static_cast<uint8_t>(indent), alignment);
+      ASSERT_FALSE(FormatFailed);
+      const std::string expected = text(x, y, z);
+      std::string shortOut = Get("T.TXT");
+      std::string longOut;
+      char previous = 0;
+      for (char c : shortOut) {
+        // Each run of one capital is a word of the short text.
+        const bool word = c == 'X' || c == 'Y' || c == 'Z';
+        if (!word || c != previous) {
+          longOut += c == 'X' ? x : c == 'Y' ? y : c == 'Z' ? z : std::string(1, c);
+        }
+        previous = c;
+      }
+      Put("T.TXT", expected);
+      FormatFile(Dir(), "T.TXT", 10, static_cast<uint8_t>(indent), alignment);
+      ASSERT_FALSE(FormatFailed);
+      EXPECT_TRUE(Get("T.TXT") == longOut) << shortOut;
+    }
+  }
+}
+
+// A text without line ends, as a linked binary may be, is formatted without
+// taking memory in proportion to its size.
+TEST_F(FormatterTest, TextWithoutLineEndsTakesNoMemoryOfItsSize) {
+  if (!ZW_MEMORY_LIMITS) GTEST_SKIP() << "memory limits need the plain build";
+  MakeHoleFile(Dir() + "LEER.TXT", 48 << 20);
+  EXPECT_TRUE(WithinMemory([&] { FormatFile(Dir(), "LEER.TXT", 63, 0, 'B'); }, 16 << 20));
+  // The empty pending line, the word, and its blank (kept under B).
+  EXPECT_EQ(fs::file_size(dir_ / "LEER.TXT"), (48u << 20) + 5);
 }
 
 struct AlignCase {
@@ -254,44 +306,81 @@ TEST_F(FormatterTest, MissingFileFailsWithoutWorkFile) {
   EXPECT_TRUE(FormatFailed);
 }
 
-TEST_F(FormatterTest, WorkFileThatCannotBeCreatedLeavesTextUntouched) {
+// A text on a full disk, a read-only text and a text that is not a regular
+// file stay as they were, and no scratch file is left.
+TEST_F(FormatterTest, TextThatCannotBeReplacedStaysAsItWas) {
   const std::string text = "aa   bb\r\n";
-  Put("TEXT.TXT", text);
-  fs::create_directory(dir_ / "work.$$$");
-  FormatFile(Dir(), "TEXT.TXT", 20, 0, 'L');
+  Put("TEXT.TXT", text + std::string(5000, 'x'));
+  {
+    FileSizeLimit full(1000);
+    FormatFile(Dir(), "TEXT.TXT", 20, 0, 'L');
+  }
   EXPECT_TRUE(FormatFailed);
-  EXPECT_EQ(Get("TEXT.TXT"), text);
-  EXPECT_TRUE(fs::is_directory(dir_ / "work.$$$"));
+  EXPECT_EQ(Get("TEXT.TXT"), text + std::string(5000, 'x'));
+  EXPECT_EQ(Entries(), std::vector<std::string>{"TEXT.TXT"});
+
+  Put("NUR.TXT", text);
+  fs::permissions(dir_ / "NUR.TXT", fs::perms::owner_read | fs::perms::group_read);
+  FormatFailed = false;
+  FormatFile(Dir(), "NUR.TXT", 20, 0, 'L');
+  EXPECT_TRUE(FormatFailed);
+  EXPECT_EQ(Get("NUR.TXT"), text);
+
+  ASSERT_EQ(mkfifo((dir_ / "ROHR.TXT").c_str(), 0644), 0);
+  FormatFailed = false;
+  FormatFile(Dir(), "ROHR.TXT", 20, 0, 'L');  // returns at once
+  EXPECT_TRUE(FormatFailed);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"NUR.TXT", "ROHR.TXT", "TEXT.TXT"}));
 }
 
-TEST_F(FormatterTest, WriteErrorDeletesWorkFileAndKeepsText) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  const std::string text = "aa   bb\r\n";
-  Put("TEXT.TXT", text);
-  fs::create_symlink("/dev/full", dir_ / "work.$$$");
-  FormatFile(Dir(), "TEXT.TXT", 20, 0, 'L');
-  EXPECT_TRUE(FormatFailed);
-  EXPECT_EQ(Get("TEXT.TXT"), text);
+// A linked text that is a symbolic link stays a link to its formatted
+// target, which keeps its permissions.
+TEST_F(FormatterTest, LinkedTextKeepsItsLinkAndPermissions) {
+  fs::create_directory(dir_ / "texte");
+  Put("texte/echt.txt", "aa   bb\r\n");
+  fs::permissions(dir_ / "texte/echt.txt",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("texte/echt.txt", dir_ / "KAP.TXT");
+  FormatFile(Dir(), "KAP.TXT", 20, 0, 'L');
+  EXPECT_FALSE(FormatFailed);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "KAP.TXT"));
+  EXPECT_EQ(Get("texte/echt.txt"), "aa bb\r\n");
+  EXPECT_EQ(fs::status(dir_ / "texte/echt.txt").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
-TEST_F(FormatterTest, RefusesNamesThatAreNotBareOrAreTheWorkFile) {
+// A planted work.$$$, even one linked to a file outside, is never written:
+// the scratch file is always a new one. A text of that name is a text.
+TEST_F(FormatterTest, PlantedWorkFileIsNeverWrittenThrough) {
+  Put("aussen.txt", "fremd");
+  fs::create_symlink(dir_ / "aussen.txt", dir_ / "work.$$$");
+  Put("KAP.TXT", "aa   bb\r\n");
+  FormatFile(Dir(), "KAP.TXT", 20, 0, 'L');
+  EXPECT_FALSE(FormatFailed);
+  EXPECT_EQ(Get("KAP.TXT"), "aa bb\r\n");
+  EXPECT_EQ(Get("aussen.txt"), "fremd");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "work.$$$"));
+  Put("WORK.$$$", "aa   bb\r\n");
+  FormatFile(Dir(), "WORK.$$$", 20, 0, 'L');
+  EXPECT_FALSE(FormatFailed);
+  EXPECT_EQ(Get("WORK.$$$"), "aa bb\r\n");
+}
+
+TEST_F(FormatterTest, RefusesNamesThatAreNotBare) {
   const std::string text = "aa   bb\r\n";
-  Put("WORK.$$$", text);
   fs::create_directory(dir_ / "sub");
   Put("sub/T.TXT", text);
-  for (const char* name : {"WORK.$$$", "work.$$$", "sub/T.TXT", "sub\\T.TXT", "..", ""}) {
+  for (const char* name : {"sub/T.TXT", "sub\\T.TXT", "..", ""}) {
     SCOPED_TRACE(name);
     FormatFailed = false;
     FormatFile(Dir(), name, 20, 0, 'L');
     EXPECT_TRUE(FormatFailed);
   }
-  EXPECT_EQ(Get("WORK.$$$"), text);
   EXPECT_EQ(Get("sub/T.TXT"), text);
 }
 
-TEST_F(FormatterTest, ReplacesFileFoundWithOtherCaseAndStaleWorkFile) {
+TEST_F(FormatterTest, ReplacesFileFoundWithOtherCase) {
   Put("kap1.txt", "aa   bb\r\n");
-  Put("work.$$$", "stale");
   std::string dosDir = Dir();
   dosDir.back() = '\\';
   FormatFile(dosDir, "KAP1.TXT", 20, 0, 'L');

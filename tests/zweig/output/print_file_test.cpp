@@ -1,6 +1,7 @@
 #include "zweig/output/print_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -364,19 +365,59 @@ TEST_F(PrintFileTest, PrintFileThatCannotBeCreatedFailsWithNothingWritten) {
   EXPECT_TRUE(Names().empty());
 }
 
-TEST_F(PrintFileTest, ContentsFileThatCannotBeCreatedLeavesAnEmptyPrintFile) {
-  Add(nullptr, "Eins");
+// The old print file and contents file stay as they were when the new ones
+// cannot be written whole: a full disk, a contents file that cannot be
+// created, a print file linked to a device.
+TEST_F(PrintFileTest, FilesThatCannotBeWrittenWholeLeaveTheOldOnes) {
+  Add(nullptr, "Eins", "E.TXT");
+  Put("E.TXT", std::string(3000, 'e') + "\r\n");
+  Put("TEST.PRT", "alte Druck-Datei");
+  Put("TEST.CHP", "altes Verzeichnis");
+  for (rlim_t limit : {rlim_t{0}, rlim_t{100}, rlim_t{2000}}) {
+    SCOPED_TRACE(limit);
+    FileSizeLimit full(limit);
+    EXPECT_FALSE(CreatePrintFile());
+  }
+  EXPECT_EQ(Get("TEST.PRT"), "alte Druck-Datei");
+  EXPECT_EQ(Get("TEST.CHP"), "altes Verzeichnis");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"E.TXT", "TEST.CHP", "TEST.PRT"}));
+
+  fs::remove(Path("TEST.CHP"));
   fs::create_directory(Path("TEST.CHP"));
   EXPECT_FALSE(CreatePrintFile());
-  EXPECT_EQ(Get("TEST.PRT"), "");
-}
+  EXPECT_EQ(Get("TEST.PRT"), "alte Druck-Datei");
 
-TEST_F(PrintFileTest, WriteErrorFails) {
+  fs::remove(Path("TEST.CHP"));
+  fs::remove(Path("TEST.PRT"));
   std::error_code ec;
   fs::create_symlink("/dev/full", Path("TEST.PRT"), ec);
-  if (ec) GTEST_SKIP() << "no /dev/full link";
-  Add(nullptr, "Eins");
+  if (ec) return;
   EXPECT_FALSE(CreatePrintFile());
+  EXPECT_EQ(Names(), (std::vector<std::string>{"E.TXT", "TEST.PRT"}));
+}
+
+// A linked name that is a named pipe or an endless device is a file that
+// cannot be opened: its topic is printed with the heading only, at once.
+// A linked text without line ends is printed in lines of 255 characters
+// without taking memory of its size.
+TEST_F(PrintFileTest, LinkedPipesDevicesAndHugeLinesArePrintedSafely) {
+  Options.leftMargin = 0;
+  ASSERT_EQ(mkfifo(Path("ROHR.TXT").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", Path("NULL.TXT"));
+  Add(nullptr, "Rohr", "ROHR.TXT");
+  Add(nullptr, "Null", "NULL.TXT");
+  ASSERT_TRUE(CreatePrintFile());
+  const std::string prt = Get("TEST.PRT");
+  const std::string chapters = prt.substr(0, prt.find('\f'));
+  const std::string tail = "1 Rohr\r\n\r\n2 Null\r\n\r\n";
+  ASSERT_GE(chapters.size(), tail.size());
+  EXPECT_EQ(chapters.substr(chapters.size() - tail.size()), tail);
+
+  if (!ZW_MEMORY_LIMITS) return;
+  MakeHoleFile(Path("LEER.TXT"), 16 << 20);
+  Add(nullptr, "Leer", "LEER.TXT");
+  EXPECT_TRUE(WithinMemory([] { CreatePrintFile(); }, 8 << 20));
+  EXPECT_GT(fs::file_size(Path("TEST.PRT")), 16u << 20);
 }
 
 TEST_F(PrintFileTest, KeyStopsTheWalkAndTheFileIsStillComplete) {
