@@ -3,15 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "common/host/file_replace.h"
+#include "common/host/heap.h"
 #include "common/host/process.h"
 #include "common/host/recovery_hook.h"
-#include "common/host/heap.h"
 #include "common/host/terminal.h"
 #include "zweig/main_loop.h"
 #include "zweig/project_recovery.h"
 
 int main(int argc, char** argv) {
   ApplyHeapEnvironment();
+  InstallScratchFileCleanup();
   if (!StartCursesTerminal()) {
     std::string line = TerminalStartFailure(
         "zweig", "zweig: ZWEIGWERK braucht ein Terminal (Standard-Ein- und -Ausgabe).");

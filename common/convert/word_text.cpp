@@ -11,23 +11,39 @@ void AppendVerbatimLine(std::string& out, std::string_view line, std::string_vie
   out += lineEnd;
 }
 
-void AppendJoinedLine(std::string& out, std::string_view line, std::string_view lineEnd) {
-  if (line.empty()) {
-    out += lineEnd;
-    out += lineEnd;
-    return;
-  }
-  // Copy up to and including each blank, then skip the blanks after it.
+void AppendJoinedPiece(std::string& out, std::string_view piece, JoinedLine& line) {
+  if (!piece.empty()) line.empty = false;
   std::size_t at = 0;
-  while (at < line.size()) {
-    std::size_t blank = line.find(' ', at);
-    if (blank == std::string_view::npos) {
-      out.append(line.substr(at));
-      break;
+  while (at < piece.size()) {
+    if (piece[at] == ' ') {
+      // A run of blanks, also one that goes on from the piece before, is
+      // one blank.
+      if (!line.lastBlank) out += ' ';
+      line.lastBlank = true;
+      at = piece.find_first_not_of(' ', at);
+      if (at == std::string_view::npos) break;
+      continue;
     }
-    out.append(line.substr(at, blank + 1 - at));
-    at = line.find_first_not_of(' ', blank + 1);
-    if (at == std::string_view::npos) break;
+    std::size_t blank = piece.find(' ', at);
+    if (blank == std::string_view::npos) blank = piece.size();
+    out.append(piece.substr(at, blank - at));
+    line.lastBlank = false;
+    at = blank;
   }
-  if (out.back() != ' ') out += ' ';
+}
+
+void EndJoinedLine(std::string& out, JoinedLine& line, std::string_view lineEnd) {
+  if (line.empty) {
+    out += lineEnd;
+    out += lineEnd;
+  } else if (!line.lastBlank) {
+    out += ' ';
+  }
+  line = {};
+}
+
+void AppendJoinedLine(std::string& out, std::string_view line, std::string_view lineEnd) {
+  JoinedLine state;
+  AppendJoinedPiece(out, line, state);
+  EndJoinedLine(out, state, lineEnd);
 }

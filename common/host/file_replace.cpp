@@ -169,7 +169,7 @@ bool FileReplacement::Begin(std::string_view path) {
       return false;
     }
   }
-  InvalidateNameCache();
+  InvalidateNameCache(scratch_);
   state_ = State::Writing;
 
   mode_t mode = 0666 & ~CurrentUmask();
@@ -249,7 +249,7 @@ bool FileReplacement::Commit() {
   }
   if (!ok) RemoveScratch();
   state_ = State::Idle;
-  InvalidateNameCache();
+  InvalidateNameCache(target_);
   return ok;
 }
 
@@ -269,7 +269,7 @@ void FileReplacement::RemoveScratch() {
     Unregister(slot_);
   }
   state_ = State::Idle;
-  InvalidateNameCache();
+  InvalidateNameCache(scratch_);
 }
 
 bool CommitTogether(std::initializer_list<FileReplacement*> replacements) {
@@ -293,8 +293,10 @@ bool CommitTogether(std::initializer_list<FileReplacement*> replacements) {
       }
     }
   }
-  for (FileReplacement* r : replacements) r->Discard();  // the ones not renamed
-  InvalidateNameCache();
+  for (FileReplacement* r : replacements) {
+    r->Discard();  // the ones not renamed
+    InvalidateNameCache(r->target_);
+  }
   return ok;
 }
 

@@ -261,14 +261,15 @@ bool IsSymbolicLink(std::string_view path) {
 
 bool DeleteFile(std::string_view path) {
   std::string p = ResolvePath(path);
-  InvalidateNameCache();
+  InvalidateNameCache(p);
   return !p.empty() && unlink(p.c_str()) == 0;
 }
 
 bool RenameFile(std::string_view oldPath, std::string_view newPath) {
   std::string from = ResolvePath(oldPath);
   std::string to = ResolvePath(newPath);
-  InvalidateNameCache();
+  InvalidateNameCache(from);
+  InvalidateNameCache(to);
   struct stat stFrom, stTo;
   if (from.empty() || to.empty() || lstat(from.c_str(), &stFrom) != 0) return false;
   if (lstat(to.c_str(), &stTo) == 0) {
@@ -299,19 +300,20 @@ bool RenameFile(std::string_view oldPath, std::string_view newPath) {
 bool ReplaceFile(std::string_view oldPath, std::string_view newPath) {
   std::string from = ResolvePath(oldPath);
   std::string to = ResolvePath(newPath);
-  InvalidateNameCache();
+  InvalidateNameCache(from);
+  InvalidateNameCache(to);
   return !from.empty() && !to.empty() && std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool MakeDir(std::string_view path) {
   std::string p = ResolvePath(path);
-  InvalidateNameCache();
+  InvalidateNameCache(p);
   return !p.empty() && mkdir(p.c_str(), 0777) == 0;
 }
 
 bool RemoveDir(std::string_view path) {
   std::string p = ResolvePath(path);
-  InvalidateNameCache();
+  InvalidateNameCache(p);
   return !p.empty() && rmdir(p.c_str()) == 0;
 }
 
@@ -342,14 +344,20 @@ void InvalidateNameCache() {
   folderCache.clear();
 }
 
-long FolderReads() {
-  return folderReads;
+void InvalidateNameCache(std::string_view pathInFolder) {
+  std::string path(pathInFolder);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  struct stat st;
+  if (!StatFollow(dir, st)) return;
+  std::erase_if(folderCache, [&st](const FolderNames& f) {
+    return f.device == st.st_dev && f.inode == st.st_ino;
+  });
 }
 
-std::FILE* CreateFileWrite(std::string_view path) {
-  std::string p = ResolvePath(path);
-  InvalidateNameCache();
-  return p.empty() ? nullptr : std::fopen(p.c_str(), "wbe");
+long FolderReads() {
+  return folderReads;
 }
 
 // Opened without waiting (a named pipe without a writer would block the
@@ -502,9 +510,6 @@ const char* SkipShortLines(const char* p, const char* limit, std::size_t maxLeng
 
 }  // namespace
 
-bool TextReader::ReadLine(std::string& line) {
-  return ReadLine(line, std::string::npos);
-}
 bool TextReader::ReadLine(std::string& line, std::size_t maxLength) {
   line.clear();
   continues_ = false;

@@ -56,17 +56,17 @@ long long FileSize(std::string_view path);
 // True when the path (resolved) is a symbolic link, whatever it points to.
 bool IsSymbolicLink(std::string_view path);
 
-// Forgets the names of folders read so far (after the program itself
-// created, renamed or deleted a name).
+// Forgets the names of every folder read so far, or those of the folder
+// that holds pathInFolder (after the program itself created, renamed or
+// deleted a name there).
 void InvalidateNameCache();
+void InvalidateNameCache(std::string_view pathInFolder);
 // How often a folder's names were read for a lookup. For tests.
 long FolderReads();
 
 // A byte stream for reading a regular file (case resolved); nullptr when the
 // file is missing, unreadable or not a regular file.
 std::FILE* OpenFileRead(std::string_view path);
-// Creates or truncates a file in place. Being replaced by FileReplacement.
-std::FILE* CreateFileWrite(std::string_view path);
 
 // DOS text file reader: CR LF, LF and a lone CR each end a line; Ctrl-Z (26)
 // ends the file. Lines come back without their end, and never longer than
@@ -81,9 +81,6 @@ class TextReader {
   TextReader& operator=(const TextReader&) = delete;
 
   bool Open(std::string_view path);
-  // Reads the next line whatever its length. Being replaced by the bounded
-  // reads below.
-  bool ReadLine(std::string& line);
   // Reads at most maxLength characters of the next line; false at the end of
   // the file or on a read error (see Error). A longer line is split as the
   // editor splits it on loading: the rest comes back as the next line, and a

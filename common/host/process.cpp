@@ -46,7 +46,8 @@ ProgramRun ForkAndWait(const std::string& program, const std::vector<std::string
   pid_t pid = fork();
   if (pid == 0) {
     close(report[0]);
-    for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGTERM, SIGHUP}) {
+    for (int sig :
+         {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGXFSZ, SIGTERM, SIGHUP}) {
       signal(sig, SIG_DFL);
     }
     sigset_t none;

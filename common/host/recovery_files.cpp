@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/host/file_replace.h"
 #include "common/host/files.h"
 
 std::string RecoveryFileName(std::string_view path) {
@@ -12,17 +13,9 @@ std::string RecoveryFileName(std::string_view path) {
 }
 
 bool WriteRecoveryFile(std::string_view path, std::string_view bytes) {
-  const std::string target = ResolvePath(path);
-  const std::string scratch = target + ".$$$";
-  std::FILE* f = CreateFileWrite(scratch);
-  if (f == nullptr) return false;
-  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = fsync(fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  ok = ok && ReplaceFile(scratch, target);
-  if (!ok) DeleteFile(scratch);
-  return ok;
+  FileReplacement file;
+  if (!file.Begin(path)) return false;
+  return file.Write(bytes) && file.Commit();
 }
 
 bool RecoveryIsCurrent(std::string_view recoveryPath, std::string_view path) {

@@ -12,10 +12,10 @@ inline constexpr char kRecoverySuffix[] = ".~ZW";
 // The recovery file of path.
 std::string RecoveryFileName(std::string_view path);
 
-// Writes bytes to path through a scratch file beside it (path + ".$$$"),
-// which replaces the file in one rename once it is written, flushed to the
-// disk and closed. False on any failure; the old file then stays as it was
-// and no scratch file is left.
+// Writes bytes to path as every file is replaced (FileReplacement): through
+// a scratch file beside it, which replaces the file in one rename once it is
+// written, flushed to the disk and closed. False on any failure; the old
+// file then stays as it was and no scratch file is left.
 bool WriteRecoveryFile(std::string_view path, std::string_view bytes);
 
 // True when the recovery file exists and is not older than the file it

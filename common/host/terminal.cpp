@@ -15,6 +15,7 @@
 #include "common/host/cp437.h"
 #include "common/host/crt.h"
 #include "common/host/curses_screen.h"
+#include "common/host/file_replace.h"
 #include "common/host/recovery_hook.h"
 #include "common/host/term_backend.h"
 #include "common/host/term_input.h"
@@ -52,8 +53,6 @@ int wakePipe[2] = {-1, -1};
 char restoreBytes[512];
 std::size_t restoreLength = 0;
 
-constexpr int kExitSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction previous[NSIG];
 bool installed[NSIG] = {};
 
@@ -146,8 +145,9 @@ void Install(int sig, void (*handler)(int, siginfo_t*, void*), void (*simple)(in
 }
 
 void InstallHandlers(bool curses) {
-  for (int sig : kExitSignals) Install(sig, OnExitSignal, nullptr, 0, true);
-  for (int sig : kFaultSignals) Install(sig, OnExitSignal, nullptr, 0, false);
+  // Every signal that ends the program restores the terminal first.
+  for (int sig : EndingSignals()) Install(sig, OnExitSignal, nullptr, 0, true);
+  for (int sig : FaultSignals()) Install(sig, OnExitSignal, nullptr, 0, false);
   if (curses) {
     Install(SIGWINCH, nullptr, OnResize, SA_RESTART, false);
   } else {

@@ -1,6 +1,5 @@
 #include "tools/install/install.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <cstdlib>
 
 #include "common/host/crt.h"
+#include "common/host/file_replace.h"
 #include "common/host/files.h"
 #include "common/host/heap.h"
 #include "common/host/process.h"
@@ -36,6 +36,11 @@ constexpr const char* kProjectsLabel = "Lfw./Pfad f\x81r Projekte";
 constexpr const char* kLegend = "<Return> <Down> <Up> <ESC> <2*ESC>";
 constexpr const char* kQuestion = " Soll mit der Installation begonnen werden (J/N)?";
 constexpr const char* kSucceeded = "Die Installation ist erfolgreich beendet worden";
+// A file that could not be copied (a full disk, a target that cannot be
+// written), and the end of an installation that lacks such a file.
+constexpr const char* kCopyFailed = "  Fehler: Die Datei konnte nicht kopiert werden";
+constexpr const char* kIncomplete =
+    "Die Installation ist nicht vollst\x84ndig durchgef\x81hrt worden";
 constexpr const char* kRunFailed = "Die Ausf\x81hrung eines externen Programmes hat nicht geklappt";
 
 enum class Target { Program, Batch, Documentation };
@@ -136,37 +141,41 @@ void MakePath(const std::string& path) {
   if (!path.empty() && !DirectoryFound(path)) MakeDir(path);
 }
 
-void CopyFile(const std::string& source, const std::string& target) {
-  if (copyBuffer == nullptr) return;
+bool CopyFile(const std::string& source, const std::string& target) {
+  if (copyBuffer == nullptr) return false;
   std::FILE* in = OpenFileRead(source);
-  if (in == nullptr) return;
+  if (in == nullptr) return true;  // not in the package: nothing to copy
   const std::string targetPath = ResolvePath(target);
-  // Opened without truncating, so that a target that is the source itself
-  // is recognised before anything of it is lost.
-  int out =
-      targetPath.empty() ? -1 : open(targetPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  // A target that is the source itself is installed already.
   struct stat inStat, outStat;
-  if (out < 0 || fstat(fileno(in), &inStat) != 0 || fstat(out, &outStat) != 0 ||
-      (inStat.st_dev == outStat.st_dev && inStat.st_ino == outStat.st_ino) ||
-      ftruncate(out, 0) != 0) {
-    if (out >= 0) close(out);
+  const std::string existing = FollowLinks(targetPath);
+  if (fstat(fileno(in), &inStat) != 0) {
     std::fclose(in);
-    return;
+    return false;
   }
-  // The copy may be run (the unpacking programs are), so it takes the
+  if (stat(existing.c_str(), &outStat) == 0 && inStat.st_dev == outStat.st_dev &&
+      inStat.st_ino == outStat.st_ino) {
+    std::fclose(in);
+    return true;
+  }
+  // The copy replaces an earlier installed file only when it is complete,
+  // and it may be run (the unpacking programs are), so it takes the
   // source's permissions, less what the umask withholds.
+  FileReplacement out;
   const mode_t mask = umask(0);
   umask(mask);
-  if (fchmod(out, inStat.st_mode & 0777 & ~mask) != 0) {
-    // The copy stays with the permissions it was created with.
+  if (!out.Begin(targetPath) || !out.SetMode(inStat.st_mode & 0777 & ~mask)) {
+    std::fclose(in);
+    return false;
   }
   for (;;) {
     ssize_t got = read(fileno(in), copyBuffer, kCopyBufferSize);
-    if (got <= 0) break;
-    if (write(out, copyBuffer, static_cast<std::size_t>(got)) != got) break;
+    if (got < 0) out.Fail();
+    if (got > 0) out.Write(copyBuffer, static_cast<std::size_t>(got));
+    if (got <= 0 || out.Failed()) break;
   }
   std::fclose(in);
-  close(out);
+  return out.Commit();
 }
 
 KeyCode RunInstallForm(InstallPaths& paths) {
@@ -189,7 +198,8 @@ KeyCode RunInstallForm(InstallPaths& paths) {
   return RunForm(form);
 }
 
-bool Install(const InstallPaths& paths) {
+InstallResult Install(const InstallPaths& paths) {
+  InstallResult result;
   const std::string docDir = paths.projects + "/DOKU";
   Window* w = nullptr;
   OpenWindow(w, 0, 0, 65, 13, kWindowAttr, " Installation l\x84uft... ");
@@ -215,7 +225,10 @@ bool Install(const InstallPaths& paths) {
         break;
     }
     Line("Kopiere " + source + " nach " + target);
-    CopyFile(source, target);
+    if (!CopyFile(source, target)) {
+      Line(kCopyFailed);
+      result.copied = false;
+    }
   }
   CloseWindow(w);
 
@@ -229,13 +242,13 @@ bool Install(const InstallPaths& paths) {
   setenv("ZWEIG_BATCH", Absolute(paths.batch).c_str(), 1);
   setenv("ZWEIG_PROJEKTE", Absolute(paths.projects).c_str(), 1);
   Line("Extrahiere " + paths.projects + "/DOKU/doku");
-  const bool docStarted = RunIn(paths.projects + "/doku", docProgram).started;
+  result.started = RunIn(paths.projects + "/doku", docProgram).started;
   Line("Extrahiere " + paths.program + "/toolb");
   if (!RunIn(paths.program, toolProgram).started) {
     MessageBox(kRunFailed, kWindowAttr);
-    return false;
+    result.started = false;
   }
-  return docStarted;
+  return result;
 }
 
 int RunInstall(const InstallPaths& defaults) {
@@ -250,8 +263,9 @@ int RunInstall(const InstallPaths& defaults) {
   for (;;) {
     if (RunInstallForm(paths) == KeyEsc) break;
     if (Confirmed()) {
-      failed = !Install(paths);
-      Line(kSucceeded);
+      const InstallResult result = Install(paths);
+      failed = !result.copied || !result.started;
+      Line(result.copied ? kSucceeded : kIncomplete);
       break;
     }
   }

@@ -34,20 +34,28 @@ bool DirectoryFound(const std::string& dir);
 // Creates path and every missing directory above it, leftmost first.
 void MakePath(const std::string& path);
 // Copies source to target through the copy buffer (which must be
-// allocated). A missing source, a target that cannot be made or written,
-// or a target that is the source itself: the file is not copied.
-void CopyFile(const std::string& source, const std::string& target);
+// allocated); the copy replaces an earlier target only when it is complete.
+// A source that is missing (not in the package) or that is the target
+// itself is left alone. False when the target could not be written: it is
+// then as it was.
+bool CopyFile(const std::string& source, const std::string& target);
 
 // The form over the four paths; returns KeyEnter or KeyEsc.
 KeyCode RunInstallForm(InstallPaths& paths);
-// Directories, copies and the two unpacking programs, with progress lines.
-// False when an unpacking program could not be started (only the second
-// one says so).
-bool Install(const InstallPaths& paths);
+// Directories, copies and the two unpacking programs, with progress lines;
+// a file that cannot be copied gets a line of its own. The result tells
+// whether every file was copied and whether both unpacking programs could
+// be started (only the second one says so when it cannot).
+struct InstallResult {
+  bool copied = true;
+  bool started = true;
+};
+InstallResult Install(const InstallPaths& paths);
 
 // The whole program, starting from the given paths. Returns the exit code:
 // 0 (also when the form is left with Esc), or kExitFailed when memory ran
-// short or an unpacking program could not be started.
+// short, a file could not be copied or an unpacking program could not be
+// started.
 int RunInstall(const InstallPaths& defaults);
 
 // Every line the installer has written, in order, so that they can be shown

@@ -5,14 +5,16 @@
 #include <string>
 
 #include "common/host/cp437.h"
-#include "common/host/process.h"
+#include "common/host/file_replace.h"
 #include "common/host/heap.h"
+#include "common/host/process.h"
 #include "common/host/terminal.h"
 #include "common/ui/window.h"
 #include "tools/install/install.h"
 
 int main() {
   ApplyHeapEnvironment();
+  InstallScratchFileCleanup();
   if (!StartCursesTerminal()) {
     std::string line = TerminalStartFailure(
         "install", "install: Die Installation braucht ein Terminal (Standard-Ein- und -Ausgabe).");

@@ -1,7 +1,6 @@
 #include "tools/zwcopy/zwcopy.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <set>
 
 #include "common/host/crt.h"
+#include "common/host/file_replace.h"
 #include "common/host/files.h"
 #include "common/host/heap.h"
 #include "common/host/process.h"
@@ -97,35 +97,34 @@ class TargetFolder {
 };
 
 // Copies source (resolved by the file layer) to the host path target. The
-// target is opened without truncating and compared with the source first,
-// so a copy onto the source itself fails and leaves it whole.
+// copy replaces an earlier one only when it is complete (FileReplacement):
+// a full disk leaves the earlier copy whole. A copy onto the source itself
+// fails before anything is written.
 void CopyToHostPath(const std::string& source, const std::string& target) {
   CopyFailed = true;
   if (copyBuffer == nullptr || target.empty()) return;
   std::FILE* in = OpenFileRead(source);
   if (in == nullptr) return;
-  int out = open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   struct stat inStat, outStat;
-  if (out < 0 || fstat(fileno(in), &inStat) != 0 || fstat(out, &outStat) != 0 ||
-      (inStat.st_dev == outStat.st_dev && inStat.st_ino == outStat.st_ino) ||
-      (outStat.st_size != 0 && ftruncate(out, 0) != 0)) {
-    if (out >= 0) close(out);
+  const std::string existing = FollowLinks(target);
+  FileReplacement out;
+  if (fstat(fileno(in), &inStat) != 0 ||
+      (stat(existing.c_str(), &outStat) == 0 && inStat.st_dev == outStat.st_dev &&
+       inStat.st_ino == outStat.st_ino) ||
+      !out.Begin(target)) {
     std::fclose(in);
     return;
   }
   // Nothing has gone through the stream's buffer yet, so the source is read
   // straight from its descriptor, in blocks of the copy buffer's size.
-  CopyFailed = false;
   for (;;) {
     ssize_t got = read(fileno(in), copyBuffer, kCopyBufferSize);
-    if (got < 0) CopyFailed = true;
-    if (got > 0 && write(out, copyBuffer, static_cast<std::size_t>(got)) != got) {
-      CopyFailed = true;
-    }
-    if (got <= 0 || CopyFailed) break;
+    if (got < 0) out.Fail();
+    if (got > 0) out.Write(copyBuffer, static_cast<std::size_t>(got));
+    if (got <= 0 || out.Failed()) break;
   }
   std::fclose(in);
-  if (close(out) != 0) CopyFailed = true;
+  CopyFailed = !out.Commit();
 }
 
 void CopyLinkedFile(const std::string& fileName, TargetFolder& folder,

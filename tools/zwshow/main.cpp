@@ -3,14 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "common/host/process.h"
+#include "common/host/file_replace.h"
 #include "common/host/heap.h"
+#include "common/host/process.h"
 #include "common/host/terminal.h"
 #include "common/ui/window.h"
 #include "tools/zwshow/zwshow.h"
 
 int main(int argc, char** argv) {
   ApplyHeapEnvironment();
+  InstallScratchFileCleanup();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
     // The usage text is plain lines, with or without a terminal.

@@ -97,10 +97,10 @@ void ViewFile(const std::string& fileName) {
   if (ViewLines != nullptr) {
     ListSetArea(ViewLines, 2, 1, kViewLineWidth, 21);
     std::string line;
-    // Every line is offered to the list; one the heap does not take is left
-    // out and the lines after it are still tried.
-    while (file.ReadLine(line)) {
-      if (line.size() > kViewLineWidth) line.resize(kViewLineWidth);
+    // Every line is offered to the list, cut to the view's width (the rest
+    // of a longer line is skipped unread); one the heap does not take is
+    // left out and the lines after it are still tried.
+    while (file.ReadLineCut(line, kViewLineWidth)) {
       ListAppend(ViewLines, line.data(), static_cast<uint16_t>(line.size()));
       if (ListError) leftOut = true;
     }

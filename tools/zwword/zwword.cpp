@@ -23,6 +23,9 @@ namespace {
 
 constexpr char kCrLf[] = "\r\n";
 constexpr std::size_t kFlushAt = 1 << 16;
+// Lines are read in pieces of this size: a line longer than that (a text
+// without line ends, a linked binary) is copied through piece by piece.
+constexpr std::size_t kInputPiece = 4096;
 
 const char* const kUsage[] = {
     "ZWEIGWERK-to-WORD  Version 1.4 vom 12.03.1993, ZWEIGWERK-Werkstatt",
@@ -100,12 +103,16 @@ bool AppendText(Output& out, const std::string& name, bool joined) {
   bool opened = IsBareFileName(name) && reader.Open(name);
   bool ok = true;
   if (opened) {
-    std::string line;
-    while (reader.ReadLine(line)) {
+    std::string piece;
+    JoinedLine line;
+    while (reader.ReadLine(piece, kInputPiece)) {
+      const bool lineEnds = !reader.LineContinues();
       if (joined) {
-        AppendJoinedLine(out.Buffer(), line);
+        AppendJoinedPiece(out.Buffer(), piece, line);
+        if (lineEnds) EndJoinedLine(out.Buffer(), line);
       } else {
-        AppendVerbatimLine(out.Buffer(), line);
+        out.Buffer() += piece;
+        if (lineEnds) out.Buffer() += kCrLf;
       }
       out.MaybeFlush();
     }

@@ -1,7 +1,9 @@
 #include "common/host/file_replace.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -220,6 +222,68 @@ TEST_F(FileReplaceTest, ScratchFilesCanBeRemovedFromASignalHandler) {
   EXPECT_EQ(Listing(), Names{"kap.txt"});
   EXPECT_FALSE(r.Commit());
   EXPECT_EQ(Get("kap.txt"), "alt");
+}
+
+// In a child process with the program's signal handling: a signal that ends
+// the program while a file is being replaced removes the scratch file and
+// leaves the old file whole; one that arrives during the final rename waits
+// until the new file is in place. The status tells the signal.
+TEST_F(FileReplaceTest, EndingSignalsLeaveOldFilesWholeAndNoScratchFile) {
+  Put("kap.txt", "alt");
+  auto child = [&](int sig, bool duringCommit) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      InstallScratchFileCleanup();
+      FileReplacement r;
+      if (!r.Begin(Path("kap.txt"))) _exit(3);
+      r.Write("neu");
+      if (duringCommit) {
+        EndingSignalsHeld held;
+        raise(sig);
+        r.Commit();
+      } else {
+        raise(sig);
+      }
+      _exit(4);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+  };
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGRTMIN}) {
+    SCOPED_TRACE(sig);
+    int status = child(sig, false);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
+    EXPECT_EQ(Get("kap.txt"), "alt");
+    EXPECT_EQ(Listing(), Names{"kap.txt"});
+  }
+  int status = child(SIGTERM, true);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_EQ(Get("kap.txt"), "neu");
+  EXPECT_EQ(Listing(), Names{"kap.txt"});
+}
+
+// A write past the file-size limit fails and is reported instead of ending
+// the program (SIGXFSZ is ignored).
+TEST_F(FileReplaceTest, WritePastTheFileSizeLimitFailsWithoutEndingTheProgram) {
+  Put("kap.txt", "alt");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    InstallScratchFileCleanup();
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 100;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    FileReplacement r;
+    if (!r.Begin(Path("kap.txt"))) _exit(3);
+    r.Write(std::string(5000, 'x'));
+    _exit(r.Commit() ? 4 : 0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(Get("kap.txt"), "alt");
+  EXPECT_EQ(Listing(), Names{"kap.txt"});
 }
 
 TEST_F(FileReplaceTest, StampsTellAChangeByAnotherProgram) {

@@ -132,14 +132,13 @@ TEST_F(FilesTest, LargeFolderLookupFollowsEveryChange) {
 
   // Creating through the file layer reuses the variant; a new name is
   // created as written and found under any spelling.
-  std::FILE* f = CreateFileWrite(big + "neu.txt");
-  ASSERT_NE(f, nullptr);
-  std::fclose(f);
+  TextWriter w;
+  ASSERT_TRUE(w.Create(big + "neu.txt"));
+  ASSERT_TRUE(w.Close());
   EXPECT_FALSE(std::filesystem::exists(Path("gross/neu.txt")));
   for (int i = 0; i < 50; ++i) {
-    f = CreateFileWrite(big + "K" + std::to_string(i) + ".TXT");
-    ASSERT_NE(f, nullptr);
-    std::fclose(f);
+    ASSERT_TRUE(w.Create(big + "K" + std::to_string(i) + ".TXT"));
+    ASSERT_TRUE(w.Close());
   }
   EXPECT_EQ(ResolvePath(big + "k49.txt"), big + "K49.TXT");
 
@@ -220,7 +219,7 @@ TEST_F(FilesTest, TextReaderLineEnds) {
     ASSERT_TRUE(r.Open(Path("T.TXT"))) << c.what;
     Names got;
     std::string line;
-    while (r.ReadLine(line)) got.push_back(line);
+    while (r.ReadLine(line, 1 << 20)) got.push_back(line);
     EXPECT_EQ(got, c.lines) << c.what;
     EXPECT_TRUE(r.AtEnd()) << c.what;
     EXPECT_FALSE(r.Error()) << c.what;
@@ -338,10 +337,10 @@ TEST_F(FilesTest, TextReaderAtEndBeforeTheFirstRead) {
   ASSERT_TRUE(r.Open(Path("t.txt")));
   EXPECT_FALSE(r.AtEnd());
   std::string line;
-  EXPECT_TRUE(r.ReadLine(line));
+  EXPECT_TRUE(r.ReadLine(line, 255));
   EXPECT_EQ(line, "a");
   EXPECT_TRUE(r.AtEnd());
-  EXPECT_FALSE(r.ReadLine(line));
+  EXPECT_FALSE(r.ReadLine(line, 255));
 }
 
 TEST_F(FilesTest, RecordFileReadsWholeRecordsOnly) {

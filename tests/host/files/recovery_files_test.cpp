@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include "tests/support/file_faults.h"
 
 namespace {
 
@@ -38,9 +39,11 @@ TEST_F(RecoveryFilesTest, NamedAfterTheFileAsFoundAndReplacedWhole) {
   EXPECT_EQ(Get(copy), "drei");
   EXPECT_FALSE(fs::exists(copy + ".$$$"));
 
-  // Where the scratch file cannot be made, the copy there stays as it was.
-  fs::create_directory(copy + ".$$$");
-  EXPECT_FALSE(WriteRecoveryFile(copy, "vier"));
+  // A copy that cannot be written whole (a full disk) leaves the one there.
+  {
+    FileSizeLimit full(2);
+    EXPECT_FALSE(WriteRecoveryFile(copy, "vier"));
+  }
   EXPECT_EQ(Get(copy), "drei");
   EXPECT_EQ(Get(dir_ + "kap1.txt"), "Text");
 }

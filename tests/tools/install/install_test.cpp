@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/file_faults.h"
 #include "../../support/headless_session.h"
 #include "common/host/files.h"
 
@@ -273,6 +274,37 @@ TEST_F(InstallTest, MissingSourcesAndCopiesOntoThemselvesLeaveFilesAlone) {
   }
   EXPECT_FALSE(fs::exists(root / "pkg" / "zweig.opt"));
   EXPECT_EQ(Lines().back(), "Die Installation ist erfolgreich beendet worden");
+}
+
+// A full disk: the copies that do not fit are reported, the earlier
+// installed files stay whole, and the installation does not claim success.
+TEST_F(InstallTest, FullDiskReportsTheFilesAndKeepsTheEarlierOnes) {
+  fs::create_directories(root / "prog");
+  for (const char* name : {"zweig", "zwword"}) {
+    std::ofstream(root / "pkg" / name) << std::string(4000, 'n');
+    std::ofstream(root / "prog" / name) << "alt";
+  }
+  steps.Add(nullptr, "\r");
+  steps.Add(nullptr, "j");
+  {
+    FileSizeLimit full(1000);
+    install::RunInstall(paths);
+  }
+  std::vector<std::string> failed;
+  const std::vector<std::string> lines = Lines();
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i] == "  Fehler: Die Datei konnte nicht kopiert werden")
+      failed.push_back(lines[i - 1]);
+  }
+  EXPECT_EQ(failed,
+            (std::vector<std::string>{
+                "Kopiere " + paths.source + "/zweig nach " + paths.program + "/zweig",
+                "Kopiere " + paths.source + "/zwword nach " + paths.program + "/zwword"}));
+  EXPECT_EQ(lines.back(), "Die Installation ist nicht vollst\x84ndig durchgef\x81hrt worden");
+  EXPECT_FALSE(ScreenShows("erfolgreich"));
+  EXPECT_EQ(Read(root / "prog" / "zweig"), "alt");
+  EXPECT_EQ(Read(root / "prog" / "zwword"), "alt");
+  EXPECT_EQ(Read(root / "prog" / "zwcopy"), "<zwcopy>");
 }
 
 TEST_F(InstallTest, NotEnoughMemoryForTheCopyBuffer) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "common/host/heap.h"
 #include "common/project/project_files.h"
 #include "common/project/topic_record.h"
+#include "tests/support/file_faults.h"
 
 namespace {
 
@@ -44,8 +46,8 @@ const std::string kNoMemory =
 class ZwCopyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/zw_zwcopy_XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
+    std::string templ = FastScratchBase() + "/zw_zwcopy_XXXXXX";
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
     root = templ;
     dir = root + "/projekt/";
     target = root + "/ziel/";
@@ -76,10 +78,14 @@ class ZwCopyTest : public ::testing::Test {
     Write(dir + name + ".tin", tin);
   }
   // Runs the built program in the project folder, stdin from /dev/null,
-  // with the environment assignments env in front.
-  std::string Run(const std::string& args, int* exitCode = nullptr, const std::string& env = "") {
-    std::string command =
-        "cd '" + dir + "' && " + env + " '" ZW_BIN_DIR "/zwcopy' " + args + " </dev/null 2>&1";
+  // with the environment assignments env in front. With limitBlocks, no file
+  // may grow beyond that many 512-byte blocks (a full disk).
+  std::string Run(const std::string& args, int* exitCode = nullptr, const std::string& env = "",
+                  int limitBlocks = 0) {
+    const std::string limit =
+        limitBlocks > 0 ? "ulimit -f " + std::to_string(limitBlocks) + " && " : "";
+    std::string command = "cd '" + dir + "' && " + limit + env + " timeout 20 '" ZW_BIN_DIR
+                          "/zwcopy' " + args + " </dev/null 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     char buf[4096];
@@ -289,6 +295,43 @@ TEST_F(ZwCopyTest, KeyPressStopsTheWalk) {
       << out;
   EXPECT_TRUE(fs::exists(target + "VIELE.TIN"));
   EXPECT_LT(std::distance(fs::directory_iterator(target), fs::directory_iterator()), kFiles);
+}
+
+// A full disk: the copy that does not fit fails and is reported, and the
+// earlier copy in the target stays whole; the program is not ended by the
+// size limit.
+TEST_F(ZwCopyTest, FullDiskKeepsTheEarlierCopies) {
+  MakeProject("BUCH", {{1, "A.TXT"}, {1, "B.TXT"}});
+  Write(dir + "A.TXT", "klein");
+  Write(dir + "B.TXT", std::string(5000, 'b'));
+  Write(target + "B.TXT", "alte Kopie");
+  int code = -1;
+  EXPECT_EQ(Run("BUCH ../ziel", &code, "", 2),
+            Lines({"A.TXT", "B.TXT", "BUCH.TRE", "BUCH.TIN"}) + kFailed);
+  EXPECT_EQ(code, 1);  // the failure, not the size limit, ends it
+  EXPECT_EQ(Read(target + "A.TXT"), "klein");
+  EXPECT_EQ(Read(target + "B.TXT"), "alte Kopie");
+  EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 4);
+  EXPECT_TRUE(fs::exists(target + "BUCH.TIN"));
+}
+
+// A linked name that is a named pipe or an endless device is a file that
+// cannot be opened: its copy fails at once. A linked target keeps its link.
+TEST_F(ZwCopyTest, PipesAndDevicesFailAndLinkedTargetsStayLinks) {
+  ASSERT_EQ(mkfifo((dir + "ROHR.TXT").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", dir + "NULL.TXT");
+  for (const char* name : {"ROHR.TXT", "NULL.TXT"}) {
+    MakeProject("BUCH", {{1, name}});
+    EXPECT_EQ(Run("BUCH ../ziel"), Lines({name, "BUCH.TRE", "BUCH.TIN"}) + kFailed);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target + name)));
+  }
+  MakeProject("BUCH", {{1, "A.TXT"}});
+  Write(dir + "A.TXT", "neu");
+  Write(root + "/echt.txt", "alt");
+  fs::create_symlink(root + "/echt.txt", target + "A.TXT");
+  EXPECT_EQ(Run("BUCH ../ziel"), Lines({"A.TXT", "BUCH.TRE", "BUCH.TIN"}));
+  EXPECT_TRUE(fs::is_symlink(target + "A.TXT"));
+  EXPECT_EQ(Read(root + "/echt.txt"), "neu");
 }
 
 // A copy onto the source itself (here through a project name that names the

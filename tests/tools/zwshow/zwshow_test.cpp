@@ -3,6 +3,7 @@
 #include "tools/zwshow/zwshow.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "common/project/topic_record.h"
 #include "common/project/tree_store.h"
 #include "common/ui/window.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/headless_session.h"
 #include "zweig/config/desktop.h"
 #include "zweig/config/external.h"
@@ -305,6 +307,29 @@ TEST_F(ZwShowTest, BuiltInViewShowsLinesCutAndScrollsUntilAnotherKey) {
       },
       kEsc);
   Run({"DOKU"});
+}
+
+// A linked name that is a named pipe or an endless device is a file that
+// cannot be found; a text without line ends shows as one line cut to the
+// view, without taking memory of its size.
+TEST_F(ZwShowTest, PipesDevicesAndHugeLinesAreViewedSafely) {
+  ASSERT_EQ(mkfifo("rohr.txt", 0644), 0);
+  fs::create_symlink("/dev/zero", "null.txt");
+  for (const char* name : {"rohr.txt", "null.txt"}) {
+    ExpectMessage(zwshow::kFileMissingMessage);
+    zwshow::ViewFile(name);
+  }
+  fs::remove("rohr.txt");
+  fs::remove("null.txt");
+  MakeHoleFile("leer.txt", 2 << 20);
+  std::ofstream("leer.txt", std::ios::binary | std::ios::in) << "Anfang";
+  WhenIdle([] { EXPECT_EQ(ShownLine(1), "Anfang" + std::string(70, '\0')); }, kEsc);
+  zwshow::ViewFile("leer.txt");
+  if (!ZW_MEMORY_LIMITS) return;
+  MakeHoleFile("leer.txt", 32 << 20);
+  HeadlessPushKeys(kEsc);  // for the view in the child
+  EXPECT_TRUE(WithinMemory([] { zwshow::ViewFile("leer.txt"); }, 8 << 20));
+  ReadKeyCode();  // the child's key, still queued here
 }
 
 TEST_F(ZwShowTest, EmptyFileClosesTheViewAtOnceWithoutTakingAKey) {

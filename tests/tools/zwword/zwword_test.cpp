@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "common/project/topic_record.h"
 #include "common/project/tree_store.h"
 #include "common/ui/window.h"
+#include "tests/support/file_faults.h"
 
 namespace {
 
@@ -51,8 +53,8 @@ class ZwWordTest : public ::testing::Test {
   fs::path dir;
 
   void SetUp() override {
-    char pattern[] = "/tmp/zw_zwword_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = FastScratchBase() + "/zw_zwword_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir = pattern;
     ResetHeap();
     ResetTreeStore();
@@ -101,9 +103,13 @@ class ZwWordTest : public ::testing::Test {
 
   // Runs the built program in dir with stdout and stdin not a terminal;
   // returns its exit code and fills out with what it printed.
-  int Run(const std::string& args, std::string& out) {
-    std::string cmd = "cd '" + dir.string() + "' && '" ZW_BIN_DIR "/zwword' " + args +
-                      " </dev/null >stdout.txt 2>&1";
+  // With limitBlocks, no file may grow beyond that many 512-byte blocks (a
+  // full disk).
+  int Run(const std::string& args, std::string& out, int limitBlocks = 0) {
+    const std::string limit =
+        limitBlocks > 0 ? "ulimit -f " + std::to_string(limitBlocks) + " && " : "";
+    std::string cmd = "cd '" + dir.string() + "' && " + limit +
+                      "timeout 20 '" ZW_BIN_DIR "/zwword' " + args + " </dev/null >stdout.txt 2>&1";
     int status = std::system(cmd.c_str());
     out = ReadFile(dir / "stdout.txt");
     fs::remove(dir / "stdout.txt");
@@ -257,6 +263,68 @@ TEST_F(ZwWordTest, KeyPressStopsTheWalk) {
   fs::current_path(cwd);
   ResetWindows();
   EndTerminal();
+}
+
+// A full disk: the program is not ended by the size limit; it reports the
+// failure and the earlier export stays as it was.
+TEST_F(ZwWordTest, FullDiskIsReportedAndTheOldExportStays) {
+  WriteFile(dir / "a.txt", std::string(5000, 'a') + "\r\n");
+  WriteProject("proj", {{1, "A", "A.TXT"}});
+  WriteFile(dir / "wort.txt", "alter Export");
+  std::string out;
+  EXPECT_EQ(Run("proj wort", out, 2), 1);  // the failure, not the size limit, ends it
+  EXPECT_EQ(out, " Bearbeite Datei: A.TXT\nFehler: Irgendwas hat nicht geklappt\n");
+  EXPECT_EQ(ReadFile(dir / "wort.txt"), "alter Export");
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+  EXPECT_EQ(entries, 4u);  // the project, a.txt and the export
+}
+
+// Linked names that are a named pipe or an endless device are files that
+// cannot be opened: they give nothing, and the program does not wait.
+TEST_F(ZwWordTest, LinkedPipesAndDevicesAreFilesThatCannotBeOpened) {
+  ASSERT_EQ(mkfifo((dir / "ROHR.TXT").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", dir / "NULL.TXT");
+  WriteProject("proj", {{1, "R", "ROHR.TXT"}, {1, "N", "NULL.TXT", true}});
+  std::string out;
+  EXPECT_EQ(Run("proj wort", out), 0);
+  EXPECT_EQ(out, " Bearbeite Datei: ROHR.TXT\n Bearbeite Datei: NULL.TXT\n");
+  EXPECT_EQ(ReadFile(dir / "wort.txt"), "R\r\n\r\nN\r\n\r\n\r\n\r\n");
+}
+
+// Lines far longer than a line buffer are copied through in pieces: the
+// export is what the whole line gives, and a text without line ends takes
+// no memory of its size.
+TEST_F(ZwWordTest, LongLinesAreCopiedWholeInPieces) {
+  std::string line;
+  for (int i = 0; line.size() < 12000; ++i) line += "wort" + std::string(1 + i % 5, ' ');
+  line.replace(4090, 10, std::string(10, ' '));  // a run of blanks across a piece boundary
+  WriteFile(dir / "v.txt", line + "\r\n" + line);
+  WriteFile(dir / "j.txt", line + "\r\n\r\n" + line);
+  WriteProject("proj", {{1, "V", "V.TXT"}, {1, "J", "J.TXT", true}});
+  std::string joined;
+  for (const std::string& l : {line, std::string(), line}) AppendJoinedLine(joined, l);
+  std::string out;
+  EXPECT_EQ(Run("proj wort", out), 0);
+  EXPECT_TRUE(ReadFile(dir / "wort.txt") == "V\r\n\r\n" + line + kCrLf + line + kCrLf + kCrLf +
+                                                "J\r\n\r\n" + joined + "\r\n\r\n");
+
+  if (!ZW_MEMORY_LIMITS) return;
+  MakeHoleFile((dir / "leer.txt").string(), 32 << 20);
+  WriteProject("proj", {{1, "L", "LEER.TXT", true}});
+  fs::path cwd = fs::current_path();
+  fs::current_path(dir);
+  EXPECT_TRUE(WithinMemory(
+      [] {
+        TreeStore tree = nullptr;
+        TreeCreate(tree);
+        bool failed = true;
+        LoadTopics(tree, "proj", tree->root, failed);
+        if (failed || zwword::ExportProject(tree, "wort.txt", false)) _exit(5);
+      },
+      8 << 20));
+  fs::current_path(cwd);
+  EXPECT_GT(fs::file_size(dir / "wort.txt"), 32u << 20);
 }
 
 TEST(ZwWordPieces, JoinedLines) {
