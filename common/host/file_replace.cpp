@@ -118,12 +118,6 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-mode_t CurrentUmask() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return mask;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------ FileReplacement
@@ -133,22 +127,36 @@ FileReplacement::~FileReplacement() {
 }
 
 bool FileReplacement::Begin(std::string_view path) {
+  return BeginHostPath(ResolvePath(path));
+}
+
+bool FileReplacement::BeginHostPath(const std::string& resolved) {
   Discard();
   failed_ = false;
-  const std::string resolved = ResolvePath(path);
+  syncAlways_ = false;
   if (resolved.empty() || resolved.back() == '/') return false;
-  target_ = FollowLinks(resolved);
-  if (target_.empty()) return false;
-
+  // Links are followed to the file they name, whose state the last look
+  // gives.
+  target_ = resolved;
   struct stat old {};
-  const bool exists = lstat(target_.c_str(), &old) == 0;
-  if (!exists && errno != ENOENT) return false;
+  bool exists = false;
+  for (int hop = 0;; ++hop) {
+    exists = lstat(target_.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT) return false;
+    if (!exists || !S_ISLNK(old.st_mode)) break;
+    if (hop == kMaxLinkHops) return false;
+    target_ = FollowLinks(target_, 1);
+    if (target_.empty()) return false;
+  }
   if (exists) {
     // Only a regular file is replaced; a read-only one is refused, also
     // where the system would let us (as the superuser) write it.
     if (!S_ISREG(old.st_mode)) return false;
     if ((old.st_mode & 0222) == 0 || access(target_.c_str(), W_OK) != 0) return false;
   }
+  replacing_ = exists;
+  oldDevice_ = exists ? old.st_dev : 0;
+  oldInode_ = exists ? old.st_ino : 0;
 
   std::string stem = NameOf(target_);
   if (stem.size() > kMaxStem) stem.resize(kMaxStem);
@@ -157,7 +165,10 @@ bool FileReplacement::Begin(std::string_view path) {
     EndingSignalsHeld held;
     for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
       scratch_ = dir + stem + "." + RandomPart() + kScratchExtension;
-      fd_ = open(scratch_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      // A new file gets 0666 less the umask at once; one that replaces a
+      // file is kept private until it has the old file's bits.
+      fd_ = open(scratch_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                 exists ? 0600 : 0666);
       if (fd_ < 0 && errno != EEXIST) break;
     }
     if (fd_ < 0) return false;
@@ -172,22 +183,24 @@ bool FileReplacement::Begin(std::string_view path) {
   InvalidateNameCache(scratch_);
   state_ = State::Writing;
 
-  mode_t mode = 0666 & ~CurrentUmask();
   if (exists) {
-    mode = old.st_mode & 07777;
     if (old.st_uid != geteuid() || old.st_gid != getegid()) {
       // Kept where the system lets us; otherwise the file becomes ours.
       if (fchown(fd_, old.st_uid, old.st_gid) != 0) {
       }
     }
-  }
-  if (!SetMode(mode)) {
-    Discard();
-    return false;
+    if (!SetMode(old.st_mode & 07777)) {
+      Discard();
+      return false;
+    }
   }
   buffer_.resize(kWriteBuffer);
   used_ = 0;
   return true;
+}
+
+bool FileReplacement::Replaces(const struct stat& file) const {
+  return replacing_ && file.st_dev == oldDevice_ && file.st_ino == oldInode_;
 }
 
 bool FileReplacement::SetMode(mode_t mode) {
@@ -224,8 +237,15 @@ bool FileReplacement::Finish() {
   if (state_ == State::Finished) return true;
   if (state_ != State::Writing) return false;
   bool ok = FlushBuffer();
-  // File systems without a sync (some special ones) say so; that is no error.
-  if (ok && fsync(fd_) != 0 && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) ok = false;
+  // The new contents are on the disk before they take the place of old
+  // ones, so that a stop of the machine right after the rename cannot leave
+  // an empty file where the old one was. A file new by its name puts nothing
+  // at risk and is not waited for. File systems without a sync (some special
+  // ones) say so; that is no error.
+  if (ok && (replacing_ || syncAlways_) && fsync(fd_) != 0 && errno != EINVAL && errno != ENOSYS &&
+      errno != ENOTSUP) {
+    ok = false;
+  }
   if (close(fd_) != 0) ok = false;
   fd_ = -1;
   buffer_ = {};
@@ -300,9 +320,9 @@ bool CommitTogether(std::initializer_list<FileReplacement*> replacements) {
   return ok;
 }
 
-std::string FollowLinks(const std::string& path) {
+std::string FollowLinks(const std::string& path, int hops) {
   std::string p = path;
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+  for (int hop = 0; hop < hops; ++hop) {
     struct stat st {};
     if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
     std::string link(PATH_MAX, '\0');
@@ -311,7 +331,11 @@ std::string FollowLinks(const std::string& path) {
     link.resize(static_cast<std::size_t>(n));
     p = link[0] == '/' ? link : DirectoryOf(p) + link;
   }
-  return {};
+  return hops == kMaxLinkHops ? std::string() : p;
+}
+
+std::string FollowLinks(const std::string& path) {
+  return FollowLinks(path, kMaxLinkHops);
 }
 
 // ---------------------------------------------------------------- signals

@@ -2,10 +2,10 @@
 //
 // The new contents go to a scratch file in the folder of the file, created
 // new and exclusively under a fresh name (an existing name, a symbolic link
-// included, is never opened or reused). Every write, the flush, the sync and
-// the close are checked; only then does one rename put the scratch file in
-// the file's place. Until that rename the old file stays whole, and on every
-// failure the scratch file is removed again.
+// included, is never opened or reused). Every write, the flush, the sync (of
+// contents that replace an existing file) and the close are checked; only
+// then does one rename put the scratch file in the file's place. Until that rename the old file
+// stays whole, and on every failure the scratch file is removed again.
 //
 // - A symbolic link is followed: the file it names is replaced and the link
 //   stays a link.
@@ -22,6 +22,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -42,8 +43,13 @@ class FileReplacement {
   // replaced; nothing was created then. A replacement begun before is
   // discarded first.
   bool Begin(std::string_view path);
+  // The same for a path that is the host's already (no "\" and no case to
+  // resolve), as a program that keeps its own listing of a folder gives.
+  bool BeginHostPath(const std::string& hostPath);
   // Begun, and neither committed nor discarded.
   bool Active() const { return state_ != State::Idle; }
+  // The file being replaced is this one (a copy onto its own source).
+  bool Replaces(const struct stat& file) const;
 
   // Writes bytes to the scratch file (buffered). A failure is kept: every
   // later write fails too, and Finish and Commit fail.
@@ -54,6 +60,9 @@ class FileReplacement {
   void Fail() { failed_ = true; }
   // Gives the new file these permission bits instead of the old file's.
   bool SetMode(mode_t mode);
+  // Syncs the contents to the disk before the rename also when no file of
+  // the name existed (a copy that is to outlast a crash of the machine).
+  void SyncAlways() { syncAlways_ = true; }
 
   // Flushes, syncs and closes the scratch file. False when anything failed,
   // now or before; the scratch file is removed then.
@@ -80,7 +89,11 @@ class FileReplacement {
   bool failed_ = false;
   std::string target_;
   std::string scratch_;
-  int slot_ = -1;  // registry slot of the scratch path
+  int slot_ = -1;           // registry slot of the scratch path
+  bool replacing_ = false;  // a file of the name existed at Begin
+  bool syncAlways_ = false;
+  dev_t oldDevice_ = 0;
+  ino_t oldInode_ = 0;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
 };
@@ -94,8 +107,9 @@ bool CommitTogether(std::initializer_list<FileReplacement*> replacements);
 
 // The file a path names once symbolic links are followed (the path itself
 // when it is no link, or the place a dangling link points to). Empty when the
-// links go round in circles.
+// links go round in circles. With hops, at most that many links are followed.
 std::string FollowLinks(const std::string& path);
+std::string FollowLinks(const std::string& path, int hops);
 
 // Ending signals: those whose default action ends the program (sent by other
 // programs, the terminal or a timer), not the faults of the program itself.

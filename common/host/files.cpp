@@ -345,6 +345,7 @@ void InvalidateNameCache() {
 }
 
 void InvalidateNameCache(std::string_view pathInFolder) {
+  if (folderCache.empty()) return;
   std::string path(pathInFolder);
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   const std::size_t slash = path.rfind('/');

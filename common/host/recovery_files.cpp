@@ -15,6 +15,7 @@ std::string RecoveryFileName(std::string_view path) {
 bool WriteRecoveryFile(std::string_view path, std::string_view bytes) {
   FileReplacement file;
   if (!file.Begin(path)) return false;
+  file.SyncAlways();  // a copy that is to outlast a crash is on the disk first
   return file.Write(bytes) && file.Commit();
 }
 

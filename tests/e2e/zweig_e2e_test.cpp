@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/types.h>
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -746,6 +748,164 @@ TEST_F(ZweigE2eTest, TextOfAHungUpSessionIsOfferedAtTheNextStart) {
   // The editor's position went into the project, which was left unsaved on
   // purpose: no copies of it stay behind.
   EXPECT_FALSE(fs::exists(folder_ / "IMKEREI.TRE.~ZW"));
+}
+
+// Every signal that ends zweig restores the terminal first, and the exit
+// status tells which it was; a broken pipe is ignored, and a stop and
+// continue or a resize leaves zweig running with its screen back.
+TEST_F(ZweigE2eTest, EverySignalThatEndsZweigRestoresTheTerminal) {
+  for (int sig : {SIGHUP, SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGRTMIN}) {
+    SCOPED_TRACE(sig);
+    TmuxTerminal term;
+    ASSERT_TRUE(StartZweig(term));
+    ASSERT_TRUE(AwaitMainMenu(term));
+    ASSERT_EQ(kill(std::atoi(ReadBytes(folder_ / "zweig.pid").c_str()), sig), 0);
+    Screen screen;
+    ASSERT_TRUE(AwaitEnd(term, screen));
+    EXPECT_TRUE(screen.Contains("ZW-ENDE " + std::to_string(128 + sig) + "\n")) << screen.Text();
+    EXPECT_TRUE(screen.Contains("ZW-TTY gleich")) << screen.Text();
+    EXPECT_FALSE(ShowsDesktop(screen)) << screen.Text();
+  }
+
+  TmuxTerminal term;
+  ASSERT_TRUE(StartZweig(term));
+  ASSERT_TRUE(AwaitMainMenu(term));
+  const pid_t pid = std::atoi(ReadBytes(folder_ / "zweig.pid").c_str());
+  for (int sig : {SIGPIPE, SIGWINCH, SIGTSTP, SIGCONT}) ASSERT_EQ(kill(pid, sig), 0);
+  term.Keys({"s"});
+  ASSERT_TRUE(AwaitText(term, "\u00dcber die Autoren"));
+  term.Keys({"Escape"});
+  ASSERT_TRUE(AwaitGone(term, "\u00dcber die Autoren"));
+  term.Keys({"b"});
+  Screen screen;
+  ASSERT_TRUE(AwaitEnd(term, screen));
+  EXPECT_TRUE(screen.Contains("ZW-ENDE 0\n")) << screen.Text();
+  EXPECT_TRUE(screen.Contains("ZW-TTY gleich")) << screen.Text();
+}
+
+// Signals while zweig saves a large project, formats a large text, edits a
+// text and runs another program: the terminal comes back, every file is
+// either as it was or complete, and no scratch file is left.
+TEST_F(ZweigE2eTest, SignalsWhileSavingFormattingEditingAndRunningLeaveNoHalfFile) {
+  // A project of 40,000 topics, the first linked to a text of 8 MB.
+  TreeStore tree = nullptr;
+  TreeCreate(tree);
+  ASSERT_NE(tree, nullptr);
+  for (int i = 0; i < 40000; ++i) {
+    TopicRecord record = NewTopicRecord("Kapitel " + std::to_string(i));
+    if (i == 0) SetTopicFileName(record, "KAP.TXT");
+    if (i == 1) SetTopicFileName(record, "LAUF.SH");
+    TreeAdd(tree, i == 0 ? tree->root : tree->current, i == 0, &record, sizeof record);
+    ASSERT_FALSE(TreeError);
+    if (i == 0)
+      TreeGoFirstChild(tree);
+    else
+      TreeGoNext(tree);
+  }
+  bool failed = true;
+  SaveTopics(tree, (folder_ / "GROSS").string(), tree->root->firstChild, failed);
+  ASSERT_FALSE(failed);
+  TreeClear(tree);
+  TreeDispose(tree);
+  std::string text;
+  for (int i = 0; text.size() < (8u << 20); ++i) {
+    text += "Wort" + std::to_string(i) + (i % 12 == 11 ? "\r\n" : "  ");
+  }
+  std::ofstream(folder_ / "KAP.TXT", std::ios::binary) << text;
+  std::ofstream(folder_ / "LAUF.SH", std::ios::binary) << "sleep 2\n";
+  std::ofstream(folder_ / "user.eds", std::ios::binary) << "SH /bin/sh\r\n";
+  const std::string tre = ReadBytes(folder_ / "GROSS.TRE");
+
+  auto noScratchFile = [this] {
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      if (entry.path().extension() == ".$$$") return false;
+    }
+    return true;
+  };
+  auto kill = [this](int sig) {
+    return ::kill(std::atoi(ReadBytes(folder_ / "zweig.pid").c_str()), sig) == 0;
+  };
+  auto ends = [](TmuxTerminal& term) {
+    Screen screen;
+    if (!term.WaitFor([](const Screen& s) { return s.Contains("ZW-TTY"); }, screen,
+                      std::chrono::seconds(30))) {
+      return testing::AssertionFailure() << "zweig did not end:\n" << screen.Text();
+    }
+    if (!screen.Contains("ZW-TTY gleich") || ShowsDesktop(screen)) {
+      return testing::AssertionFailure() << "the terminal is not restored:\n" << screen.Text();
+    }
+    return testing::AssertionSuccess();
+  };
+
+  // Saving: at several moments after "Projekt speichern" is chosen (the
+  // save of the large pair, its backups and their sync takes a while).
+  const std::vector<std::pair<int, int>> moments = {
+      {SIGTERM, 0}, {SIGTERM, 40}, {SIGHUP, 80}, {SIGINT, 150}, {SIGTERM, 300}};
+  for (const auto& [sig, ms] : moments) {
+    SCOPED_TRACE(std::to_string(sig) + " after " + std::to_string(ms) + " ms");
+    TmuxTerminal term;
+    ASSERT_TRUE(StartZweig(term, "GROSS"));
+    ASSERT_TRUE(AwaitText(term, " Projekt-Baum "));
+    term.Keys({"Escape"});
+    ASSERT_TRUE(AwaitMainMenu(term));
+    term.Keys({"d"});
+    ASSERT_TRUE(AwaitText(term, "Projekt speichern"));
+    term.Keys({"s"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    ASSERT_TRUE(kill(sig));
+    ASSERT_TRUE(ends(term));
+    EXPECT_TRUE(ReadBytes(folder_ / "GROSS.TRE") == tre);
+    EXPECT_EQ(fs::file_size(folder_ / "GROSS.TIN"), 2u * 40000);
+    if (fs::exists(folder_ / "GROSS.TRB")) EXPECT_TRUE(ReadBytes(folder_ / "GROSS.TRB") == tre);
+    EXPECT_TRUE(noScratchFile());
+  }
+
+  // Formatting: at several moments after F on the first chapter; the text
+  // is the old one or the formatted one, whole.
+  for (int ms : {0, 50, 150, 400}) {
+    SCOPED_TRACE(ms);
+    TmuxTerminal term;
+    ASSERT_TRUE(StartZweig(term, "GROSS"));
+    ASSERT_TRUE(AwaitText(term, " Projekt-Baum "));
+    term.Keys({"Down", "F"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    ASSERT_TRUE(kill(SIGTERM));
+    ASSERT_TRUE(ends(term));
+    const std::string now = ReadBytes(folder_ / "KAP.TXT");
+    EXPECT_TRUE(now == text ||
+                (now.size() > text.size() / 2 && now.substr(now.size() - 2) == "\r\n"))
+        << now.size();
+    EXPECT_TRUE(noScratchFile());
+  }
+
+  // Editing: typed text is not saved, the file stays.
+  {
+    std::ofstream(folder_ / "KAP.TXT", std::ios::binary) << "kurz\r\n";
+    TmuxTerminal term;
+    ASSERT_TRUE(StartZweig(term, "GROSS"));
+    ASSERT_TRUE(AwaitText(term, " Projekt-Baum "));
+    term.Keys({"Down", "D"});
+    ASSERT_TRUE(AwaitText(term, " KAP.TXT "));
+    term.Type("neu");
+    ASSERT_TRUE(AwaitText(term, "neukurz"));
+    ASSERT_TRUE(kill(SIGHUP));
+    ASSERT_TRUE(ends(term));
+    EXPECT_EQ(ReadBytes(folder_ / "KAP.TXT"), "kurz\r\n");
+    EXPECT_TRUE(noScratchFile());
+  }
+
+  // Running another program: zweig ends (when the program has ended, as it
+  // keeps unsaved work first), the terminal comes back.
+  {
+    TmuxTerminal term;
+    ASSERT_TRUE(StartZweig(term, "GROSS"));
+    ASSERT_TRUE(AwaitText(term, " Projekt-Baum "));
+    term.Keys({"Down", "Down", "D"});
+    ASSERT_TRUE(AwaitGone(term, " Projekt-Baum "));
+    ASSERT_TRUE(kill(SIGTERM));
+    ASSERT_TRUE(ends(term));
+    EXPECT_TRUE(noScratchFile());
+  }
 }
 
 }  // namespace

@@ -146,25 +146,23 @@ bool CopyFile(const std::string& source, const std::string& target) {
   std::FILE* in = OpenFileRead(source);
   if (in == nullptr) return true;  // not in the package: nothing to copy
   const std::string targetPath = ResolvePath(target);
-  // A target that is the source itself is installed already.
-  struct stat inStat, outStat;
-  const std::string existing = FollowLinks(targetPath);
-  if (fstat(fileno(in), &inStat) != 0) {
+  // The copy replaces an earlier installed file only when it is complete,
+  // and it may be run (the unpacking programs are), so it takes the
+  // source's permissions, less what the umask withholds. A target that is
+  // the source itself is installed already.
+  struct stat inStat;
+  FileReplacement out;
+  if (fstat(fileno(in), &inStat) != 0 || !out.Begin(targetPath)) {
     std::fclose(in);
     return false;
   }
-  if (stat(existing.c_str(), &outStat) == 0 && inStat.st_dev == outStat.st_dev &&
-      inStat.st_ino == outStat.st_ino) {
+  if (out.Replaces(inStat)) {
     std::fclose(in);
     return true;
   }
-  // The copy replaces an earlier installed file only when it is complete,
-  // and it may be run (the unpacking programs are), so it takes the
-  // source's permissions, less what the umask withholds.
-  FileReplacement out;
   const mode_t mask = umask(0);
   umask(mask);
-  if (!out.Begin(targetPath) || !out.SetMode(inStat.st_mode & 0777 & ~mask)) {
+  if (!out.SetMode(inStat.st_mode & 0777 & ~mask)) {
     std::fclose(in);
     return false;
   }

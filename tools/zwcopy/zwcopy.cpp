@@ -105,13 +105,9 @@ void CopyToHostPath(const std::string& source, const std::string& target) {
   if (copyBuffer == nullptr || target.empty()) return;
   std::FILE* in = OpenFileRead(source);
   if (in == nullptr) return;
-  struct stat inStat, outStat;
-  const std::string existing = FollowLinks(target);
+  struct stat inStat;
   FileReplacement out;
-  if (fstat(fileno(in), &inStat) != 0 ||
-      (stat(existing.c_str(), &outStat) == 0 && inStat.st_dev == outStat.st_dev &&
-       inStat.st_ino == outStat.st_ino) ||
-      !out.Begin(target)) {
+  if (fstat(fileno(in), &inStat) != 0 || !out.BeginHostPath(target) || out.Replaces(inStat)) {
     std::fclose(in);
     return;
   }
