@@ -783,6 +783,42 @@ TEST_F(ZweigE2eTest, EverySignalThatEndsZweigRestoresTheTerminal) {
   EXPECT_TRUE(screen.Contains("ZW-TTY gleich")) << screen.Text();
 }
 
+// A write past the file-size limit (a full disk) does not end zweig: the
+// save reports its failure, the project stays as it was, and zweig ends in
+// order afterwards.
+TEST_F(ZweigE2eTest, FullDiskIsReportedAndZweigGoesOn) {
+  const fs::path examples = fs::path(ZW_SOURCE_DIR) / "examples";
+  for (const char* name : {"IMKEREI.TRE", "IMKEREI.TIN"}) {
+    fs::copy_file(examples / name, folder_ / name);
+  }
+  TmuxTerminal term;
+  ASSERT_TRUE(term.Start(folder_.string(), "ulimit -f 1; sh run.sh xterm-256color " +
+                                               ShellQuote(zweig_) + " IMKEREI"));
+  ASSERT_TRUE(AwaitText(term, " Projekt-Baum "));
+  term.Keys({"Escape"});
+  ASSERT_TRUE(AwaitMainMenu(term));
+  term.Keys({"d"});
+  ASSERT_TRUE(AwaitText(term, "Projekt speichern"));
+  term.Keys({"s"});
+  ASSERT_TRUE(AwaitText(term, "Projekt konnte nicht korrekt gespeichert werden"));
+  term.Keys({"Space"});
+  ASSERT_TRUE(AwaitGone(term, "Projekt konnte nicht korrekt gespeichert werden"));
+  term.Keys({"b"});
+  ASSERT_TRUE(AwaitText(term, "Wirklich Aufh\u00f6ren (J/N)?"));
+  term.Keys({"j"});
+  Screen screen;
+  ASSERT_TRUE(AwaitEnd(term, screen));
+  // zweig.opt did not fit either: the status tells.
+  EXPECT_TRUE(screen.Contains("ZW-ENDE 1\n")) << screen.Text();
+  EXPECT_TRUE(screen.Contains("ZW-TTY gleich")) << screen.Text();
+  for (const char* name : {"IMKEREI.TRE", "IMKEREI.TIN"}) {
+    EXPECT_TRUE(ReadBytes(folder_ / name) == ReadBytes(examples / name)) << name;
+  }
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder_)) ++entries;
+  EXPECT_EQ(entries, 4u);  // the pair, run.sh, zweig.pid (zweig.opt does not fit)
+}
+
 // Signals while zweig saves a large project, formats a large text, edits a
 // text and runs another program: the terminal comes back, every file is
 // either as it was or complete, and no scratch file is left.

@@ -3,6 +3,7 @@
 // out or the file could not be read to its end) is not written over the
 // complete file, and a save that fails keeps the typed text in the editor.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -136,6 +137,16 @@ TEST_F(SaveSafetyTest, TextChangedByAnotherProgramIsNotSavedUnasked) {
   again.Install();
   EditFile("KAP.TXT", position, 0x07, 0x70);
   EXPECT_TRUE(again.Done());
+}
+
+// A linked name that is a named pipe or an endless device is a text that
+// cannot be loaded (the editor starts empty); nothing waits or grows.
+TEST_F(SaveSafetyTest, PipesAndDevicesAreTextsThatCannotBeLoaded) {
+  ASSERT_EQ(mkfifo("ROHR.TXT", 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", "NULL.TXT");
+  EXPECT_FALSE(LoadEditorFile("ROHR.TXT"));
+  EXPECT_FALSE(LoadEditorFile("NULL.TXT"));
+  EXPECT_EQ(EditorText.first, nullptr);
 }
 
 // Keys of the editor.
