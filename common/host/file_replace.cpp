@@ -28,15 +28,17 @@ constexpr char kScratchExtension[] = ".$$$";
 constexpr int kSlots = 16;
 struct Slot {
   volatile sig_atomic_t used;
+  volatile sig_atomic_t folder;  // a scratch folder: removed after the files
   char path[PATH_MAX];
 };
 Slot slots[kSlots];
 
-int Register(const std::string& path) {
+int Register(const std::string& path, bool folder = false) {
   if (path.size() >= PATH_MAX) return -1;
   for (int i = 0; i < kSlots; ++i) {
     if (slots[i].used) continue;
     std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
+    slots[i].folder = folder ? 1 : 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     slots[i].used = 1;
     return i;
@@ -380,8 +382,19 @@ void InstallScratchFileCleanup() {
 
 void RemoveScratchFilesNow() {
   for (Slot& slot : slots) {
-    if (slot.used) unlink(slot.path);
+    if (slot.used && !slot.folder) unlink(slot.path);
   }
+  for (Slot& slot : slots) {
+    if (slot.used && slot.folder) rmdir(slot.path);
+  }
+}
+
+int RegisterUnfinished(const std::string& path, bool folder) {
+  return Register(path, folder);
+}
+
+void UnregisterUnfinished(int& handle) {
+  Unregister(handle);
 }
 
 std::size_t RegisteredScratchFiles() {

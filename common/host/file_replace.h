@@ -135,7 +135,15 @@ class EndingSignalsHeld {
 // it takes its course. Signals ignored at start (nohup) stay ignored.
 // Terminal handlers installed later hand over to these.
 void InstallScratchFileCleanup();
-// Removes every registered scratch file. Async-signal-safe.
+// Removes every registered scratch file (then every registered folder, if
+// it is empty by then). Async-signal-safe.
 void RemoveScratchFilesNow();
+// For writers of their own that make a file (or a scratch folder) which is
+// no use until it is complete: registers it so that a signal that ends the
+// program removes it. Returns a handle, or -1 when no more can be held;
+// hold the ending signals back (EndingSignalsHeld) from its creation until
+// it is registered. Unregister once it is complete or removed.
+int RegisterUnfinished(const std::string& path, bool folder = false);
+void UnregisterUnfinished(int& handle);
 // Scratch files registered now. For tests.
 std::size_t RegisteredScratchFiles();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "common/host/file_replace.h"
 #include "common/host/files.h"
 
 namespace {
@@ -36,8 +37,12 @@ NewFile::Created NewFile::Open(std::string path) {
   buffer_.clear();
   path_ = std::move(path);
   if (path_.empty()) return Created::Failed;
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd_ < 0) return errno == EEXIST ? Created::Exists : Created::Failed;
+  {
+    EndingSignalsHeld held;
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0) return errno == EEXIST ? Created::Exists : Created::Failed;
+    unfinished_ = RegisterUnfinished(path_);
+  }
   ours_ = true;
   buffer_.reserve(kBufferSize);
   return Created::Ok;
@@ -74,6 +79,7 @@ bool NewFile::Close() {
   Flush();
   if (::close(fd_) != 0) error_ = true;
   fd_ = -1;
+  UnregisterUnfinished(unfinished_);
   return !error_;
 }
 
@@ -82,7 +88,11 @@ void NewFile::Discard() {
     ::close(fd_);
     fd_ = -1;
   }
-  if (ours_) ::unlink(path_.c_str());
+  {
+    EndingSignalsHeld held;
+    if (ours_) ::unlink(path_.c_str());
+    UnregisterUnfinished(unfinished_);
+  }
   ours_ = false;
   buffer_.clear();
 }

@@ -1,6 +1,7 @@
 // A file made new: created only where no file of that name exists (in any
 // letter case), written through a buffer, every write and the close checked.
 // Programs that refuse to overwrite anything write their files with it.
+// While it is open, a signal that ends the program removes it.
 #pragma once
 
 #include <string>
@@ -36,7 +37,8 @@ class NewFile {
   void Flush();
   Created Open(std::string path);
   int fd_ = -1;
-  bool ours_ = false;  // created by this object
+  int unfinished_ = -1;  // registered for removal by an ending signal while open
+  bool ours_ = false;    // created by this object
   bool error_ = false;
   std::string path_;
   std::string buffer_;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/host/file_replace.h"
 #include "common/host/files.h"
 
 bool ScratchDir::Create(std::string_view parent) {
@@ -16,8 +17,10 @@ bool ScratchDir::Create(std::string_view parent) {
   std::string pattern = ResolvePath(parent.empty() ? std::string_view("./") : parent);
   if (!pattern.empty() && pattern.back() != '/') pattern += '/';
   pattern += ".zweigwerk-XXXXXX";
+  EndingSignalsHeld held;
   if (mkdtemp(pattern.data()) == nullptr) return false;
   prefix_ = pattern + '/';
+  unfinished_ = RegisterUnfinished(pattern, true);
   return true;
 }
 
@@ -44,6 +47,8 @@ void ScratchDir::Remove() {
     closedir(dir);
     for (const std::string& name : names) unlink((prefix_ + name).c_str());
   }
+  EndingSignalsHeld held;
   rmdir(prefix_.c_str());
+  UnregisterUnfinished(unfinished_);
   prefix_.clear();
 }

@@ -1,6 +1,7 @@
 // A folder of one's own for files made before they are moved into place: a
 // hidden folder with a unique name inside a given folder (so the files move
-// out by a rename), removed with the files left in it when the object goes.
+// out by a rename), removed with the files left in it when the object goes,
+// or when a signal ends the program.
 #pragma once
 
 #include <string>
@@ -27,4 +28,5 @@ class ScratchDir {
 
  private:
   std::string prefix_;
+  int unfinished_ = -1;  // registered for removal by an ending signal
 };

@@ -892,7 +892,9 @@ TEST_F(ZweigE2eTest, SignalsWhileSavingFormattingEditingAndRunningLeaveNoHalfFil
     ASSERT_TRUE(ends(term));
     EXPECT_TRUE(ReadBytes(folder_ / "GROSS.TRE") == tre);
     EXPECT_EQ(fs::file_size(folder_ / "GROSS.TIN"), 2u * 40000);
-    if (fs::exists(folder_ / "GROSS.TRB")) EXPECT_TRUE(ReadBytes(folder_ / "GROSS.TRB") == tre);
+    if (fs::exists(folder_ / "GROSS.TRB")) {
+      EXPECT_TRUE(ReadBytes(folder_ / "GROSS.TRB") == tre);
+    }
     EXPECT_TRUE(noScratchFile());
   }
 

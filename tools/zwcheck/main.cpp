@@ -2,12 +2,14 @@
 #include <string>
 #include <vector>
 
+#include "common/host/file_replace.h"
 #include "common/host/heap.h"
 #include "common/host/terminal.h"
 #include "tools/zwcheck/zwcheck.h"
 
 int main(int argc, char** argv) {
   ApplyHeapEnvironment();
+  InstallScratchFileCleanup();
   StartPlainTerminal();
   std::vector<std::string> args(argv + 1, argv + argc);
   const int code = zwcheck::RunZwCheck(args);

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "common/host/file_replace.h"
 #include "common/host/heap.h"
 #include "common/host/terminal.h"
 #include "common/ui/window.h"
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv) {
   ApplyHeapEnvironment();
+  InstallScratchFileCleanup();
   StartPlainTerminal();
   InitWindows();
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -103,13 +103,11 @@ bool SaveExtraSettings() {
   // A file longer than the reader takes would never be read whole again.
   if (lines.size() > kMaxLines) return false;
 
+  // The new file replaces zweig.ini only once it is complete.
   TextWriter writer;
-  if (!writer.Create(kExtraSettingsScratchName)) return false;
+  if (!writer.Create(kExtraSettingsFileName)) return false;
   for (const std::string& line : lines) writer.WriteLine(line);
-  if (!writer.Close() || !ReplaceFile(kExtraSettingsScratchName, kExtraSettingsFileName)) {
-    DeleteFile(kExtraSettingsScratchName);
-    return false;
-  }
+  if (!writer.Close()) return false;
   fileLines = std::move(lines);
   return true;
 }

@@ -14,8 +14,6 @@
 #include <vector>
 
 inline constexpr char kExtraSettingsFileName[] = "zweig.ini";
-// Scratch file the settings are written to before it replaces zweig.ini.
-inline constexpr char kExtraSettingsScratchName[] = "zweig.in$";
 
 struct ExtraSettings {
   bool chapterNumbers = false;  // the tree view shows the print file's heading numbers

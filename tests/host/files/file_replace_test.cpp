@@ -15,6 +15,8 @@
 
 #include "common/host/file_stamp.h"
 #include "common/host/files.h"
+#include "common/host/new_file.h"
+#include "common/host/scratch_dir.h"
 #include "tests/support/file_faults.h"
 
 namespace fs = std::filesystem;
@@ -261,6 +263,31 @@ TEST_F(FileReplaceTest, EndingSignalsLeaveOldFilesWholeAndNoScratchFile) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
   EXPECT_EQ(Get("kap.txt"), "neu");
   EXPECT_EQ(Listing(), Names{"kap.txt"});
+}
+
+// New files made by the programs that never overwrite anything, and their
+// scratch folders, go the same way when a signal ends the program while
+// they are incomplete.
+TEST_F(FileReplaceTest, EndingSignalsRemoveUnfinishedNewFilesAndScratchFolders) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    InstallScratchFileCleanup();
+    ScratchDir scratch;
+    NewFile inside, outside;
+    if (!scratch.Create(dir_) ||
+        inside.CreateExact(scratch.Prefix() + "a.txt") != NewFile::Created::Ok ||
+        outside.Create(Path("neu.txt")) != NewFile::Created::Ok) {
+      _exit(3);
+    }
+    inside.Write("halb");
+    outside.Write("halb");
+    raise(SIGTERM);
+    _exit(4);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(Listing().empty());
 }
 
 // A write past the file-size limit fails and is reported instead of ending

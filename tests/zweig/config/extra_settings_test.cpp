@@ -28,8 +28,8 @@ TEST_F(ExtraSettingsFile, FirstChoiceIsWrittenAndReadBack) {
   ASSERT_TRUE(SaveExtraSettings());
   EXPECT_EQ(ReadWholeFile(kExtraSettingsFileName),
             "; ZWEIGWERK: Einstellungen, die zweig.opt nicht kennt\r\nKapitelnummern=ein\r\n");
-  EXPECT_FALSE(FileExistsHere(kExtraSettingsScratchName));
-  EXPECT_FALSE(FileExistsHere("zweig.opt"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1)
+      << "no scratch file left";
 
   ResetExtraSettings();
   LoadExtraSettings();
