@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "common/host/cp437.h"
+#include "common/host/file_replace.h"
 #include "common/host/files.h"
 
 namespace package {
@@ -60,8 +61,15 @@ std::string AbsoluteFolder(const std::string& folder) {
 }
 
 bool WriteNewFile(const std::string& path, const std::string& bytes, unsigned mode) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode & 0777);
-  if (fd < 0) return false;
+  // Until it is whole, a signal that ends the program removes the file.
+  int unfinished = -1;
+  int fd = -1;
+  {
+    EndingSignalsHeld held;
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode & 0777);
+    if (fd < 0) return false;
+    unfinished = RegisterUnfinished(path);
+  }
   bool ok = true;
   std::size_t done = 0;
   while (ok && done < bytes.size()) {
@@ -71,7 +79,9 @@ bool WriteNewFile(const std::string& path, const std::string& bytes, unsigned mo
     if (n > 0) done += static_cast<std::size_t>(n);
   }
   if (close(fd) != 0) ok = false;
+  EndingSignalsHeld held;
   if (!ok) unlink(path.c_str());
+  UnregisterUnfinished(unfinished);
   return ok;
 }
 

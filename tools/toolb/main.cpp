@@ -15,6 +15,7 @@
 
 #include "common/host/cp437.h"
 #include "common/host/crt.h"
+#include "common/host/file_replace.h"
 #include "common/host/files.h"
 #include "common/host/terminal.h"
 #include "common/package/payload.h"
@@ -103,6 +104,7 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallScratchFileCleanup();
   StartPlainTerminal();
   const int code = Run(std::vector<std::string>(argv + 1, argv + argc));
   EndTerminal();
