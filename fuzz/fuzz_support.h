@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/host/crt.h"
+#include "common/host/file_replace.h"
 #include "common/host/heap.h"
 #include "common/host/process.h"
 #include "common/host/terminal.h"
@@ -61,6 +62,7 @@ inline const std::filesystem::path& ScratchFolder() {
         std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zw_fuzz_XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) Fail("no scratch folder");
     std::filesystem::current_path(pattern);
+    SetSyncToDisk(false);  // files replaced for every input need not reach the disk
     std::atexit([] {
       std::error_code ec;
       std::filesystem::remove_all(ScratchFolder(), ec);

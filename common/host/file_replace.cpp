@@ -55,6 +55,7 @@ void Unregister(int& slot) {
 
 struct sigaction previousAction[NSIG];
 bool installed = false;
+bool syncToDisk = true;
 
 void OnEndingSignal(int sig, siginfo_t* info, void*) {
   const int savedErrno = errno;
@@ -244,8 +245,8 @@ bool FileReplacement::Finish() {
   // an empty file where the old one was. A file new by its name puts nothing
   // at risk and is not waited for. File systems without a sync (some special
   // ones) say so; that is no error.
-  if (ok && (replacing_ || syncAlways_) && fsync(fd_) != 0 && errno != EINVAL && errno != ENOSYS &&
-      errno != ENOTSUP) {
+  if (ok && syncToDisk && (replacing_ || syncAlways_) && fsync(fd_) != 0 && errno != EINVAL &&
+      errno != ENOSYS && errno != ENOTSUP) {
     ok = false;
   }
   if (close(fd_) != 0) ok = false;
@@ -401,4 +402,8 @@ std::size_t RegisteredScratchFiles() {
   std::size_t n = 0;
   for (const Slot& slot : slots) n += slot.used ? 1 : 0;
   return n;
+}
+
+void SetSyncToDisk(bool on) {
+  syncToDisk = on;
 }

@@ -147,3 +147,8 @@ int RegisterUnfinished(const std::string& path, bool folder = false);
 void UnregisterUnfinished(int& handle);
 // Scratch files registered now. For tests.
 std::size_t RegisteredScratchFiles();
+// Whether contents are synced to the disk before they replace a file (on at
+// program start). Only a stop of the whole machine tells the difference;
+// fuzz targets, which replace files thousands of times a second in a
+// scratch folder, switch it off.
+void SetSyncToDisk(bool on);
