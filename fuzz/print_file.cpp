@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       chunk(2), texts, {"P.TIN", "P.TRE", "P.PRT", "P.CHP", kOptionsFileName});
   // The linked texts are found in the project directory.
   Options.globalPath.clear();
-  Options.projectName = "P";
+  Options.projectName.assign(1, 'P');  // one character: a plain assignment trips GCC 12's -Wrestrict
 
   NewProjectTree(Options.projectName, "P");
   if (ProjectTree != nullptr) {
