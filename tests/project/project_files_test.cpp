@@ -230,8 +230,12 @@ TEST_F(ProjectFilesTest, SaveFailsWhenAFileCannotBeCreated) {
       if (std::string(name) != blocked) Write(name, name[10] == 'E' ? tre1 : tin1);
     }
     Save(true);
-    if (std::string(blocked) != "PROJEKT.TRE") EXPECT_EQ(Read("PROJEKT.TRE"), tre1);
-    if (std::string(blocked) != "PROJEKT.TIN") EXPECT_EQ(Read("PROJEKT.TIN"), tin1);
+    if (std::string(blocked) != "PROJEKT.TRE") {
+      EXPECT_EQ(Read("PROJEKT.TRE"), tre1);
+    }
+    if (std::string(blocked) != "PROJEKT.TIN") {
+      EXPECT_EQ(Read("PROJEKT.TIN"), tin1);
+    }
     EXPECT_FALSE(Exists("PROJEKT.TIB"));
   }
 }
