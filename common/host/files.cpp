@@ -176,6 +176,12 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 }  // namespace
 
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat stA {};
+  struct stat stB {};
+  return StatFollow(ResolvePath(a), stA) && StatFollow(ResolvePath(b), stB) && SameFile(stA, stB);
+}
+
 std::string NormalizePath(std::string_view path) {
   std::string out(path);
   std::replace(out.begin(), out.end(), '\\', '/');

@@ -35,6 +35,9 @@ std::string ResolvePath(std::string_view path);
 // A bare file name of the project directory: not empty, no "/" or "\", not
 // "." or "..".
 bool IsBareFileName(std::string_view name);
+// True when both paths name one existing file, under any spelling, letter
+// case or link.
+bool SameFile(const std::string& a, const std::string& b);
 
 bool FileExists(std::string_view path);       // a regular file that can be opened for reading
 bool DirectoryExists(std::string_view path);  // an existing directory

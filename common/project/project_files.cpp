@@ -7,6 +7,7 @@
 #include "common/host/file_replace.h"
 #include "common/host/file_stamp.h"
 #include "common/host/files.h"
+#include "common/project/topic_numbers.h"
 #include "common/project/topic_record.h"
 
 TreeStore ProjectTree = nullptr;
@@ -290,4 +291,20 @@ void SaveProject(const std::string& globalPath, const std::string& projectName, 
 void ResetProjectFiles() {
   if (ProjectTree != nullptr) DropProjectTree();
   ProjectTree = nullptr;
+}
+
+bool IsOwnFileOfProject(TreeNode* root, const std::string& directory, const std::string& path,
+                        std::string_view projectPathAndName) {
+  if (!FileExists(path)) return false;
+  if (!projectPathAndName.empty()) {
+    const std::string base(projectPathAndName);
+    if (SameFile(path, base + ".tre") || SameFile(path, base + ".tin")) return true;
+  }
+  bool found = false;
+  WalkNumberedTopics(root, 0, [&](TreeNode* node, const std::string&) {
+    const std::string fileName = TopicFileName(AsTopic(node->data));
+    found = IsBareFileName(fileName) && SameFile(path, directory + fileName);
+    return !found;
+  });
+  return found;
 }

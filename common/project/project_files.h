@@ -52,6 +52,13 @@ void SaveTopics(std::string_view pathAndName, TreeNode* start, bool& failed);
 // has changed on disk since (another program wrote it).
 bool ProjectFilesChanged(std::string_view pathAndName);
 
+// True when path is, under any spelling or link, the text a topic below
+// root links (a bare name in directory, "" for the current one), or when
+// projectPathAndName is given, its .tre or .tin file: a file an output of
+// the project must never replace.
+bool IsOwnFileOfProject(TreeNode* root, const std::string& directory, const std::string& path,
+                        std::string_view projectPathAndName = {});
+
 // LoadTopics from a record file and a level file of any names.
 void LoadTopicFiles(TreeStore tree, std::string_view trePath, std::string_view tinPath,
                     TreeNode* attach, bool& failed);

@@ -1,8 +1,6 @@
 #include "tools/zwword/zwword.h"
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "common/convert/word_text.h"
@@ -48,27 +46,6 @@ constexpr char kExportFailed[] = "Fehler: Irgendwas hat nicht geklappt";
 constexpr char kOutputIsProjectFile[] =
     "Fehler: Die WORD-Datei w\x81rde eine Datei des Projektes \x81"
     "berschreiben";
-
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return std::filesystem::equivalent(ResolvePath(a), ResolvePath(b), ec);
-}
-
-// True when outputPath is (under any spelling or link) one of the project's
-// own files: a linked text or NAME.TRE / NAME.TIN.
-bool IsProjectFile(TreeStore tree, const std::string& projectName, const std::string& outputPath) {
-  if (!FileExists(outputPath)) return false;
-  if (SameFile(outputPath, projectName + ".tre") || SameFile(outputPath, projectName + ".tin")) {
-    return true;
-  }
-  bool found = false;
-  WalkNumberedTopics(tree->root, 0, [&](TreeNode* node, const std::string&) {
-    const std::string fileName = TopicFileName(AsTopic(node->data));
-    found = IsBareFileName(fileName) && SameFile(outputPath, fileName);
-    return !found;
-  });
-  return found;
-}
 
 // The output file with a buffer of pending bytes.
 class Output {
@@ -202,7 +179,7 @@ int RunZwWord(const std::vector<std::string>& args, bool fullScreen) {
   const std::string outputPath = args[1] + ".txt";
   if (failed) {
     CrtWriteLn(kLoadFailed);
-  } else if (IsProjectFile(tree, args[0], outputPath)) {
+  } else if (IsOwnFileOfProject(tree->root, "", outputPath, args[0])) {
     // Nothing is written: the export would replace what it reads.
     CrtWriteLn(kOutputIsProjectFile);
     failed = true;

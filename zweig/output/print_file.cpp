@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "common/host/crt.h"
@@ -59,14 +57,12 @@ class PrintRun {
   bool failed = false;
 
   // A topic of the chapter pages.
-  void Chapter(const TopicRecord& topic, const std::string& entry, const std::string& printPath) {
+  void Chapter(const TopicRecord& topic, const std::string& entry) {
     NewPageIfDue(topic.newPage != 0);
     Heading(TopicHeading(topic), entry);
     const std::string fileName = TopicFileName(topic);
     if (!fileName.empty() && IsBareFileName(fileName)) {
-      const std::string path = Options.globalPath + fileName;
-      // The print file itself would grow while it is read, without end.
-      if (!SameFile(path, printPath)) LinkedText(path, fileName);
+      LinkedText(Options.globalPath + fileName, fileName);
     }
     if (prt_.Error() || chp_.Error()) failed = true;
   }
@@ -89,11 +85,6 @@ class PrintRun {
   int page_ = 1;
   int lineCount_ = 0;  // lines on this page, header included, top margin not
   bool contentsMode_ = false;
-
-  static bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return std::filesystem::equivalent(ResolvePath(a), ResolvePath(b), ec);
-  }
 
   void FormFeed() {
     prt_.Write(kFormFeed);
@@ -242,6 +233,13 @@ void CreatePrintFile(bool& failed) {
   // they were until both new ones are complete; a failed write changes
   // neither. A run stopped by a key or by a text that could not be read to
   // its end still gives complete files.
+  // A text of the project that happens to bear one of the two names stays
+  // the text: the run is refused.
+  if (IsOwnFileOfProject(root, Options.globalPath, printPath) ||
+      IsOwnFileOfProject(root, Options.globalPath, contentsPath)) {
+    failed = true;
+    return;
+  }
   TextWriter prt;
   if (!prt.Create(printPath)) {
     failed = true;
@@ -265,7 +263,7 @@ void CreatePrintFile(bool& failed) {
 
   PrintRun run(prt, chp, numberColumnWidth);
   WalkNumberedTopics(root, Options.depth, [&](TreeNode* node, const std::string& entry) {
-    run.Chapter(AsTopic(node->data), entry, printPath);
+    run.Chapter(AsTopic(node->data), entry);
     return !run.failed;
   });
   const bool contentsComplete = !chp.Error() && chp.Replacement().Finish();

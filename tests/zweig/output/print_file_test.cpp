@@ -338,6 +338,23 @@ TEST_F(PrintFileTest, LinkedNamesOutsideTheProjectOrOfThePrintFileAreNotRead) {
   EXPECT_EQ(chapters.substr(chapters.size() - tail.size()), tail);
 }
 
+TEST_F(PrintFileTest, TextsLinkedUnderThePrintFilesNamesAreNeverReplaced) {
+  for (const char* name : {"TEST.PRT", "test.chp"}) {
+    SCOPED_TRACE(name);
+    DropProjectTree();
+    NewProjectTree(Options.projectName, "TEST");
+    for (const auto& e : fs::directory_iterator(Options.globalPath)) fs::remove(e.path());
+    Put(name, "mein Kapitel\r\n");
+    Add(nullptr, "Eins");
+    Add(nullptr, "Kapitel", name);
+    bool failed = false;
+    CreatePrintFile(failed);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(Get(name), "mein Kapitel\r\n");
+    EXPECT_EQ(Names().size(), 1u);
+  }
+}
+
 TEST_F(PrintFileTest, FilesAreCreatedWithUpperCaseNames) {
   Options.projectName = "Test";
   Add(nullptr, "Eins");
