@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "common/ui/menu.h"
 #include "tests/support/file_faults.h"
 #include "tests/zweig/config/config_fixture.h"
 #include "zweig/config/external.h"
@@ -102,6 +103,7 @@ TEST_F(TableFiles, LongLinesAreCutAndHugeOnesCostNoMemory) {
   LoadExternalMenu();
   ASSERT_EQ(ExternalMenu.count, 2);
   EXPECT_EQ(ExternalMenu.entries[1].program, "Q");
+  DisposeMenu(ExternalMenu.menu);
   ClearExternalTables();
   ASSERT_EQ(mkfifo("user.eds", 0644), 0);
   LoadEditorTable();
