@@ -154,8 +154,9 @@ TEST_F(PackageE2eTest, InstallThenProOpensTheExampleZweigShowsTheManualAndManSho
   }
 
   // man -l shows every page the installation put into the program folder.
-  const std::vector<std::string> pages = {"install",  "zwcheck",  "zwcopy", "zweig",
-                                          "zwexport", "zwimport", "zwshow", "zwword"};
+  const std::vector<std::string> pages = {"doku",     "install", "pro",   "toolb",
+                                          "zwcheck",  "zwcopy",  "zweig", "zwexport",
+                                          "zwimport", "zwshow",  "zwword"};
   for (const std::string& page : pages) {
     const fs::path file = programs / "man" / "man1" / (page + ".1");
     ASSERT_TRUE(fs::exists(file)) << file;
@@ -163,7 +164,7 @@ TEST_F(PackageE2eTest, InstallThenProOpensTheExampleZweigShowsTheManualAndManSho
         RunCommand({"env", "LC_ALL=C.UTF-8", "MANWIDTH=80", "man", "-l", file.string()});
     ASSERT_EQ(man.status, 0) << "man -l " << file << " (man-db installed?): " << man.output;
     EXPECT_NE(man.output.find("\u00dcBERSICHT"), std::string::npos) << page << ":\n" << man.output;
-    EXPECT_NE(man.output.find("EXIT-STATUS"), std::string::npos) << page;
+    EXPECT_NE(man.output.find("R\u00dcCKGABEWERT"), std::string::npos) << page;
     EXPECT_NE(man.output.find(page + " - "), std::string::npos) << page << ":\n" << man.output;
   }
 }
