@@ -145,6 +145,11 @@ inline std::string ReadFile(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+inline bool Exists(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::exists(name, ec);
+}
+
 // One input as several files: each chunk is a 16-bit little-endian length
 // and that many bytes (fewer when the input ends first). At most max chunks
 // are taken; the last one taken holds the rest of the input.

@@ -39,11 +39,14 @@ void CheckStep(const KeyDecode& d, std::string_view input, bool final, bool buil
   }
   fuzz::Check(d.consumed >= 1 && d.consumed <= input.size(), "a step takes no byte or too many");
   if (!builtIn) return;
-  fuzz::Check(d.pcBytes.size() <= 2, "a key of more than two bytes");
-  if (d.pcBytes.size() == 2) {
-    fuzz::Check(d.pcBytes[0] == '\0' && d.pcBytes[1] != '\0', "an extended key without scan code");
+  // An extended key is 0 and a scan code; anything else is ordinary keys
+  // (one, or the several of a stand-in such as "TH"), none of them 0.
+  if (!d.pcBytes.empty() && d.pcBytes[0] == '\0') {
+    fuzz::Check(d.pcBytes.size() == 2 && d.pcBytes[1] != '\0', "an extended key without scan code");
+  } else {
+    fuzz::Check(d.pcBytes.size() <= 3, "a stand-in of more than three keys");
+    fuzz::Check(d.pcBytes.find('\0') == std::string::npos, "a key byte 0 inside ordinary keys");
   }
-  if (d.pcBytes.size() == 1) fuzz::Check(d.pcBytes[0] != '\0', "a key byte 0 alone");
 }
 
 // Decodes all of input as the terminal input does: final only once no

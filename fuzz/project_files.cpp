@@ -60,8 +60,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       const auto loaded = Topics(ProjectTree);
       SaveProject("", "P", failed);
       fuzz::Check(!failed, "a loaded project cannot be saved");
-      fuzz::Check(fuzz::ReadFile("P.TRB") == tre && fuzz::ReadFile("P.TIB") == tin,
-                  "the backups are not the files read");
+      // Only a whole pair (whole records, a level for each) becomes the
+      // backups; the reader takes less (a negative level ends it).
+      const bool wholePair = tre.size() % kTopicRecordSize == 0 && tin.size() % 2 == 0 &&
+                             tin.size() >= tre.size() / kTopicRecordSize * 2;
+      if (wholePair) {
+        fuzz::Check(fuzz::ReadFile("P.TRB") == tre && fuzz::ReadFile("P.TIB") == tin,
+                    "the backups are not the files read");
+      } else {
+        fuzz::Check(!fuzz::Exists("P.TRB") && !fuzz::Exists("P.TIB"),
+                    "a pair that is not whole became the backups");
+      }
       DropProjectTree();
       NewProjectTree(Options.projectName, "P");
       fuzz::Check(ProjectTree != nullptr, "no memory for the tree again");
