@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/host/arguments.h"
 #include "common/host/file_replace.h"
 #include "common/host/heap.h"
 #include "common/host/process.h"
@@ -23,8 +24,8 @@ int main(int argc, char** argv) {
   // Unsaved work goes to recovery files when the user pauses and before a
   // hang-up or a termination ends the program.
   SetRecoveryHook(KeepRecoveryFiles);
-  std::vector<std::string> args;
-  if (argc > 1) args.emplace_back(argv[1]);
+  std::vector<std::string> args = ProgramArguments(argc, argv);
+  if (args.size() > 1) args.resize(1);
   const int code = RunZweig(args);
   EndTerminal();
   return code;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/host/cp437.h"
 #include "common/host/files.h"
 #include "common/project/project_files.h"
 #include "common/project/topic_record.h"
@@ -116,7 +117,7 @@ bool RunExternalEditor(const std::string& program, const std::string& path) {
   CloseTreeWindow();
   // The program gets the host's name of the file, in the spelling found on
   // disk.
-  const bool started = ExecCommand(program, {ResolvePath(path)});
+  const bool started = ExecCommand(Cp437ToHostName(program), {ResolvePath(path)});
   if (treeWasOpen) OpenTreeWindow();
   return started;
 }
@@ -197,7 +198,7 @@ void InsertSubtree() {
 
 void WriteTreeListing(bool& failed) {
   TextWriter out;
-  if (!out.Create(Options.globalPath + Options.projectName + kListingExtension)) {
+  if (!out.Create(Options.globalPath + Cp437UpperCase(Options.projectName) + kListingExtension)) {
     failed = true;
     return;
   }

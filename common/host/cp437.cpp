@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -340,4 +341,129 @@ std::string Utf8ToCp437(std::string_view utf8) {
     utf8.remove_prefix(step.length);
   }
   return out;
+}
+
+namespace {
+
+// The code whose table character is ch, without the control characters and
+// look-alikes that UnicodeToCp437 accepts as well; -1 when there is none.
+int ExactCode(char32_t ch) {
+  static const std::unordered_map<char32_t, uint8_t> exact = [] {
+    std::unordered_map<char32_t, uint8_t> m;
+    for (int code = 0; code < 256; ++code) m.emplace(kTable[code], static_cast<uint8_t>(code));
+    return m;
+  }();
+  auto it = exact.find(ch);
+  return it == exact.end() ? -1 : it->second;
+}
+
+// Lower-case letters of the code page and their capitals, beside a-z.
+constexpr std::pair<uint8_t, uint8_t> kCasePairs[] = {
+    {0x81, 0x9A},  // ü Ü
+    {0x82, 0x90},  // é É
+    {0x84, 0x8E},  // ä Ä
+    {0x86, 0x8F},  // å Å
+    {0x87, 0x80},  // ç Ç
+    {0x91, 0x92},  // æ Æ
+    {0x94, 0x99},  // ö Ö
+    {0xA4, 0xA5},  // ñ Ñ
+};
+
+struct CaseTables {
+  std::array<char, 256> upper{};
+  std::array<bool, 256> letter{};
+};
+
+constexpr CaseTables MakeCaseTables() {
+  CaseTables t;
+  for (int code = 0; code < 256; ++code) t.upper[code] = static_cast<char>(code);
+  for (int c = 'a'; c <= 'z'; ++c) {
+    t.upper[c] = static_cast<char>(c - 'a' + 'A');
+    t.letter[c] = t.letter[c - 'a' + 'A'] = true;
+  }
+  for (auto [lower, capital] : kCasePairs) {
+    t.upper[lower] = static_cast<char>(capital);
+    t.letter[lower] = t.letter[capital] = true;
+  }
+  return t;
+}
+
+constexpr CaseTables kCase = MakeCaseTables();
+
+}  // namespace
+
+std::string Cp437ToHostName(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (char c : cp437) {
+    const auto code = static_cast<uint8_t>(c);
+    if (code >= 0x20 && code < 0x7F) {
+      out += c;
+    } else {
+      AppendUtf8(out, kTable[code]);
+    }
+  }
+  return out;
+}
+
+bool HostNameToCp437(std::string_view host, std::string& cp437) {
+  cp437.clear();
+  cp437.reserve(host.size());
+  while (!host.empty()) {
+    const auto first = static_cast<uint8_t>(host[0]);
+    if (first >= 0x20 && first < 0x7F) {
+      cp437 += host[0];
+      host.remove_prefix(1);
+      continue;
+    }
+    const Utf8Step step = DecodeUtf8(host);
+    if (step.status != Utf8Step::Ok) return false;
+    const int code = ExactCode(step.ch);
+    if (code <= 0) return false;
+    cp437 += static_cast<char>(code);
+    host.remove_prefix(step.length);
+  }
+  return true;
+}
+
+std::string HostTextToCp437(std::string_view host, bool* allCoded) {
+  if (allCoded != nullptr) *allCoded = true;
+  std::string out;
+  out.reserve(host.size());
+  while (!host.empty()) {
+    const auto first = static_cast<uint8_t>(host[0]);
+    if (first < 0x80) {
+      out += host[0];
+      host.remove_prefix(1);
+      continue;
+    }
+    const Utf8Step step = DecodeUtf8(host);
+    const int code = step.status == Utf8Step::Ok ? ExactCode(step.ch) : -1;
+    if (code > 0) {
+      out += static_cast<char>(code);
+      host.remove_prefix(step.length);
+    } else {
+      // Not UTF-8, or no code: the bytes as they are.
+      if (step.status == Utf8Step::Ok && allCoded != nullptr) *allCoded = false;
+      const std::size_t length = step.status == Utf8Step::Invalid ? 1 : step.length;
+      out.append(host.substr(0, length));
+      host.remove_prefix(length);
+    }
+  }
+  return out;
+}
+
+char Cp437Upper(char c) {
+  return kCase.upper[static_cast<uint8_t>(c)];
+}
+
+std::string Cp437UpperCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = Cp437Upper(c);
+  return out;
+}
+
+bool HasCp437CaseLetter(std::string_view s) {
+  return std::any_of(s.begin(), s.end(),
+                     [](char c) { return kCase.letter[static_cast<uint8_t>(c)]; });
 }

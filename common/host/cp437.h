@@ -1,5 +1,5 @@
-// Code page 437 <-> Unicode at the terminal boundary. Inside the programs all
-// text stays CP437 bytes.
+// Code page 437 <-> Unicode at the terminal and file system boundaries.
+// Inside the programs all text, names and paths included, stays CP437 bytes.
 #pragma once
 
 #include <cstdint>
@@ -65,3 +65,30 @@ struct Utf8Step {
   char32_t ch = 0;
 };
 Utf8Step DecodeUtf8(std::string_view bytes);
+
+// Names and paths at the boundary to the host (file system, command line,
+// environment), where they are UTF-8.
+//
+// Out: every byte as the character the table gives it, 0x01-0x1F and 0x7F
+// as their glyphs (a name holding the section sign 0x15 is spelt with "§").
+std::string Cp437ToHostName(std::string_view cp437);
+// In, for lists: the CP437 spelling of a host name. False when the name is
+// not valid UTF-8 or holds a character that the table gives no code (so
+// that no CP437 name would be spelt as this one is).
+bool HostNameToCp437(std::string_view host, std::string& cp437);
+// In, for a path to be used again (an argument, the environment, the
+// current folder, a name found on disk): the characters the table gives a
+// code take it; bytes that are not UTF-8 and characters without a code are
+// kept as they are. Such a path is found again by the file layer, which
+// tries the raw bytes after the UTF-8 spelling. With allCoded: set to
+// false when a character without a code was kept (bytes that are not UTF-8
+// do not count).
+std::string HostTextToCp437(std::string_view host, bool* allCoded = nullptr);
+
+// Upper case as names are kept on the PC: a-z and the letters with a
+// capital in the code page (ä ö ü é å æ ç ñ) become capitals; ß, the other
+// accented letters and everything else stay.
+char Cp437Upper(char c);
+std::string Cp437UpperCase(std::string_view s);
+// True when s holds a letter that Cp437Upper changes or produces.
+bool HasCp437CaseLetter(std::string_view s);

@@ -15,45 +15,50 @@
 #include <ctime>
 #include <unordered_map>
 
+#include "common/host/cp437.h"
+
 namespace {
 
 constexpr std::size_t kReadBufferSize = 256 * 1024;
 constexpr std::size_t kRecordBufferSize = 64 * 1024;
 constexpr char kCtrlZ = 26;
 
-char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
-
-bool HasAsciiLetter(std::string_view s) {
-  return std::any_of(s.begin(), s.end(),
-                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
-}
-
 bool NameExists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
 }
 
-std::string FoldCase(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = AsciiLower(c);
-  return out;
+// Names are compared without regard to case in their CP437 spelling.
+std::string FoldCase(std::string_view cp437) {
+  return Cp437UpperCase(cp437);
 }
 
-// The names of one folder, read at once, by their case-folded spelling: the
-// first name in byte order for each. A listing is used again while the
-// folder's identity and modification time are what they were when it was
-// read, and only when that time lay far enough before the reading that a
-// later change shows as a new time (file times move in coarse steps).
+// The CP437 spelling under which an entry of a folder is matched without
+// regard to case: the spelling HostTextToCp437 gives it, so that every name
+// converted back from the disk (by a list, the current folder or a lookup)
+// is found again, and a name that earlier builds wrote in CP437 bytes is
+// matched by what those bytes mean. Empty for a name with a character that
+// CP437 lacks: no CP437 name is another case of it (such a name is found by
+// its exact bytes only).
+std::string LookupName(std::string_view entry) {
+  bool allCoded = true;
+  std::string cp437 = HostTextToCp437(entry, &allCoded);
+  return allCoded ? cp437 : std::string();
+}
+
+// True when two host names of one folder are spellings of the same name:
+// equal, or equal without regard to case in CP437.
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  const std::string la = LookupName(a), lb = LookupName(b);
+  return !la.empty() && FoldCase(la) == FoldCase(lb);
+}
+
+// The names of one folder, read at once, by their case-folded CP437
+// spelling: the first name in byte order for each. A listing is used again
+// while the folder's identity and modification time are what they were when
+// it was read, and only when that time lay far enough before the reading
+// that a later change shows as a new time (file times move in coarse steps).
 struct FolderNames {
   dev_t device = 0;
   ino_t inode = 0;
@@ -70,6 +75,15 @@ long long Nanoseconds(const timespec& t) {
   return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
 }
 
+// Adds a host name to a table of folded spellings, keeping the first in
+// byte order for each.
+void AddFolded(std::unordered_map<std::string, std::string>& byFolded, std::string_view entry) {
+  const std::string lookup = LookupName(entry);
+  if (!HasCp437CaseLetter(lookup)) return;
+  auto [it, added] = byFolded.try_emplace(FoldCase(lookup), entry);
+  if (!added && entry < std::string_view(it->second)) it->second.assign(entry);
+}
+
 const FolderNames* ReadFolder(const std::string& openDir, const struct stat& st) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
@@ -81,12 +95,7 @@ const FolderNames* ReadFolder(const std::string& openDir, const struct stat& st)
   names.inode = st.st_ino;
   names.modified = st.st_mtim;
   names.stable = Nanoseconds(st.st_mtim) < Nanoseconds(now) - kStableAgeNs;
-  while (dirent* e = readdir(d)) {
-    std::string_view entry(e->d_name);
-    if (!HasAsciiLetter(entry)) continue;
-    auto [it, added] = names.byFolded.try_emplace(FoldCase(entry), entry);
-    if (!added && entry < std::string_view(it->second)) it->second.assign(entry);
-  }
+  while (dirent* e = readdir(d)) AddFolded(names.byFolded, e->d_name);
   closedir(d);
   for (FolderNames& f : folderCache) {
     if (f.device == st.st_dev && f.inode == st.st_ino) {
@@ -99,12 +108,12 @@ const FolderNames* ReadFolder(const std::string& openDir, const struct stat& st)
   return &folderCache.back();
 }
 
-// The entry of dir (a prefix, empty or ending in "/") that equals name
-// without regard to ASCII case; the smallest in byte order when several do.
-// Empty when there is none.
-std::string FindCaseVariant(const std::string& dir, std::string_view name) {
-  if (!HasAsciiLetter(name)) return {};
-  const std::string openDir = dir.empty() ? "." : dir;
+// The entry of hostDir (a host prefix, empty or ending in "/") that equals
+// the CP437 name without regard to case; the smallest in byte order when
+// several do. Empty when there is none.
+std::string FindCaseVariant(const std::string& hostDir, std::string_view name) {
+  if (!HasCp437CaseLetter(name)) return {};
+  const std::string openDir = hostDir.empty() ? "." : hostDir;
   struct stat st;
   if (stat(openDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
   const FolderNames* names = nullptr;
@@ -118,6 +127,84 @@ std::string FindCaseVariant(const std::string& dir, std::string_view name) {
   if (names == nullptr) return {};
   auto it = names->byFolded.find(FoldCase(name));
   return it == names->byFolded.end() ? std::string() : it->second;
+}
+
+// One name of a path in the two spellings a lookup tries: host, the bytes
+// the system is given first (the UTF-8 spelling of a CP437 name), and
+// cp437, the name as the programs know it (also tried as raw bytes, as
+// earlier builds wrote names, and matched without regard to case).
+struct Spelling {
+  std::string host;
+  std::string cp437;
+};
+
+Spelling Spell(std::string_view name, bool fromHost) {
+  if (fromHost) return {std::string(name), HostTextToCp437(name)};
+  return {Cp437ToHostName(name), std::string(name)};
+}
+
+// The entry of hostDir that the name stands for, when its host spelling is
+// known to be missing: its raw CP437 bytes, or a spelling in another case.
+// Empty when there is none.
+std::string FindOtherSpelling(const std::string& hostDir, const Spelling& name) {
+  if (name.cp437 != name.host && NameExists(hostDir + name.cp437)) return name.cp437;
+  return FindCaseVariant(hostDir, name.cp437);
+}
+
+std::string FindEntry(const std::string& hostDir, const Spelling& name) {
+  if (NameExists(hostDir + name.host)) return name.host;
+  return FindOtherSpelling(hostDir, name);
+}
+
+// ResolvePath for a path (normalised) in CP437 or, fromHost, in the host's
+// bytes.
+std::string Resolve(std::string p, bool fromHost) {
+  p.erase(std::unique(p.begin(), p.end(), [](char a, char b) { return a == '/' && b == '/'; }),
+          p.end());
+  if (p.empty()) return p;
+  // A path that exists as written needs no component looked up.
+  const Spelling whole = Spell(p, fromHost);
+  if (NameExists(whole.host)) return whole.host;
+  if (whole.cp437 != whole.host && NameExists(whole.cp437)) return whole.cp437;
+  // When its folder exists, only the last component is looked up.
+  const std::size_t nameEnd = p.back() == '/' ? p.size() - 1 : p.size();
+  const std::size_t slash = nameEnd == 0 ? std::string::npos : p.rfind('/', nameEnd - 1);
+  if (slash != std::string::npos) {
+    const std::string_view dirPart = std::string_view(p).substr(0, slash + 1);
+    const std::string_view namePart = std::string_view(p).substr(slash + 1, nameEnd - slash - 1);
+    const std::string hostDir = Spell(dirPart, fromHost).host;
+    const Spelling name = Spell(namePart, fromHost);
+    struct stat dirStat;
+    // (A name followed by "/" may exist as written and still fail the test
+    // above, when it is no directory.)
+    if (namePart != "." && namePart != ".." && stat(hostDir.c_str(), &dirStat) == 0 &&
+        (nameEnd == p.size() || !NameExists(hostDir + name.host))) {
+      const std::string found = FindOtherSpelling(hostDir, name);
+      return hostDir + (found.empty() ? name.host : found) + p.substr(nameEnd);
+    }
+  }
+  std::string out;
+  std::size_t i = 0;
+  if (p[0] == '/') {
+    out = "/";
+    i = 1;
+  }
+  bool resolving = true;
+  while (i < p.size()) {
+    std::size_t j = p.find('/', i);
+    if (j == std::string::npos) j = p.size();
+    const std::string_view comp = std::string_view(p).substr(i, j - i);
+    i = j + 1;
+    const Spelling name = Spell(comp, fromHost);
+    std::string found;
+    if (resolving && comp != "." && comp != "..") {
+      found = FindEntry(out, name);
+      if (found.empty()) resolving = false;  // the rest does not exist: keep it as written
+    }
+    out += found.empty() ? name.host : found;
+    if (j < p.size()) out += '/';
+  }
+  return out;
 }
 
 // Splits a normalised path into its directory prefix (empty or ending in
@@ -152,7 +239,7 @@ bool MatchPart(std::string_view pat, std::string_view s) {
       // Remaining "?" and "*" match nothing at the end of the part.
       while (p < pat.size() && (pat[p] == '?' || pat[p] == '*')) ++p;
       if (p == pat.size()) return true;
-    } else if (p < pat.size() && (pat[p] == '?' || AsciiLower(pat[p]) == AsciiLower(s[i]))) {
+    } else if (p < pat.size() && (pat[p] == '?' || Cp437Upper(pat[p]) == Cp437Upper(s[i]))) {
       ++p;
       ++i;
       continue;
@@ -189,50 +276,15 @@ std::string NormalizePath(std::string_view path) {
 }
 
 std::string ResolvePath(std::string_view path) {
-  std::string p = NormalizePath(path);
-  p.erase(std::unique(p.begin(), p.end(), [](char a, char b) { return a == '/' && b == '/'; }),
-          p.end());
-  // A path that exists as written needs no component looked up.
-  if (p.empty() || NameExists(p)) return p;
-  // When its folder exists as written, only the last component is looked up.
-  const std::size_t nameEnd = p.back() == '/' ? p.size() - 1 : p.size();
-  const std::size_t slash = nameEnd == 0 ? std::string::npos : p.rfind('/', nameEnd - 1);
-  if (slash != std::string::npos) {
-    const std::string dir = p.substr(0, slash + 1);
-    const std::string name = p.substr(slash + 1, nameEnd - slash - 1);
-    struct stat dirStat;
-    // (A name followed by "/" may exist as written and still fail the test
-    // above, when it is no directory.)
-    if (name != "." && name != ".." && stat(dir.c_str(), &dirStat) == 0 &&
-        (nameEnd == p.size() || !NameExists(dir + name))) {
-      const std::string variant = FindCaseVariant(dir, name);
-      return variant.empty() ? p : dir + variant + p.substr(nameEnd);
-    }
-  }
-  std::string out;
-  std::size_t i = 0;
-  if (p[0] == '/') {
-    out = "/";
-    i = 1;
-  }
-  bool resolving = true;
-  while (i < p.size()) {
-    std::size_t j = p.find('/', i);
-    if (j == std::string::npos) j = p.size();
-    std::string comp = p.substr(i, j - i);
-    i = j + 1;
-    if (resolving && comp != "." && comp != ".." && !NameExists(out + comp)) {
-      std::string variant = FindCaseVariant(out, comp);
-      if (variant.empty()) {
-        resolving = false;  // the rest does not exist: keep it as written
-      } else {
-        comp = variant;
-      }
-    }
-    out += comp;
-    if (j < p.size()) out += '/';
-  }
-  return out;
+  return Resolve(NormalizePath(path), false);
+}
+
+std::string ResolveHostPath(std::string_view hostPath) {
+  return Resolve(std::string(hostPath), true);
+}
+
+std::string ResolvedName(std::string_view path) {
+  return HostTextToCp437(ResolvePath(path));
 }
 
 bool IsBareFileName(std::string_view name) {
@@ -285,13 +337,16 @@ bool RenameFile(std::string_view oldPath, std::string_view newPath) {
     SplitLast(from, fromDir, fromName);
     SplitLast(to, toDir, toName);
     struct stat dirFrom, dirTo;
-    if (!SameFile(stFrom, stTo) || !SameIgnoringCase(fromName, toName) ||
+    if (!SameFile(stFrom, stTo) || !SameNameIgnoringCase(fromName, toName) ||
         !StatFollow(fromDir.empty() ? "." : fromDir, dirFrom) ||
         !StatFollow(toDir.empty() ? "." : toDir, dirTo) || !SameFile(dirFrom, dirTo)) {
       return false;
     }
+    // The name takes the spelling written (its UTF-8 spelling, also where
+    // it was found in the CP437 bytes of an earlier build).
     std::string written, writtenName;
     SplitLast(NormalizePath(newPath), written, writtenName);
+    writtenName = Cp437ToHostName(writtenName);
     if (writtenName == fromName) return true;  // nothing to change
     std::string target = toDir + writtenName;
     return std::rename(from.c_str(), target.c_str()) == 0;
@@ -329,6 +384,10 @@ bool ChangeDir(std::string_view path) {
 }
 
 std::string CurrentDir() {
+  return HostTextToCp437(CurrentHostDir());
+}
+
+std::string CurrentHostDir() {
   std::string buf(256, '\0');
   while (getcwd(buf.data(), buf.size()) == nullptr) {
     if (errno != ERANGE) return "/";
@@ -365,6 +424,34 @@ void InvalidateNameCache(std::string_view pathInFolder) {
 
 long FolderReads() {
   return folderReads;
+}
+
+FolderListing::FolderListing(std::string_view dir) {
+  hostDir_ = ResolvePath(dir);
+  if (!hostDir_.empty() && hostDir_.back() != '/') hostDir_ += '/';
+  DIR* d = opendir(hostDir_.empty() ? "." : hostDir_.c_str());
+  if (d == nullptr) return;
+  while (dirent* e = readdir(d)) {
+    names_.emplace(e->d_name);
+    AddFolded(byFolded_, e->d_name);
+  }
+  closedir(d);
+  listed_ = true;
+}
+
+std::string FolderListing::PathFor(std::string_view name) {
+  const Spelling spelling = Spell(name, false);
+  if (names_.contains(spelling.host)) return hostDir_ + spelling.host;
+  if (spelling.cp437 != spelling.host && names_.contains(spelling.cp437)) {
+    return hostDir_ + spelling.cp437;
+  }
+  if (HasCp437CaseLetter(name)) {
+    auto variant = byFolded_.find(FoldCase(name));
+    if (variant != byFolded_.end()) return hostDir_ + variant->second;
+  }
+  names_.insert(spelling.host);
+  AddFolded(byFolded_, spelling.host);
+  return hostDir_ + spelling.host;
 }
 
 // Opened without waiting (a named pipe without a writer would block the
@@ -769,8 +856,13 @@ int FindFirst(std::string_view pathPattern, uint8_t attrMask, SearchRec& rec) {
   if (!StatFollow(openDir, dirSt) || !S_ISDIR(dirSt.st_mode)) return kDosPathNotFound;
   DIR* d = opendir(openDir.c_str());
   if (d == nullptr) return kDosPathNotFound;
+  // Names as the programs know them; a name that is not UTF-8 or holds a
+  // character CP437 lacks cannot be shown or given back, and is left out.
   std::vector<std::string> names;
-  while (dirent* e = readdir(d)) names.emplace_back(e->d_name);
+  std::string cp437;
+  while (dirent* e = readdir(d)) {
+    if (HostNameToCp437(e->d_name, cp437)) names.push_back(cp437);
+  }
   closedir(d);
   // "." and ".." first, as a directory lists them; the rest in name order.
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
@@ -786,7 +878,7 @@ int FindFirst(std::string_view pathPattern, uint8_t attrMask, SearchRec& rec) {
     bool dots = name == "." || name == "..";
     if (dots && (isRoot || !(attrMask & kAttrDirectory))) continue;
     if (!WildcardMatch(pattern, name)) continue;
-    std::string full = dir + name;
+    std::string full = dir + Cp437ToHostName(name);
     struct stat st;
     if (!StatFollow(full, st)) continue;  // dangling link or vanished entry
     uint8_t attr = 0;

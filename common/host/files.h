@@ -1,9 +1,12 @@
 // DOS file services on the host file system.
 //
 // Paths: "/" is the separator; a "\" in a stored or typed path is read as
-// "/". When a path component does not exist with its exact spelling it is
-// matched without regard to ASCII letter case against the directory's
-// entries (exact spelling first, then the first match in name order).
+// "/". Paths and names are CP437, as every string of the programs; the host
+// spells them in UTF-8, and they are converted here, both ways. A path
+// component is looked up in its UTF-8 spelling first, then in its raw CP437
+// bytes (as earlier builds wrote names), then without regard to letter case
+// (a-z and the code page's letters with a capital, ä and Ä included) against
+// the directory's entries (the first match in name order).
 // Creating a file reuses an existing file whose name differs only in case.
 // The names of a folder are read once and kept while the folder is
 // unchanged, so that looking up many names costs one read of the folder.
@@ -21,17 +24,25 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/host/file_replace.h"
 
 // "\" -> "/".
 std::string NormalizePath(std::string_view path);
-// The host path to use for an existing file or directory, resolving each
-// component case-insensitively where the exact spelling does not exist. For
-// a path that does not exist, the existing leading components are resolved
-// and the rest is kept as written (so it can be created).
+// The host path (the bytes the system is given) to use for an existing file
+// or directory, each component found as described above. For a path that
+// does not exist, the existing leading components are resolved and the rest
+// is kept as written, in UTF-8 (so it can be created).
 std::string ResolvePath(std::string_view path);
+// The same for a path given in the host's bytes (no "\" read as "/"); a
+// part that does not exist keeps its bytes.
+std::string ResolveHostPath(std::string_view hostPath);
+// The path in the spelling found on disk, in CP437 (what a name converted
+// back from the disk gives: found again by the lookup above).
+std::string ResolvedName(std::string_view path);
 // A bare file name of the project directory: not empty, no "/" or "\", not
 // "." or "..".
 bool IsBareFileName(std::string_view name);
@@ -53,19 +64,38 @@ bool ReplaceFile(std::string_view oldPath, std::string_view newPath);
 bool MakeDir(std::string_view path);
 bool RemoveDir(std::string_view path);
 bool ChangeDir(std::string_view path);
-std::string CurrentDir();  // with a final "/"
+std::string CurrentDir();      // with a final "/", in CP437
+std::string CurrentHostDir();  // with a final "/", in the host's bytes
 // File size in bytes of a regular file, or -1.
 long long FileSize(std::string_view path);
 // True when the path (resolved) is a symbolic link, whatever it points to.
 bool IsSymbolicLink(std::string_view path);
 
 // Forgets the names of every folder read so far, or those of the folder
-// that holds pathInFolder (after the program itself created, renamed or
-// deleted a name there).
+// that holds pathInFolder, a host path (after the program itself created,
+// renamed or deleted a name there).
 void InvalidateNameCache();
 void InvalidateNameCache(std::string_view pathInFolder);
 // How often a folder's names were read for a lookup. For tests.
 long FolderReads();
+
+// The names of one folder, read once, for a run that makes many files in it
+// (a copy of a whole project): each name is found as the lookup above finds
+// it, without reading the folder again for every file.
+class FolderListing {
+ public:
+  explicit FolderListing(std::string_view dir);  // a directory prefix
+  bool Listed() const { return listed_; }        // false: the folder could not be read
+  // The host path for the bare name: the entry it stands for, or its UTF-8
+  // spelling when there is none. From now on the name counts as present.
+  std::string PathFor(std::string_view name);
+
+ private:
+  bool listed_ = false;
+  std::string hostDir_;
+  std::unordered_set<std::string> names_;                  // host names
+  std::unordered_map<std::string, std::string> byFolded_;  // folded CP437 -> first host name
+};
 
 // A byte stream for reading a regular file (case resolved); nullptr when the
 // file is missing, unreadable or not a regular file.
@@ -206,7 +236,7 @@ constexpr int kDosPathNotFound = 3;
 constexpr int kDosNoMoreFiles = 18;
 
 struct SearchRec {
-  std::string name;  // entry name as on disk
+  std::string name;  // entry name in CP437 (names without a CP437 spelling are left out)
   uint8_t attr =
       0;  // directory, hidden (name starts with "."), read-only (not writable), archive for files
   uint32_t time = 0;  // packed DOS date (high word) and time (low word), local time

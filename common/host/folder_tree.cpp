@@ -12,6 +12,9 @@
 #include <deque>
 #include <vector>
 
+#include "common/host/cp437.h"
+#include "common/host/files.h"
+
 namespace {
 
 std::string foreignFolder;
@@ -38,7 +41,7 @@ class Walker {
       : maxPath_(maxPath), visit_(visit), stop_(stop), lastPoll_(Clock::now()) {}
 
   bool Run(std::string_view root) {
-    int fd = open(std::string(root).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = open(ResolvePath(root).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return true;
     struct stat st;
     if (fstat(fd, &st) != 0) {
@@ -67,7 +70,9 @@ class Walker {
     if (stop_ && stop_()) stopped_ = true;
   }
 
-  // Reads the sub-folder names of the open folder d into level, sorted.
+  // Reads the sub-folder names of the open folder d into level, sorted, in
+  // CP437; a name that is not UTF-8 or holds a character CP437 lacks cannot
+  // be shown or given back, and is left out with everything below it.
   void ReadNames(DIR* d, Level& level) {
     level.Clear();
     const int fd = dirfd(d);
@@ -82,11 +87,10 @@ class Walker {
         struct stat st;
         isFolder = fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
       }
-      if (!isFolder) continue;
-      const std::size_t length = std::strlen(name);
-      if (length > room) continue;
+      if (!isFolder || !HostNameToCp437(name, cp437_)) continue;
+      if (cp437_.size() > room) continue;
       level.starts.push_back(static_cast<std::uint32_t>(level.names.size()));
-      level.names.append(name, length + 1);
+      level.names.append(cp437_.c_str(), cp437_.size() + 1);
     }
     std::sort(level.starts.begin(), level.starts.end(), [&level](std::uint32_t a, std::uint32_t b) {
       return std::strcmp(level.names.data() + a, level.names.data() + b) < 0;
@@ -131,7 +135,8 @@ class Walker {
         stopped_ = true;
         break;
       }
-      int sub = openat(dirfd(d), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      int sub = openat(dirfd(d), Cp437ToHostName(name).c_str(),
+                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (sub >= 0) {
         if (SameFileSystem(sub)) {
           path_ += '/';
@@ -149,7 +154,8 @@ class Walker {
   const FolderVisitor& visit_;
   const FolderWalkStop& stop_;
   dev_t device_ = 0;
-  std::string path_;
+  std::string path_;   // CP437
+  std::string cp437_;  // a name being converted
   std::deque<Level> levels_;
   bool stopped_ = false;
   std::size_t sincePoll_ = 0;
@@ -165,7 +171,7 @@ std::string HomeFolder() {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "/";
-  return path;
+  return HostTextToCp437(path);
 }
 
 bool WalkFolderTree(std::string_view root, std::size_t maxPath, const FolderVisitor& visit,

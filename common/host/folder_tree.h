@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-// The user's home folder ($HOME) without a final "/"; "/" when HOME is
+// The user's home folder ($HOME) without a final "/", in CP437 (converted as
+// HostTextToCp437 converts, so that it is found again); "/" when HOME is
 // unset, empty or names no folder.
 std::string HomeFolder();
 
@@ -16,8 +17,8 @@ std::string HomeFolder();
 struct FolderVisit {
   int depth = 0;          // 1 for the sub-folders of the walk's root
   bool last = false;      // no further sub-folder of the same parent follows
-  std::string_view name;  // name as on disk
-  std::string_view path;  // root path + "/" + ... + name, no final "/"
+  std::string_view name;  // name in CP437
+  std::string_view path;  // root path + "/" + ... + name, no final "/", in CP437
 };
 
 // Receives each sub-folder; returning false stops the walk.
@@ -26,14 +27,16 @@ using FolderVisitor = std::function<bool(const FolderVisit&)>;
 // about 40 ms have passed since the last poll); returning true stops it.
 using FolderWalkStop = std::function<bool()>;
 
-// Walks the sub-folders of root (an existing folder, given without a final
-// "/", or "/") depth-first: each folder is followed directly by its own
-// sub-folders, siblings in byte order of their names. Hidden folders are
-// included; symbolic links are not folders here. A folder on another file
-// system than root (a mount point) is reported but not entered, and so is a
-// folder that cannot be opened. Folders whose path would be longer than
-// maxPath bytes are left out with everything below them. Returns false when
-// the visitor or the stop test ended the walk.
+// Walks the sub-folders of root (an existing folder in CP437, found as the
+// file layer finds paths, given without a final "/", or "/") depth-first:
+// each folder is followed directly by its own sub-folders, siblings in byte
+// order of their CP437 names. Hidden folders are included; symbolic links
+// are not folders here; a folder whose name has no CP437 spelling (not
+// UTF-8, or a character CP437 lacks) is left out with everything below it.
+// A folder on another file system than root (a mount point) is reported but
+// not entered, and so is a folder that cannot be opened. Folders whose path
+// would be longer than maxPath characters are left out with everything below
+// them. Returns false when the visitor or the stop test ended the walk.
 bool WalkFolderTree(std::string_view root, std::size_t maxPath, const FolderVisitor& visit,
                     const FolderWalkStop& stop);
 

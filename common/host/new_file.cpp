@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "common/host/cp437.h"
 #include "common/host/file_replace.h"
 #include "common/host/files.h"
 
@@ -27,7 +28,7 @@ NewFile::Created NewFile::Create(std::string_view path) {
 }
 
 NewFile::Created NewFile::CreateExact(std::string_view path) {
-  return Open(NormalizePath(path));
+  return Open(Cp437ToHostName(NormalizePath(path)));
 }
 
 NewFile::Created NewFile::Open(std::string path) {

@@ -19,8 +19,9 @@ class NewFile {
   // Creates path exclusively. Exists: a file, folder or link of that name
   // (or one differing only in case) is there already, and nothing changed.
   Created Create(std::string_view path);
-  // The same for a name taken exactly as written, without looking for case
-  // variants: for a folder that can hold none, such as a scratch folder.
+  // The same for a name taken exactly as written (in UTF-8), without
+  // looking for case variants: for a folder that can hold none, such as a
+  // scratch folder.
   Created CreateExact(std::string_view path);
   void Write(std::string_view bytes);
   bool Error() const { return error_; }
@@ -31,7 +32,7 @@ class NewFile {
   // a file it did not create is never touched.
   void Discard();
   bool IsOpen() const { return fd_ >= 0; }
-  const std::string& Path() const { return path_; }
+  const std::string& Path() const { return path_; }  // the host's bytes
 
  private:
   void Flush();

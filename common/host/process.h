@@ -17,6 +17,8 @@ struct ProgramRun {
 // Runs program (looked up in PATH when it has no "/") with the argument
 // vector args (argv[1..]), in the foreground: the terminal is handed over
 // before and taken back (repainted) afterwards. No shell is involved.
+// Program and arguments are the host's bytes: text of the programs goes
+// there in UTF-8 (Cp437ToHostName), a file as ResolvePath finds it.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args);
 
 // Tests: replace the real runner; the hook gets program and args. nullptr

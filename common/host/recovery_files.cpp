@@ -9,7 +9,7 @@
 #include "common/host/files.h"
 
 std::string RecoveryFileName(std::string_view path) {
-  return ResolvePath(path) + kRecoverySuffix;
+  return ResolvedName(path) + kRecoverySuffix;
 }
 
 bool WriteRecoveryFile(std::string_view path, std::string_view bytes) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/host/cp437.h"
 #include "common/host/file_replace.h"
 #include "common/host/files.h"
 
@@ -19,15 +20,16 @@ bool ScratchDir::Create(std::string_view parent) {
   pattern += ".zweigwerk-XXXXXX";
   EndingSignalsHeld held;
   if (mkdtemp(pattern.data()) == nullptr) return false;
-  prefix_ = pattern + '/';
+  hostPrefix_ = pattern + '/';
+  prefix_ = HostTextToCp437(hostPrefix_);
   unfinished_ = RegisterUnfinished(pattern, true);
   return true;
 }
 
 bool ScratchDir::MoveOut(std::string_view name, std::string_view target) const {
-  if (prefix_.empty()) return false;
-  const std::string from = prefix_ + NormalizePath(name);
-  const std::string to = NormalizePath(target);
+  if (hostPrefix_.empty()) return false;
+  const std::string from = hostPrefix_ + Cp437ToHostName(NormalizePath(name));
+  const std::string to = Cp437ToHostName(NormalizePath(target));
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // Without that rename a hard link is the step that refuses an existing name.
@@ -37,18 +39,19 @@ bool ScratchDir::MoveOut(std::string_view name, std::string_view target) const {
 }
 
 void ScratchDir::Remove() {
-  if (prefix_.empty()) return;
-  if (DIR* dir = opendir(prefix_.c_str())) {
+  if (hostPrefix_.empty()) return;
+  if (DIR* dir = opendir(hostPrefix_.c_str())) {
     std::vector<std::string> names;
     while (dirent* entry = readdir(dir)) {
       const std::string_view name = entry->d_name;
       if (name != "." && name != "..") names.emplace_back(name);
     }
     closedir(dir);
-    for (const std::string& name : names) unlink((prefix_ + name).c_str());
+    for (const std::string& name : names) unlink((hostPrefix_ + name).c_str());
   }
   EndingSignalsHeld held;
-  rmdir(prefix_.c_str());
+  rmdir(hostPrefix_.c_str());
   UnregisterUnfinished(unfinished_);
+  hostPrefix_.clear();
   prefix_.clear();
 }

@@ -51,8 +51,8 @@ std::string Shown(const std::string& hostPath) {
 }  // namespace
 
 std::string AbsoluteFolder(const std::string& folder) {
-  std::string path = ResolvePath(folder);
-  if (path.empty() || path.front() != '/') path = CurrentDir() + path;
+  std::string path = ResolveHostPath(folder);
+  if (path.empty() || path.front() != '/') path = CurrentHostDir() + path;
   std::error_code ec;
   const std::filesystem::path canonical = std::filesystem::canonical(path, ec);
   path = ec ? std::filesystem::path(path).lexically_normal().string() : canonical.string();
@@ -95,7 +95,7 @@ UnpackOutcome UnpackPart(const std::vector<PayloadEntry>& entries, const std::st
     if (entry.path.compare(0, lead.size(), lead) != 0 || entry.path.size() == lead.size()) {
       continue;
     }
-    plan.push_back({&entry, ResolvePath(base + "/" + entry.path.substr(lead.size()))});
+    plan.push_back({&entry, ResolveHostPath(base + "/" + entry.path.substr(lead.size()))});
   }
 
   bool inTheWay = false;

@@ -27,8 +27,9 @@ using ReportLine = std::function<void(const std::string&)>;
 UnpackOutcome UnpackPart(const std::vector<PayloadEntry>& entries, const std::string& prefix,
                          const std::string& folder, const ReportLine& report);
 
-// A folder as an absolute host path, without "." and ".." parts and without
-// a final "/" (found in any letter case where it exists).
+// A folder given in the host's bytes as an absolute host path, without "."
+// and ".." parts and without a final "/" (found in any letter case where it
+// exists).
 std::string AbsoluteFolder(const std::string& folder);
 
 // Writes one new file (never over an existing one); false when it exists or

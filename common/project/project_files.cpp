@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/host/cp437.h"
 #include "common/host/file_replace.h"
 #include "common/host/file_stamp.h"
 #include "common/host/files.h"
@@ -15,17 +16,16 @@ TreeStore ProjectTree = nullptr;
 namespace {
 
 // The project file of pathAndName with the extension. Its name is spelt in
-// upper case, as DOS keeps every file name, so that a saved project is
-// NAME.TRE and NAME.TRB whatever case the name was typed in; existing files
-// are found in any case by the file layer.
+// upper case, as DOS keeps every file name (umlauts included: märz makes
+// MÄRZ.TRE), so that a saved project is NAME.TRE and NAME.TRB whatever case
+// the name was typed in; existing files are found in any case by the file
+// layer.
 std::string WithExtension(std::string_view pathAndName, const char* extension) {
   std::string path(pathAndName);
   path += extension;
   const std::size_t slash = path.find_last_of("/\\");
-  for (std::size_t i = slash == std::string::npos ? 0 : slash + 1; i < path.size(); ++i) {
-    if (path[i] >= 'a' && path[i] <= 'z') path[i] = static_cast<char>(path[i] - 'a' + 'A');
-  }
-  return path;
+  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+  return path.substr(0, base) + Cp437UpperCase(std::string_view(path).substr(base));
 }
 
 // The pair on disk is a whole project: both files are there, NAME.TRE holds
@@ -38,14 +38,12 @@ bool CompletePairOnDisk(const std::string& tre, const std::string& tin) {
          tinSize >= treSize / static_cast<long long>(kTopicRecordSize) * 2;
 }
 
-// A project file found under another spelling of its name takes the one
-// written (upper case), so that saving leaves one spelling of each file.
+// A project file found under another spelling of its name (another case,
+// or the CP437 bytes of an earlier build) takes the one written (upper
+// case, in UTF-8), so that saving leaves one spelling of each file. Renaming
+// a file to its own name does just that.
 void KeepWrittenSpelling(const std::string& path) {
-  const std::string found = ResolvePath(path);
-  const std::size_t a = found.find_last_of('/'), b = path.find_last_of("/\\");
-  const std::string foundName = found.substr(a == std::string::npos ? 0 : a + 1);
-  const std::string writtenName = path.substr(b == std::string::npos ? 0 : b + 1);
-  if (foundName != writtenName && !IsSymbolicLink(found)) RenameFile(found, path);
+  if (!IsSymbolicLink(path)) RenameFile(path, path);
 }
 
 // Writes a copy of the file at source into the replacement begun for

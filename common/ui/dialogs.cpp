@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "common/host/cp437.h"
 #include "common/host/crt.h"
 #include "common/host/files.h"
 #include "common/host/folder_tree.h"
@@ -158,7 +157,7 @@ std::string FileListLine(const FileEntry& entry) {
   std::snprintf(numbers, sizeof numbers, "%10u Bytes %02d.%02d %02d:%02d:%02d",
                 static_cast<unsigned>(entry.size), t.hour % 100, t.minute % 100, t.day % 100,
                 t.month % 100, t.year % 100);
-  return PadRight(Utf8ToCp437(entry.name.View()), 12) + numbers;
+  return PadRight(entry.name.View(), 12) + numbers;
 }
 
 void FileListDialog(std::string& name, std::string_view directory, std::string_view mask,

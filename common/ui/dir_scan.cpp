@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "common/host/cp437.h"
-
 namespace {
 
 // CP437 tree-line characters.
@@ -43,10 +41,8 @@ struct Scan {
 
 }  // namespace
 
-std::string DirDisplayName(std::string_view hostName) {
-  std::string shown = Utf8ToCp437(hostName);
-  if (shown.size() > kDirNameMax) shown.resize(kDirNameMax);
-  return shown;
+std::string DirDisplayName(std::string_view name) {
+  return std::string(name.substr(0, kDirNameMax));
 }
 
 bool ScanDirectoryTree(std::string_view root, const DirEntrySink& sink,

@@ -13,7 +13,7 @@
 struct DirEntry {
   std::string glyphs;  // tree-line characters in front of the name (CP437, at most 40)
   std::string name;    // shown name (CP437, whole)
-  std::string path;    // host path without a final "/" ("/" for the root itself)
+  std::string path;    // path (CP437) without a final "/" ("/" for the root itself)
 };
 
 constexpr std::size_t kDirGlyphsMax = 40;
@@ -36,8 +36,8 @@ using DirEntrySink = std::function<bool(const DirEntry&)>;
 bool ScanDirectoryTree(std::string_view root, const DirEntrySink& sink,
                        const FolderWalkStop& stop = {});
 
-// The shown form of a host folder name or path: CP437, cut to kDirNameMax.
-std::string DirDisplayName(std::string_view hostName);
+// The shown form of a folder name or path: cut to kDirNameMax.
+std::string DirDisplayName(std::string_view name);
 
 // A DirEntry as one list data block (into block, which is reused) and back.
 void PackDirEntry(const DirEntry& entry, std::string& block);

@@ -130,3 +130,68 @@ TEST(Cp437, GlyphTextForDocuments) {
   EXPECT_EQ(Cp437GlyphsToUtf8(std::string_view("\x10\t\x00\x84\xC4\xFF", 6)),
             "\xE2\x96\xBA\t \xC3\xA4\xE2\x94\x80\xC2\xA0");
 }
+
+// Names at the host boundary: out in UTF-8, back in CP437. Strictly for
+// lists (a name the programs could not spell is left out), keeping the bytes
+// for paths to be used again.
+TEST(Cp437, NamesBetweenCp437AndTheHost) {
+  const struct {
+    std::string_view cp437, host;
+  } both[] = {
+      {"M\x8ERZ.TRE", "MÄRZ.TRE"},
+      {"Gr\x81\xE1"
+       "e Ordner",
+       "Grüße Ordner"},
+      {"\xDA\xC4\xBF\xB3", "┌─┐│"},  // box characters
+      {"\x15"
+       "3 \x10",
+       "§3 ►"},  // the control range as its glyphs
+      {"caf\x82\xFF", "café\u00A0"},
+      {"plain.txt", "plain.txt"},
+  };
+  for (const auto& c : both) {
+    EXPECT_EQ(Cp437ToHostName(c.cp437), c.host) << c.host;
+    std::string back;
+    EXPECT_TRUE(HostNameToCp437(c.host, back)) << c.host;
+    EXPECT_EQ(back, c.cp437) << c.host;
+    EXPECT_EQ(HostTextToCp437(c.host), c.cp437) << c.host;
+  }
+
+  const struct {
+    std::string_view host, kept;
+    bool allCoded;
+  } without[] = {
+      {"M\x84RZ.TRE", "M\x84RZ.TRE", true},  // CP437 bytes of an earlier build: not UTF-8
+      {"\xC5\x81\xC3\xB3"
+       "d\xC5\xBA",
+       "\xC5\x81\xA2"
+       "d\xC5\xBA",
+       false},                                     // Łódź: ó has a code, Ł and ź not
+      {"日本.txt", "日本.txt", false},             // no code at all
+      {"\xCE\xB2", "\xCE\xB2", false},             // β looks like ß but is not
+      {"a\tb", "a\tb", true},                      // a control character as itself
+      {"\xC3\x84rger\xFF", "\x8Erger\xFF", true},  // UTF-8 and a stray byte
+  };
+  for (const auto& c : without) {
+    std::string name;
+    EXPECT_FALSE(HostNameToCp437(c.host, name)) << c.host;
+    bool allCoded = !c.allCoded;
+    EXPECT_EQ(HostTextToCp437(c.host, &allCoded), c.kept) << c.host;
+    EXPECT_EQ(allCoded, c.allCoded) << c.host;
+  }
+}
+
+TEST(Cp437, UpperCaseOfNames) {
+  EXPECT_EQ(Cp437UpperCase("m\x84rz-\x81"
+                           "bung \x94l caf\x82 \x86\x91\x87\xA4"),
+            "M\x8ERZ-\x9A"
+            "BUNG \x99L CAF\x90 \x8F\x92\x80\xA5");
+  // ß and the accented letters without a capital in the code page stay.
+  EXPECT_EQ(Cp437UpperCase("stra\xE1"
+                           "e \xA0\x85\x83"),
+            "STRA\xE1"
+            "E \xA0\x85\x83");
+  EXPECT_TRUE(HasCp437CaseLetter("\x8E"));
+  EXPECT_TRUE(HasCp437CaseLetter("1\x84"));
+  EXPECT_FALSE(HasCp437CaseLetter("12-\xE1\xC4"));
+}

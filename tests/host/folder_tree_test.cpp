@@ -17,12 +17,20 @@ TEST(FolderTreeTest, HomeFolderFallsBackToTheRoot) {
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::string home = pattern;
   std::ofstream(home + "/datei") << "x";
+  fs::create_directory(home + "/Grüße");
   struct {
     std::optional<std::string> value;
     std::string folder;
   } cases[] = {
-      {home, home},           {home + "//", home},    {std::nullopt, "/"}, {"", "/"},
-      {home + "/fehlt", "/"}, {home + "/datei", "/"}, {"/", "/"},
+      {home, home},
+      {home + "//", home},
+      {std::nullopt, "/"},
+      {"", "/"},
+      {home + "/fehlt", "/"},
+      {home + "/datei", "/"},
+      {"/", "/"},
+      {home + "/Grüße", home + "/Gr\x81\xE1"
+                               "e"},  // in CP437, as every path inside
   };
   for (const auto& c : cases) {
     if (c.value) {

@@ -161,6 +161,34 @@ TEST_F(ProjectFilesTest, SavedFilesAreSpeltInUpperCase) {
             (std::vector<std::string>{"PROJEKT.TIB", "PROJEKT.TIN", "PROJEKT.TRB", "PROJEKT.TRE"}));
 }
 
+// A project named with an umlaut ("märz", upper-cased as typed names are:
+// M\x84RZ) is saved under the name DOS would keep, MÄRZ, in UTF-8, and loads
+// again. Files an earlier build wrote in CP437 bytes are loaded too, and
+// the next save gives them their UTF-8 names.
+TEST_F(ProjectFilesTest, UmlautNamesAreSavedInUtf8AndOldCp437NamesStillLoad) {
+  projectName = "M\x84RZ";
+  BuildSample();
+  Save(false);
+  auto names = [this] {
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(dir)) found.push_back(e.path().filename());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"MÄRZ.TIN", "MÄRZ.TRE"}));
+  TreeClear(ProjectTree);
+  Load(false);
+  EXPECT_EQ(Shape(), "A(A1 A2) B");
+
+  fs::rename(dir + "MÄRZ.TRE", dir + "M\x84RZ.TRE");
+  fs::rename(dir + "MÄRZ.TIN", dir + "M\x84RZ.TIN");
+  TreeClear(ProjectTree);
+  Load(false);
+  EXPECT_EQ(Shape(), "A(A1 A2) B");
+  Save(false);
+  EXPECT_EQ(names(), (std::vector<std::string>{"MÄRZ.TIB", "MÄRZ.TIN", "MÄRZ.TRB", "MÄRZ.TRE"}));
+}
+
 // Backups are replaced only by a whole project: where there is no pair to
 // take their place, the old ones stay.
 TEST_F(ProjectFilesTest, BackupsStayWhenThereIsNoWholeProjectToReplaceThem) {

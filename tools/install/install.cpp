@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/host/cp437.h"
 #include "common/host/crt.h"
 #include "common/host/file_replace.h"
 #include "common/host/files.h"
@@ -69,19 +70,23 @@ void Line(const std::string& text) {
   transcript.push_back(text);
 }
 
+// The home folder in CP437, as the form shows it.
 std::string HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    return HostTextToCp437(home);
+  }
   if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) {
-    return pw->pw_dir;
+    return HostTextToCp437(pw->pw_dir);
   }
   return std::string();
 }
 
-// A path that stays valid when the current directory changes.
+// A path that stays valid when the current directory changes, in the host's
+// bytes (for the environment and the programs started).
 std::string Absolute(const std::string& path) {
   std::string resolved = ResolvePath(path);
   if (!resolved.empty() && resolved.front() == '/') return resolved;
-  return CurrentDir() + resolved;
+  return CurrentHostDir() + resolved;
 }
 
 // Runs program (an absolute path) in dir with no arguments. Not started when
@@ -110,7 +115,8 @@ InstallPaths DefaultPaths() {
   ssize_t n = readlink("/proc/self/exe", self.data(), self.size());
   self.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   std::size_t slash = self.rfind('/');
-  paths.source = slash == std::string::npos ? std::string(".") : self.substr(0, slash);
+  paths.source =
+      slash == std::string::npos ? std::string(".") : HostTextToCp437(self.substr(0, slash));
   const std::string home = HomeFolder();
   paths.program = home + "/zweig";
   paths.batch = home + "/zweig";
@@ -145,14 +151,13 @@ bool CopyFile(const std::string& source, const std::string& target) {
   if (copyBuffer == nullptr) return false;
   std::FILE* in = OpenFileRead(source);
   if (in == nullptr) return true;  // not in the package: nothing to copy
-  const std::string targetPath = ResolvePath(target);
   // The copy replaces an earlier installed file only when it is complete,
   // and it may be run (the unpacking programs are), so it takes the
   // source's permissions, less what the umask withholds. A target that is
   // the source itself is installed already.
   struct stat inStat;
   FileReplacement out;
-  if (fstat(fileno(in), &inStat) != 0 || !out.Begin(targetPath)) {
+  if (fstat(fileno(in), &inStat) != 0 || !out.Begin(target)) {
     std::fclose(in);
     return false;
   }

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "common/host/cp437.h"
 #include "common/package/payload.h"
 #include "zweig/config/options.h"
 
@@ -45,7 +46,7 @@ int WriteOptions(const std::string& folder, const std::string& project) {
     return 1;
   }
   SetDefaultOptions();
-  Options.projectName = project;
+  Options.projectName = HostTextToCp437(project);  // zweig.opt holds CP437
   Options.colorScheme = 1;
   SaveOptions();
   std::error_code ec;

@@ -52,7 +52,7 @@ void Report(const std::string& line) {
 // pro.pfade in the batch directory: the two folders pro starts from.
 bool WritePathsForPro(const std::string& batch, const std::string& programs,
                       const std::string& projects) {
-  const std::string path = ResolvePath(batch + "/pro.pfade");
+  const std::string path = ResolveHostPath(batch + "/pro.pfade");
   const std::string text = "PROGRAMME=" + programs + "\nPROJEKTE=" + projects + "\n";
   struct stat st;
   if (lstat(path.c_str(), &st) == 0) {

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "common/host/arguments.h"
 #include "common/host/file_replace.h"
 #include "common/host/heap.h"
 #include "common/host/terminal.h"
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
   ApplyHeapEnvironment();
   InstallScratchFileCleanup();
   StartPlainTerminal();
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args = ProgramArguments(argc, argv);
   const int code = zwcheck::RunZwCheck(args);
   EndTerminal();
   return code;

@@ -6,7 +6,6 @@
 #include <set>
 #include <utility>
 
-#include "common/host/cp437.h"
 #include "common/host/crt.h"
 #include "common/host/files.h"
 #include "common/project/topic_record.h"
@@ -293,7 +292,7 @@ class Checker {
       if ((rec.attr & kAttrDirectory) != 0) continue;
       const std::string key = Upper(rec.name);
       if (!extensions_.contains(Extension(key)) || firstLink_.contains(key)) continue;
-      Problem(Utf8ToCp437(rec.name) + " (" + Counted(rec.size, "Byte", "Bytes") +
+      Problem(rec.name + " (" + Counted(rec.size, "Byte", "Bytes") +
               ") geh\x94rt zu keinem Begriff");
     }
   }

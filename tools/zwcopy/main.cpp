@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "common/host/arguments.h"
 #include "common/host/file_replace.h"
 #include "common/host/heap.h"
 #include "common/host/terminal.h"
@@ -10,7 +11,7 @@ int main(int argc, char** argv) {
   ApplyHeapEnvironment();
   InstallScratchFileCleanup();
   StartPlainTerminal();
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args = ProgramArguments(argc, argv);
   int code = zwcopy::RunZwCopy(args);
   EndTerminal();
   return code;

@@ -1,13 +1,11 @@
 #include "tools/zwcopy/zwcopy.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <map>
-#include <set>
 
+#include "common/host/cp437.h"
 #include "common/host/crt.h"
 #include "common/host/file_replace.h"
 #include "common/host/files.h"
@@ -56,46 +54,6 @@ bool IsCurrentDirectory(const std::string& dir) {
          target.st_ino == here.st_ino;
 }
 
-// The entries of the target directory, read once per run. A file created
-// there reuses an existing name that differs only in case, exact spelling
-// first, then the first match in name order, as the file layer does for
-// every path; with the listing at hand no file needs a directory scan.
-class TargetFolder {
- public:
-  explicit TargetFolder(const std::string& dir) {
-    hostDir_ = ResolvePath(dir);
-    if (!hostDir_.empty() && hostDir_.back() != '/') hostDir_ += '/';
-    DIR* d = opendir(hostDir_.c_str());
-    if (d == nullptr) return;
-    while (dirent* e = readdir(d)) names_.insert(e->d_name);
-    closedir(d);
-    for (const std::string& name : names_) folded_.emplace(Fold(name), name);
-    listed_ = true;
-  }
-  bool Listed() const { return listed_; }
-  // The host path for a bare name; the name counts as present from now on.
-  std::string PathFor(const std::string& name) {
-    if (names_.count(name) != 0) return hostDir_ + name;
-    auto variant = folded_.find(Fold(name));
-    if (variant != folded_.end()) return hostDir_ + variant->second;
-    names_.insert(name);
-    folded_.emplace(Fold(name), name);
-    return hostDir_ + name;
-  }
-
- private:
-  static std::string Fold(std::string name) {
-    for (char& c : name) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return name;
-  }
-  bool listed_ = false;
-  std::string hostDir_;
-  std::set<std::string> names_;
-  std::map<std::string, std::string> folded_;  // folded name -> first name in name order
-};
-
 // Copies source (resolved by the file layer) to the host path target. The
 // copy replaces an earlier one only when it is complete (FileReplacement):
 // a full disk leaves the earlier copy whole. A copy onto the source itself
@@ -123,7 +81,7 @@ void CopyToHostPath(const std::string& source, const std::string& target) {
   CopyFailed = !out.Commit();
 }
 
-void CopyLinkedFile(const std::string& fileName, TargetFolder& folder,
+void CopyLinkedFile(const std::string& fileName, FolderListing& folder,
                     const std::string& targetDir) {
   // A linked file is a bare name in the project directory; anything else
   // (a path, "." or "..") is not copied.
@@ -142,12 +100,9 @@ void CopyLinkedFile(const std::string& fileName, TargetFolder& folder,
 // upper case, as every file of our formats is spelt; a folder in front
 // keeps its case.
 std::string CopyName(const std::string& name) {
-  std::string copy = name;
-  const std::size_t base = copy.find_last_of("/\\");
-  for (std::size_t i = base == std::string::npos ? 0 : base + 1; i < copy.size(); ++i) {
-    if (copy[i] >= 'a' && copy[i] <= 'z') copy[i] = static_cast<char>(copy[i] - 'a' + 'A');
-  }
-  return copy;
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+  return name.substr(0, base) + Cp437UpperCase(std::string_view(name).substr(base));
 }
 
 bool KeyWasPressed() {
@@ -179,7 +134,10 @@ bool CopyRun(TreeStore tree, const std::string& name, const std::string& targetD
   TreeNode* node = nullptr;
   if (TreePeekChild(tree, node)) {
     ClrScr();
-    TargetFolder folder(targetDir);
+    // The target's names are read once: a file created there reuses an
+    // existing name that differs only in case, as the file layer finds it,
+    // without a scan of the folder for every file.
+    FolderListing folder(targetDir);
     // Pre-order: a topic, its subtopics, then its next sibling. The later
     // siblings of the topics being descended into wait on a stack.
     std::vector<TreeNode*> later;

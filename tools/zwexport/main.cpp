@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "common/host/arguments.h"
 #include "common/host/file_replace.h"
 #include "common/host/heap.h"
 #include "common/host/terminal.h"
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
   InstallScratchFileCleanup();
   StartPlainTerminal();
   InitWindows();
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args = ProgramArguments(argc, argv);
   int code = zwexport::RunZwExport(args, HaveTerminal());
   EndTerminal();
   return code;

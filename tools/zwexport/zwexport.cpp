@@ -1,7 +1,6 @@
 #include "tools/zwexport/zwexport.h"
 
 #include "common/convert/heading_numbers.h"
-#include "common/host/cp437.h"
 #include "common/host/crt.h"
 #include "common/host/files.h"
 #include "common/host/new_file.h"
@@ -44,11 +43,6 @@ constexpr char kLoadFailed[] = "Fehler: Projekt konnte nicht korrekt geladen wer
 constexpr char kUnknownFormat[] =
     "Fehler: Unbekanntes Format der Ausgabe-Datei (m\x94glich: .md, .html, .opml, .txt)";
 
-// A name from the command line as the console shows it.
-std::string Shown(const std::string& utf8) {
-  return Utf8ToCp437(utf8);
-}
-
 // The directory prefix of a path: empty or ending in "/" or "\".
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
@@ -57,7 +51,7 @@ std::string DirectoryOf(const std::string& path) {
 
 // The project's name as the workshop spells it, for the document's title.
 std::string TitleOf(const std::string& projectPath) {
-  std::string name = Utf8ToCp437(projectPath.substr(DirectoryOf(projectPath).size()));
+  std::string name = projectPath.substr(DirectoryOf(projectPath).size());
   for (char& c : name) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
@@ -215,12 +209,12 @@ int RunZwExport(const std::vector<std::string>& args, bool fullScreen) {
     case NewFile::Created::Ok:
       break;
     case NewFile::Created::Exists:
-      CrtWriteLn("Fehler: Die Datei " + Shown(outputPath) +
+      CrtWriteLn("Fehler: Die Datei " + outputPath +
                  " gibt es schon; sie wird nicht \x81"
                  "berschrieben");
       return 1;
     case NewFile::Created::Failed:
-      CrtWriteLn("Fehler: Die Datei " + Shown(outputPath) + " kann nicht angelegt werden");
+      CrtWriteLn("Fehler: Die Datei " + outputPath + " kann nicht angelegt werden");
       return 1;
   }
   Export exporter(topics, *writer, file, DirectoryOf(projectPath));

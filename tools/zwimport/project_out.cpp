@@ -33,12 +33,10 @@ constexpr const char* kAccented[] = {
     "A", "I",  "O",  "U", "N",  "N",                                                       // A0
 };
 
+// Upper case as names are kept (umlauts included), so that names are
+// compared as the file layer matches them.
 std::string Upper(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
+  return Cp437UpperCase(name);
 }
 
 // Every name in the current folder (folders, hidden files and links too).
@@ -153,13 +151,11 @@ bool CutHeading(std::string& heading) {
 }
 
 bool IsProjectName(std::string_view name) {
-  std::size_t characters = 0;
   for (char c : name) {
     const auto code = static_cast<uint8_t>(c);
     if (code <= ' ' || c == '/' || c == '\\' || c == '.' || code == 0x7F) return false;
-    if ((code & 0xC0) != 0x80) ++characters;  // not a UTF-8 continuation byte
   }
-  return characters >= 1 && characters <= kMaxProjectName;
+  return !name.empty() && name.size() <= kMaxProjectName;
 }
 
 ProjectBuilder::~ProjectBuilder() {

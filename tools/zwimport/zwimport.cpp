@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "common/convert/document_format.h"
-#include "common/host/cp437.h"
 #include "common/host/crt.h"
 #include "common/host/files.h"
 #include "tools/zwimport/markdown_in.h"
@@ -29,10 +28,6 @@ const char* const kUsage[] = {
     "  Projekt wird nicht \x81"
     "berschrieben.",
 };
-
-std::string Shown(const std::string& utf8) {
-  return Utf8ToCp437(utf8);
-}
 
 // The name of a path without folder and extension, for a first topic.
 std::string BaseName(const std::string& path) {
@@ -75,14 +70,14 @@ std::string OutcomeMessage(ProjectBuilder::Outcome outcome, const ProjectBuilder
     case Outcome::Done:
       return {};
     case Outcome::BadName:
-      return "Fehler: Unzul\x84ssiger Projekt-Name \"" + Shown(project) +
+      return "Fehler: Unzul\x84ssiger Projekt-Name \"" + project +
              "\" (1 bis 8 Zeichen, ohne Endung und Verzeichnis)";
     case Outcome::ProjectExists:
-      return "Fehler: Das Projekt " + Shown(project) +
+      return "Fehler: Das Projekt " + project +
              " gibt es hier schon; es wird nicht \x81"
              "berschrieben";
     case Outcome::NoTopics:
-      return "Fehler: In " + Shown(source) + " steht kein Begriff";
+      return "Fehler: In " + source + " steht kein Begriff";
     case Outcome::OutOfMemory:
       return "Fehler: Der verf\x81gbare Speicher reicht nicht f\x81r alle Begriffe";
     case Outcome::FileClash:
@@ -109,19 +104,21 @@ bool ReadDocument(const std::string& path, ImportedOutline& outline, std::string
   std::string bytes;
   bool tooLarge = false;
   if (!ReadWhole(path, bytes, tooLarge)) {
-    message = tooLarge ? "Fehler: " + Shown(path) +
+    message = tooLarge ? "Fehler: " + path +
                              " ist zu gro\xE1 (h\x94"
                              "chstens 256 MB)"
-                       : "Fehler: " + Shown(path) + " konnte nicht gelesen werden";
+                       : "Fehler: " + path + " konnte nicht gelesen werden";
     return false;
   }
   if (format == DocumentFormat::Markdown) {
-    outline = ReadMarkdown(bytes, BaseName(path));
+    // The first topic is named after the file as the disk spells it, in
+    // UTF-8 like the document's own text.
+    outline = ReadMarkdown(bytes, BaseName(ResolvePath(path)));
     return true;
   }
   int errorLine = 0;
   if (!ReadOpml(bytes, outline, errorLine)) {
-    message = "Fehler: " + Shown(path) + " ist keine g\x81ltige OPML-Datei";
+    message = "Fehler: " + path + " ist keine g\x81ltige OPML-Datei";
     if (errorLine > 0) message += " (Zeile " + std::to_string(errorLine) + ")";
     return false;
   }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/host/arguments.h"
 #include "common/host/file_replace.h"
 #include "common/host/heap.h"
 #include "common/host/process.h"
@@ -13,7 +14,7 @@
 int main(int argc, char** argv) {
   ApplyHeapEnvironment();
   InstallScratchFileCleanup();
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args = ProgramArguments(argc, argv);
   if (args.empty()) {
     // The usage text is plain lines, with or without a terminal.
     StartPlainTerminal();

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "common/host/cp437.h"
 #include "common/host/files.h"
 #include "common/host/process.h"
 #include "common/ui/dialogs.h"
@@ -105,10 +106,10 @@ std::vector<std::string> ExternalProgramArgs(int entry) {
   std::vector<std::string> args;
   if (entry < 1 || entry > kMaxExternalEntries) return args;
   for (const std::string& w : SplitWords(Options.interpreterParams)) {
-    if (!w.empty()) args.push_back(w);
+    if (!w.empty()) args.push_back(Cp437ToHostName(w));
   }
   const ExternalEntry& e = ExternalMenu.entries[static_cast<std::size_t>(entry - 1)];
-  args.push_back(e.program + " " + ShellQuote(Options.projectName));
+  args.push_back(Cp437ToHostName(e.program + " " + ShellQuote(Options.projectName)));
   return args;
 }
 
@@ -138,5 +139,5 @@ bool ExecCommand(const std::string& program, const std::vector<std::string>& arg
 
 bool RunExternalProgram(int entry) {
   if (entry < 1 || entry > ExternalMenu.count) return false;
-  return ExecCommand(Options.commandInterpreter, ExternalProgramArgs(entry));
+  return ExecCommand(Cp437ToHostName(Options.commandInterpreter), ExternalProgramArgs(entry));
 }

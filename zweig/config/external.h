@@ -68,12 +68,13 @@ void ClearExternalTables();
 
 // The argument vector for the command interpreter that runs entry i (1-10):
 // the words of interpreterParams, then one argument holding the entry's
-// program, a blank and the shell-quoted project name.
+// program, a blank and the shell-quoted project name; in the host's UTF-8.
 std::vector<std::string> ExternalProgramArgs(int entry);
 // Runs entry i (1-10) of the external menu through the command interpreter
 // for the current project. False when the program could not be started.
 bool RunExternalProgram(int entry);
-// Closes the desktop, runs program with args (no shell), shows the failure
+// Closes the desktop, runs program with args (no shell; both in the host's
+// bytes, see RunProgram), shows the failure
 // message when it could not be started, and draws the desktop again. True
 // when the program was started (its exit code does not count).
 bool ExecCommand(const std::string& program, const std::vector<std::string>& args);

@@ -260,7 +260,6 @@ void FormatFile(std::string_view directory, std::string_view fileName, uint8_t w
 
   std::string textPath(directory);
   textPath.append(fileName);
-  textPath = ResolvePath(textPath);
   if (!FileExists(textPath)) return;
 
   TextReader reader;

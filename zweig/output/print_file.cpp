@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/host/cp437.h"
 #include "common/host/crt.h"
 #include "common/host/files.h"
 #include "common/project/project_files.h"
@@ -223,8 +224,7 @@ void CreatePrintFile(bool& failed) {
   TreeNode* root = ProjectTree->root;
   const int numberColumnWidth = NumberColumnWidth(root);
 
-  std::string name = Options.projectName;
-  UpperCase(name);
+  const std::string name = Cp437UpperCase(Options.projectName);
   const std::string printPath = Options.globalPath + name + kPrintExtension;
   const std::string contentsName = name + kContentsExtension;
   const std::string contentsPath = Options.globalPath + contentsName;

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <utility>
 
+#include "common/host/cp437.h"
+
 namespace {
 
 class FilesTest : public ::testing::Test {
@@ -97,10 +99,6 @@ TEST_F(FilesTest, ResolvePathMatchesEachComponentWithoutCase) {
   EXPECT_EQ(ResolvePath(Path("a.TXT")), Path("A.txt"));
   EXPECT_EQ(ResolvePath(Path("AB.TXT")), Path("Ab.txt"));
 
-  // Only ASCII letters fold: \x84 (a umlaut) and \x8E (A umlaut) differ.
-  Put("\x84.txt", "");
-  EXPECT_EQ(ResolvePath(Path("\x8E.txt")), Path("\x8E.txt"));
-
   // Relative paths resolve against the current directory.
   std::string old = CurrentDir();
   ASSERT_TRUE(ChangeDir(Path("TEXTE")));
@@ -179,6 +177,106 @@ TEST_F(FilesTest, FolderIsReadOnceForManyMismatchedNames) {
   // A change by another program shows at once.
   Put("neu.txt", "");
   EXPECT_EQ(ResolvePath(Path("NEU.TXT")), Path("neu.txt"));
+}
+
+// Names are CP437 inside and UTF-8 on disk: what the programs create is
+// found under its UTF-8 name, and what the disk holds comes back in CP437.
+TEST_F(FilesTest, NamesGoToTheDiskInUtf8AndComeBackInCp437) {
+  const std::string folder =
+      "Gr\x81\xE1"
+      "e Ordner/";
+  ASSERT_TRUE(MakeDir(Path(folder)));
+  TextWriter w;
+  ASSERT_TRUE(w.Create(Path(folder + "\x9A"
+                                     "bung.txt")));
+  w.WriteLine("x");
+  ASSERT_TRUE(w.Close());
+  EXPECT_EQ(Get("Grüße Ordner/Übung.txt"), "x\r\n");
+
+  // A name that is not UTF-8 or has a character CP437 lacks cannot be
+  // shown or chosen: the search leaves it out.
+  Put("Grüße Ordner/日本.txt", "");
+  Put("Grüße Ordner/M\x84RZ.TXT", "");
+  Put("Grüße Ordner/Maße ┌┐.txt", "");
+  Names found;
+  SearchRec rec;
+  for (int s = FindFirst(Path(folder + "*.TXT"), 0, rec); s == kDosOk; s = FindNext(rec)) {
+    found.push_back(rec.name);
+  }
+  EXPECT_EQ(found, (Names{"Ma\xE1"
+                          "e \xDA\xBF.txt",
+                          "\x9A"
+                          "bung.txt"}));
+
+  // The current folder comes back in CP437 and is found again.
+  const std::string old = CurrentDir();
+  ASSERT_TRUE(
+      ChangeDir(Path("GR\x9A\xE1"
+                     "E ordner")));
+  EXPECT_EQ(CurrentDir(), Path(folder));
+  EXPECT_EQ(CurrentHostDir(), Path("Grüße Ordner/"));
+  EXPECT_TRUE(
+      FileExists("\x9A"
+                 "BUNG.TXT"));
+  EXPECT_TRUE(ChangeDir(CurrentDir()));
+  ASSERT_TRUE(ChangeDir(old));
+}
+
+// A name is looked up in UTF-8, then as the raw CP437 bytes earlier builds
+// wrote, then without regard to case, umlauts included (names inside the
+// data formats are upper case: ÜBUNG.TXT must find Übung.txt).
+TEST_F(FilesTest, LookupFindsUmlautCaseAndOldCp437Names) {
+  Put("Übung.txt", "");
+  Put("übung.txt", "");
+  Put("straße.txt", "");
+  Put("M\x84RZ.TRE", "");  // märz upper-cased by an earlier build, in CP437 bytes
+  Put("日本.txt", "");
+  const struct {
+    std::string lookup, disk;
+  } cases[] = {
+      {"\x9A"
+       "bung.txt",
+       "Übung.txt"},
+      {"\x81"
+       "bung.txt",
+       "übung.txt"},
+      {"\x9A"
+       "BUNG.TXT",
+       "Übung.txt"},  // the first in byte order
+      {"STRA\xE1"
+       "E.TXT",
+       "straße.txt"},
+      {"M\x84RZ.TRE", "M\x84RZ.TRE"},
+      {"M\x8ERZ.TRE", "M\x84RZ.TRE"},
+      {"m\x84rz.tre", "M\x84RZ.TRE"},
+      {"日本.txt", "日本.txt"},  // a command-line argument keeps bytes without a code
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ResolvePath(Path(c.lookup)), Path(c.disk)) << c.disk;
+    EXPECT_TRUE(FileExists(Path(c.lookup))) << c.disk;
+    EXPECT_EQ(ResolvedName(Path(c.lookup)), HostTextToCp437(Path(c.disk))) << c.disk;
+  }
+  // ß has no capital, and a name without a CP437 spelling matches no other
+  // case of it.
+  EXPECT_FALSE(FileExists(Path("STRASSE.TXT")));
+  Put("ÅÇ.txt", "");
+  EXPECT_EQ(ResolvePath(Path("\x86\x87.TXT")), Path("ÅÇ.txt"));
+
+  // Renaming a file to its own name gives it the spelling written, in UTF-8.
+  ASSERT_TRUE(RenameFile(Path("m\x84rz.tre"), Path("M\x8ERZ.TRE")));
+  EXPECT_TRUE(PathExists(Path("M\x8ERZ.TRE")));
+  EXPECT_TRUE(std::filesystem::exists(Path("MÄRZ.TRE")));
+  EXPECT_FALSE(std::filesystem::exists(Path("M\x84RZ.TRE")));
+
+  // A folder listing for many creates finds names the same way.
+  FolderListing listing(dir_);
+  ASSERT_TRUE(listing.Listed());
+  EXPECT_EQ(listing.PathFor("\x9A"
+                            "BUNG.TXT"),
+            Path("Übung.txt"));
+  EXPECT_EQ(listing.PathFor("m\x84rz.TRE"), Path("MÄRZ.TRE"));
+  EXPECT_EQ(listing.PathFor("\x94l.txt"), Path("öl.txt"));
+  EXPECT_EQ(listing.PathFor("\x99L.TXT"), Path("öl.txt"));  // counts as present now
 }
 
 TEST(PathNames, BareFileName) {

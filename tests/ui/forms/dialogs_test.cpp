@@ -245,6 +245,61 @@ TEST(FileNameFieldTest, OnlyNamesAFieldHoldsWhole) {
   for (const auto& c : cases) EXPECT_EQ(FitsFileNameField(c.name), c.fits) << c.name;
 }
 
+// Folder and file names are UTF-8 on disk and CP437 on the screen and in
+// the paths the dialogs return; names the programs could not spell are left
+// out (a folder with everything below it).
+TEST_F(DialogsTest, NamesWithUmlautsAreShownAndReturnedInCp437) {
+  const std::string r = root.string();
+  const fs::path folder = root / "beta" / "Grüße Ordner";
+  fs::create_directories(folder / "Unter");
+  fs::create_directories(root / "beta" /
+                         "\xFF"
+                         "alt" /
+                         "innen");
+  fs::create_directories(root / "beta" / "日本");
+  WriteBytes(folder / "Übung.txt", 5);
+  WriteBytes(folder /
+                 "\x81"
+                 "alt.txt",
+             1);
+  WriteBytes(folder / "日本.txt", 1);
+
+  std::vector<DirEntry> entries;
+  ScanDirectoryTree(r + "/beta", [&](const DirEntry& e) {
+    entries.push_back(e);
+    return true;
+  });
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name,
+            "Gr\x81\xE1"
+            "e Ordner");
+  EXPECT_EQ(entries[0].path, r + "/beta/Gr\x81\xE1"
+                                 "e Ordner");
+  EXPECT_EQ(entries[1].path, r + "/beta/Gr\x81\xE1"
+                                 "e Ordner/Unter");
+
+  PathTreeRoot = r + "/beta";
+  HeadlessPushKeys(Down + Enter);
+  std::string path;
+  PathTreeDialog(path, kAttr, kSelected);
+  EXPECT_EQ(path, r + "/beta/Gr\x81\xE1"
+                      "e Ordner/");
+
+  WhenIdle(
+      [] {
+        EXPECT_EQ(Text(6, 19, 27),
+                  "\x9A"
+                  "bung.txt");
+        EXPECT_EQ(Text(7, 19, 61), std::string(43, ' '));
+      },
+      Enter);
+  std::string name;
+  FileListDialog(name, path, "*.*", kAttr, kSelected);
+  EXPECT_EQ(name,
+            "\x9A"
+            "bung.txt");
+}
+
 TEST_F(DialogsTest, FileListLineFormat) {
   struct {
     const char* name;
@@ -262,7 +317,7 @@ TEST_F(DialogsTest, FileListLineFormat) {
        7,
        {1980, 10, 2, 12, 30, 0},
        "ein-langer-n         7 Bytes 12.30 02:10:80"},
-      {"m\xC3\xBCller.txt",
+      {"m\x81ller.txt",  // names come from the directory search in CP437
        1,
        {2024, 2, 29, 8, 0, 0},
        "m\x81ller.txt           1 Bytes 08.00 29:02:24"},
