@@ -289,6 +289,76 @@ TEST_F(ZweigE2eTest, FirstStartEndsCleanlyAndTheColourSchemeIsRemembered) {
   }
 }
 
+// A search path typed through the UTF-8 terminal names the folder in
+// UTF-8: "D L" lists its projects (MÄRZ.TRE, not the CP437-named file of an
+// earlier build, which it could not show), and a project named on the
+// command line in UTF-8 is found there and saved under UTF-8 names.
+TEST_F(ZweigE2eTest, SearchPathAndProjectNamesWithUmlauts) {
+  const fs::path examples = fs::path(ZW_SOURCE_DIR) / "examples";
+  const fs::path umlauts = folder_ / "Grüße Ordner";
+  fs::create_directory(umlauts);
+  for (const auto& entry : fs::directory_iterator(examples)) {
+    const std::string ext = entry.path().extension().string();
+    if (ext == ".TXT") fs::copy_file(entry.path(), umlauts / entry.path().filename());
+    if (ext == ".TRE" || ext == ".TIN") fs::copy_file(entry.path(), umlauts / ("MÄRZ" + ext));
+  }
+  std::ofstream(umlauts / "\x84LT.TRE") << "x";
+
+  {
+    TmuxTerminal term;
+    ASSERT_TRUE(StartZweig(term));
+    ASSERT_TRUE(AwaitMainMenu(term));
+    term.Keys({"d", "p"});
+    ASSERT_TRUE(AwaitText(term, "Globaler Pfad:"));
+    term.Type(umlauts.string() + "/");
+    ASSERT_TRUE(AwaitText(term, "Gr\u00fc\u00dfe Ordner/"));
+    term.Keys({"Enter"});
+    ASSERT_TRUE(AwaitGone(term, " Pfad ausw\u00e4hlen "));
+    term.Keys({"d", "l"});
+    ASSERT_TRUE(AwaitText(term, " Datei-Liste "));
+    ASSERT_TRUE(AwaitText(term, "\u2551 M\u00c4RZ.TRE "));
+    EXPECT_FALSE(term.Capture().Contains("LT.TRE")) << term.Capture().Text();
+    term.Keys({"Enter"});
+    ASSERT_TRUE(AwaitGone(term, " Datei-Liste "));
+    term.Keys({"a", "p"});
+    ASSERT_TRUE(AwaitText(term, "\u2551 M\u00c4RZ "));
+    ASSERT_TRUE(AwaitText(term, "Vorwort"));
+    term.Keys({"Escape"});
+    ASSERT_TRUE(AwaitMainMenu(term));
+    term.Keys({"b"});
+    ASSERT_TRUE(AwaitText(term, "Wirklich Aufh\u00f6ren (J/N)?"));
+    term.Keys({"j"});
+    Screen screen;
+    ASSERT_TRUE(AwaitEnd(term, screen));
+    EXPECT_TRUE(screen.Contains("ZW-ENDE 0\n")) << screen.Text();
+  }
+  // zweig.opt keeps the path in CP437, as every string of it.
+  const std::string options = ReadBytes(folder_ / "zweig.opt");
+  ASSERT_EQ(options.size(), 2073u);
+  const std::string path = folder_.string() +
+                           "/Gr\x81\xE1"
+                           "e Ordner/";
+  EXPECT_EQ(options.substr(266, 1 + path.size()), static_cast<char>(path.size()) + path);
+
+  {
+    TmuxTerminal term;
+    ASSERT_TRUE(StartZweig(term, ShellQuote("m\u00e4rz")));
+    ASSERT_TRUE(AwaitText(term, "\u2551 M\u00e4RZ "));  // upper case as typed names are
+    ASSERT_TRUE(AwaitText(term, "Vorwort"));
+    term.Keys({"Escape"});
+    ASSERT_TRUE(AwaitMainMenu(term));
+    term.Keys({"d", "s"});
+    ASSERT_TRUE(Await(term, "the backups", [&](const Screen&) {
+      return fs::exists(umlauts / "M\u00c4RZ.TRB") && fs::exists(umlauts / "M\u00c4RZ.TIB");
+    }));
+    term.Keys({"b"});
+    Screen screen;
+    ASSERT_TRUE(AwaitEnd(term, screen));
+    EXPECT_TRUE(screen.Contains("ZW-ENDE 0\n")) << screen.Text();
+  }
+  EXPECT_EQ(FilesNamed(umlauts, "M\u00c4RZ.TRE").size(), 1u);
+}
+
 TEST_F(ZweigE2eTest, OutlineEditedByKeysIsSavedWithBackups) {
   const fs::path examples = fs::path(ZW_SOURCE_DIR) / "examples";
   for (const auto& entry : fs::directory_iterator(examples)) {

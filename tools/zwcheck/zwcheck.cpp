@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "common/host/cp437.h"
 #include "common/host/crt.h"
 #include "common/host/files.h"
 #include "common/project/topic_record.h"
@@ -46,9 +47,10 @@ const char* const kUsage[] = {
 // Extensions of the project files, never reported as unlinked texts.
 const std::set<std::string> kProjectExtensions = {"TRE", "TIN", "TRB", "TIB"};
 
-std::string Upper(std::string s) {
-  UpperCase(s);
-  return s;
+// Upper case as file names are kept and matched (umlauts included), so
+// that two spellings of one file are one name here too.
+std::string Upper(std::string_view s) {
+  return Cp437UpperCase(s);
 }
 
 // The extension of a name: what follows its last ".", "" when none.
@@ -400,8 +402,9 @@ int RunZwCheck(const std::vector<std::string>& args) {
     for (const char* line : kUsage) CrtWriteLn(line);
     return 2;
   }
-  // A project name is upper case, as zweig keeps it; a directory in front
-  // keeps its case. "NAME.TRE" typed with its extension names NAME.
+  // A project name is upper case, as its files are spelt (märz checks
+  // MÄRZ.TRE); a directory in front keeps its case. "NAME.TRE" typed with
+  // its extension names NAME.
   const std::size_t slash = args[0].find_last_of("/\\");
   const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
   std::string name = args[0].substr(0, start) + Upper(args[0].substr(start));

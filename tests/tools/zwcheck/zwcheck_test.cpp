@@ -91,6 +91,30 @@ class ZwCheckTest : public ::testing::Test {
   std::string dir;
 };
 
+// The name on the command line is UTF-8 and the files on disk are named in
+// UTF-8; the findings name them in CP437, as every message (a terminal
+// shows them in UTF-8 again). A file whose name is not UTF-8 is not listed.
+TEST_F(ZwCheckTest, NamesWithUmlautsOnTheCommandLineAndOnDisk) {
+  Write("MÄRZ.TRE", Records({{"Eins",
+                              "\x9A"
+                              "BUNG.TXT"}}));
+  Write("MÄRZ.TIN", Levels({1}));
+  Write("übung.txt", "Text\r\n");
+  Write("Übrig.txt", "abc");
+  Write(
+      "\xFF"
+      "alt.txt",
+      "x");
+  int status = 0;
+  EXPECT_EQ(Run(dir, "märz", status),
+            "Problem: \x9A"
+            "brig.txt (3 Bytes) geh\x94rt zu keinem Begriff\n"
+            "Sicherung: keine (M\x8ERZ.TRB und M\x8ERZ.TIB fehlen)\n"
+            "Ergebnis: 1 Problem; 1 Begriff, 1 Text gepr\x81"
+            "ft\n");
+  EXPECT_EQ(status, 1);
+}
+
 TEST_F(ZwCheckTest, OneLineForEachKindOfProblem) {
   Write("P.TRE", Records({{"Gut", "GUT.TXT"},
                           {"Fehlt", "FEHLT.TXT"},

@@ -185,6 +185,23 @@ TEST_F(ZwWordTest, ExportsHeadingsAndTextsInOutlineOrder) {
             " Bearbeite Datei: FEHLT.TXT\n Bearbeite Datei: LEER.TXT\n");
 }
 
+// Names on the command line are UTF-8: the project märz is found as
+// MÄRZ.TRE, its linked ÜBUNG.TXT as Übung.txt, and the output is named in
+// UTF-8 too.
+TEST_F(ZwWordTest, NamesWithUmlautsOnTheCommandLine) {
+  WriteFile(dir / "Übung.txt", "Text\r\n");
+  WriteProject("M\x84RZ", {{1, "Eins",
+                            "\x9A"
+                            "BUNG.TXT"}});
+  ASSERT_TRUE(fs::exists(dir / "MÄRZ.TRE"));
+  std::string out;
+  EXPECT_EQ(Run("märz Übersicht", out), 0);
+  EXPECT_EQ(ReadFile(dir / "Übersicht.txt"), "Eins\r\n\r\nText\r\n\r\n");
+  EXPECT_EQ(out,
+            " Bearbeite Datei: \x9A"
+            "BUNG.TXT\n");
+}
+
 TEST_F(ZwWordTest, ProjectsWithoutLinkedFilesGiveAnEmptyFile) {
   WriteProject("ohne", {{1, "Eins", ""}, {2, "Zwei", ""}});
   WriteProject("nichts", {});

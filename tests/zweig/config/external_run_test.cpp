@@ -71,6 +71,18 @@ TEST_F(ExternalRun, InterpreterParametersAndQuoting) {
   }
 }
 
+// The interpreter, its parameters and the command are handed over in the
+// host's UTF-8.
+TEST_F(ExternalRun, NamesGoToTheCommandInUtf8) {
+  Options.commandInterpreter = "/opt/gr\x81n/sh";
+  Options.interpreterParams = "-c";
+  Options.projectName = "M\x84RZ";
+  EXPECT_TRUE(RunExternalProgram(1));
+  ASSERT_EQ(calls_.size(), 1u);
+  EXPECT_EQ(calls_[0].program, "/opt/grün/sh");
+  EXPECT_EQ(calls_[0].args, (std::vector<std::string>{"-c", "ZWSHOW 'MäRZ'"}));
+}
+
 TEST_F(ExternalRun, ProgramThatCannotStartShowsTheMessage) {
   result_ = ProgramRun{false, 0};
   std::string shown;

@@ -220,6 +220,19 @@ TEST_F(EditFileTest, ExternalEditorGetsTheFilesPath) {
   EXPECT_TRUE(DesktopOpen());
 }
 
+TEST_F(EditFileTest, ExternalEditorGetsTheFilesNameInUtf8) {
+  WriteFileBytes(dir_ / "Übung.txt", "Text");
+  std::vector<TreeNode*> nodes = Build({{1, "A"}});
+  SetTopicFileName(Record(nodes[0]),
+                   "\x9A"
+                   "BUNG.TXT");
+  AddEditor("TXT", "/bin/\x84nder");
+  OpenView(nodes[0]);
+  EditTopicFile();
+  EXPECT_EQ(runs_, std::vector<std::string>{"/bin/änder"});
+  EXPECT_EQ(args_, std::vector<std::string>{(dir_ / "Übung.txt").string()});
+}
+
 TEST_F(EditFileTest, FailedExternalEditorFallsToTheNextEntry) {
   std::vector<TreeNode*> nodes = Build({{1, "A"}});
   SetTopicFileName(Record(nodes[0]), "KAP1.TXT");
