@@ -173,7 +173,9 @@ ProjectBuilder::Outcome ProjectBuilder::Plan(const ImportedOutline& outline,
   existing_ = FolderNames();
   const FileNamePicker folder(existing_);
   for (const char* extension : kProjectExtensions) {
-    if (folder.Taken(projectName_ + extension)) {
+    // The listing leaves out names the programs cannot spell; the lookup
+    // also finds project files an earlier build named in CP437 bytes.
+    if (folder.Taken(projectName_ + extension) || PathExists(projectName_ + extension)) {
       failedFile_ = projectName_ + kProjectExtensions[0];
       return Outcome::ProjectExists;
     }
@@ -314,7 +316,7 @@ ProjectBuilder::Outcome ProjectBuilder::PlaceFiles(const ScratchDir& scratch) {
   names.push_back(projectName_ + ".TRE");
   const FileNamePicker folder(FolderNames());
   for (const std::string& name : names) {
-    if (folder.Taken(name)) {
+    if (folder.Taken(name) || PathExists(name)) {
       failedFile_ = name;
       return Outcome::FileClash;
     }

@@ -300,6 +300,33 @@ TEST_F(ZwImportTest, RefusalsLeaveTheFolderAsItWas) {
   EXPECT_EQ(testproject::Folder(dir), before);
 }
 
+// Names on the command line are UTF-8: the source Grüße.md names the first
+// topic, the project märz is made as MÄRZ.TRE, exported again under a UTF-8
+// name, and a project an earlier build named in CP437 bytes is not passed
+// over although no list shows it.
+TEST_F(ZwImportTest, NamesWithUmlautsOnTheCommandLine) {
+  WriteBytes(dir / "Grüße.md", "Vorweg\n\n# Äpfel\n\nText\n");
+  Import("Grüße.md märz");
+  const std::vector<testproject::Stored> project = testproject::ReadProject(dir, "MÄRZ");
+  ASSERT_EQ(project.size(), 2u);
+  EXPECT_EQ(project[0].heading,
+            "Gr\x81\xE1"
+            "e");
+  EXPECT_EQ(project[1].heading,
+            "\x8E"
+            "pfel");
+
+  std::string out;
+  ASSERT_EQ(RunProgram(dir, "zwexport", "märz Übersicht.md", out), 0) << out;
+  EXPECT_NE(ReadBytes(dir / "Übersicht.md").find("# 2 Äpfel"), std::string::npos);
+
+  fs::rename(dir / "MÄRZ.TRE", dir / "M\x84RZ.TRE");
+  fs::rename(dir / "MÄRZ.TIN", dir / "M\x84RZ.TIN");
+  const auto before = testproject::Folder(dir);
+  EXPECT_NE(Import("Grüße.md märz", 1).find("gibt es hier schon"), std::string::npos);
+  EXPECT_EQ(testproject::Folder(dir), before);
+}
+
 // zwexport P a && zwimport a Q && zwexport Q b gives b = a, and Q's texts
 // are P's: exactly through OPML; through Markdown up to runs of empty lines,
 // which a paragraph break keeps as one.
