@@ -84,8 +84,8 @@ class ZwCopyTest : public ::testing::Test {
                   int limitBlocks = 0) {
     const std::string limit =
         limitBlocks > 0 ? "ulimit -f " + std::to_string(limitBlocks) + " && " : "";
-    std::string command = "cd '" + dir + "' && " + limit + env + " timeout 20 '" ZW_BIN_DIR
-                          "/zwcopy' " + args + " </dev/null 2>&1";
+    std::string command = "cd '" + dir + "' && " + limit + env +
+                          " timeout 20 '" ZW_BIN_DIR "/zwcopy' " + args + " </dev/null 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     char buf[4096];
@@ -149,6 +149,35 @@ TEST_F(ZwCopyTest, CopiesOfTheProjectFilesAreUpperCase) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(target)) names.insert(entry.path().filename());
   EXPECT_EQ(names, (std::set<std::string>{"ROMAN.TIN", "ROMAN.TRE"}));
+}
+
+// Names on the command line and on disk are UTF-8: the project märz is
+// MÄRZ.TRE, its linked ÜBUNG.TXT is Übung.txt, the target folder is found
+// by its UTF-8 name, and an übung.txt there is replaced, not joined by a
+// second spelling.
+TEST_F(ZwCopyTest, NamesWithUmlauts) {
+  MakeProject("MÄRZ", {{1,
+                        "\x9A"
+                        "BUNG.TXT"},
+                       {1,
+                        "\x8E"
+                        "RGER.TXT"}});
+  Write(dir + "Übung.txt", "neu");
+  Write(dir + "ärger.txt", "mehr");
+  const std::string folder = root + "/Grüße/";
+  fs::create_directories(folder);
+  Write(folder + "übung.txt", "alt");
+  int code = -1;
+  EXPECT_EQ(Run("märz '" + folder + "'", &code), Lines({"\x9A"
+                                                        "BUNG.TXT",
+                                                        "\x8E"
+                                                        "RGER.TXT",
+                                                        "m\x84rz.TRE", "m\x84rz.TIN"}));
+  EXPECT_EQ(code, 0);
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"MÄRZ.TIN", "MÄRZ.TRE", "ÄRGER.TXT", "übung.txt"}));
+  EXPECT_EQ(Read(folder + "übung.txt"), "neu");
 }
 
 TEST_F(ZwCopyTest, FileSizesAroundTheBuffer) {
