@@ -35,6 +35,7 @@
 #include "common/ui/menu.h"
 #include "common/ui/string_list.h"
 #include "common/ui/window.h"
+#include "tests/support/module_reset.h"
 #include "zweig/config/desktop.h"
 #include "zweig/config/external.h"
 #include "zweig/config/options.h"
@@ -99,23 +100,7 @@ inline void StartSession() {
   SetProgramRunnerForTests([](const std::string&, const std::vector<std::string>&) {
     return ProgramRun{true, 0};
   });
-  ResetWindows();
-  ResetHeap();
-  ResetVideo();
-  ResetCrt();
-  InitWindows();
-  ResetStringLists();
-  ResetMenus();
-  ResetForms();
-  ResetDialogs();
-  ResetTreeStore();
-  ResetProjectFiles();
-  ResetDesktopForTests();
-  ResetFormatter();
-  ResetTreeView();
-  ResetMainLoop();
-  ClearExternalTables();
-  SetDefaultOptions();
+  ResetEveryModule();
   HeapInUseAtStart() = HeapInUse();
 }
 

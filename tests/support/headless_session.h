@@ -29,6 +29,7 @@
 #include "common/ui/string_list.h"
 #include "common/ui/window.h"
 #include "tests/support/file_faults.h"
+#include "tests/support/module_reset.h"
 #include "zweig/config/desktop.h"
 #include "zweig/config/external.h"
 #include "zweig/config/extra_settings.h"
@@ -44,26 +45,7 @@
 // global search, tree view, main loop).
 inline void StartHeadlessSession() {
   StartHeadlessTerminal();
-  ResetGlobalSearch();
-  ResetWindows();
-  ResetHeap();
-  ResetVideo();
-  ResetCrt();
-  InitWindows();
-  ResetStringLists();
-  ResetMenus();
-  ResetForms();
-  ResetDialogs();
-  ResetTreeStore();
-  ResetProjectFiles();
-  ResetDesktopForTests();
-  ResetFormatter();
-  ResetTreeView();
-  ResetMainLoop();
-  ClearExternalTables();
-  SetDefaultOptions();
-  ResetExtraSettings();
-  ForgetStamps();
+  ResetEveryModule();
 }
 
 // Undoes what tests may leave behind and ends the headless terminal.

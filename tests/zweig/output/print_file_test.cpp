@@ -18,6 +18,7 @@
 #include "common/project/tree_store.h"
 #include "common/ui/keyboard.h"
 #include "tests/support/headless_session.h"
+#include "tests/zweig/output/project_fixture.h"
 #include "zweig/config/options.h"
 
 namespace fs = std::filesystem;
@@ -63,48 +64,15 @@ struct Expect {
   }
 };
 
-class PrintFileTest : public ::testing::Test {
+class PrintFileTest : public ProjectWalkTest {
  protected:
-  void SetUp() override {
-    StartHeadlessSession();
-    folder_ = std::make_unique<ScratchFolder>("zw_print");
-    fs::create_directory(folder_->Path() / "proj");
-    Options.globalPath = (folder_->Path() / "proj").string() + "/";
-    Options.projectName = "TEST";
-    NewProjectTree(Options.projectName, "TEST");
-    ASSERT_NE(ProjectTree, nullptr);
-  }
-  void TearDown() override {
-    DropProjectTree();
-    folder_.reset();
-    EndHeadlessSession();
+  // A topic that starts a new page.
+  TreeNode* AddOnNewPage(TreeNode* parent, const std::string& heading, const std::string& file) {
+    TreeNode* node = Add(parent, heading, file);
+    AsTopic(node->data).newPage = 1;
+    return node;
   }
 
-  // Appends a topic as the last child of parent (nullptr: the root).
-  TreeNode* Add(TreeNode* parent, const std::string& heading, const std::string& file = "",
-                bool newPage = false) {
-    if (parent == nullptr) parent = ProjectTree->root;
-    TopicRecord record = NewTopicRecord(heading);
-    SetTopicFileName(record, file);
-    record.newPage = newPage ? 1 : 0;
-    TreeNode* last = parent->firstChild;
-    while (last != nullptr && last->next != nullptr) last = last->next;
-    if (last == nullptr) {
-      TreeAdd(ProjectTree, parent, true, &record, sizeof record);
-      return parent->firstChild;
-    }
-    TreeAdd(ProjectTree, last, false, &record, sizeof record);
-    return last->next;
-  }
-
-  std::string Path(const std::string& name) const { return Options.globalPath + name; }
-  void Put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-  }
-  std::string Get(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(Options.globalPath)) {
@@ -113,8 +81,6 @@ class PrintFileTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-
-  std::unique_ptr<ScratchFolder> folder_;
 };
 
 TEST_F(PrintFileTest, DefaultSettingsGiveChapterAndContentsPages) {
@@ -259,9 +225,9 @@ class PrintFileSettingsTest : public PrintFileTest,
 
 TEST_P(PrintFileSettingsTest, WritesTheProjectByteForByte) {
   GetParam().settings();
-  TreeNode* first = Add(nullptr, "Anfang", "A.TXT", true);
+  TreeNode* first = AddOnNewPage(nullptr, "Anfang", "A.TXT");
   Add(first, "Mitte");
-  Add(nullptr, "Ende", "FEHLT.TXT", true);
+  AddOnNewPage(nullptr, "Ende", "FEHLT.TXT");
   Put("A.TXT", "Alpha\r\nBeta\r\n");
 
   EXPECT_TRUE(CreatePrintFile());

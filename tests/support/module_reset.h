@@ -1,0 +1,49 @@
+// Every module of the programs back in its start-up state: screen, console,
+// heap, windows, lists, menus, forms, dialogs, project, desktop, options and
+// extra settings, external tables, formatter, global search, tree view, main
+// loop and the remembered file stamps. Shared by the tests and the fuzz
+// targets; the terminal is started by the caller.
+#pragma once
+
+#include "common/host/crt.h"
+#include "common/host/file_stamp.h"
+#include "common/host/heap.h"
+#include "common/host/video.h"
+#include "common/project/project_files.h"
+#include "common/project/tree_store.h"
+#include "common/ui/dialogs.h"
+#include "common/ui/forms.h"
+#include "common/ui/menu.h"
+#include "common/ui/string_list.h"
+#include "common/ui/window.h"
+#include "zweig/config/desktop.h"
+#include "zweig/config/external.h"
+#include "zweig/config/extra_settings.h"
+#include "zweig/config/options.h"
+#include "zweig/main_loop.h"
+#include "zweig/output/formatter.h"
+#include "zweig/output/global_search.h"
+#include "zweig/tree_view.h"
+
+inline void ResetEveryModule() {
+  ResetGlobalSearch();
+  ResetWindows();
+  ResetHeap();
+  ResetVideo();
+  ResetCrt();
+  InitWindows();
+  ResetStringLists();
+  ResetMenus();
+  ResetForms();
+  ResetDialogs();
+  ResetTreeStore();
+  ResetProjectFiles();
+  ResetDesktopForTests();
+  ResetFormatter();
+  ResetTreeView();
+  ResetMainLoop();
+  ClearExternalTables();
+  SetDefaultOptions();
+  ResetExtraSettings();
+  ForgetStamps();
+}
