@@ -1,8 +1,8 @@
 // Global search and global formatting over a generated project of 1,000
 // linked files holding 50 MB in all, beside grep -Fin / grep -Fwin and
-// fmt -w 63 over the same files in the same run (best of three each),
-// printed as ratios. The programs run headless: the search options are
-// confirmed with Enter and the hit list is left with Esc.
+// fmt -w 63 over the same files in the same run (best of three each; grep
+// and fmt write their lines to a file), printed as ratios. The programs run headless: the search
+// options are confirmed with Enter and the hit list is left with Esc.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -148,8 +148,10 @@ bool Search() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // "search" as the argument leaves the formatting out (for profiling).
+  // "search" as the argument leaves the formatting out, "format" the
+  // searches (for profiling).
   const bool searchOnly = argc > 1 && std::string(argv[1]) == "search";
+  const bool formatOnly = argc > 1 && std::string(argv[1]) == "format";
   std::string tmpl = (fs::temp_directory_path() / "zwbench_globalXXXXXX").string();
   if (mkdtemp(tmpl.data()) == nullptr) {
     std::perror("mkdtemp");
@@ -208,6 +210,7 @@ int main(int argc, char** argv) {
     const char* grepFlags;
   } cases[] = {{"search", false, "-Fin"}, {"search, whole words", true, "-Fwin"}};
   for (const auto& c : cases) {
+    if (formatOnly) break;
     Options.searchTerm = kTerm;
     Options.ignoreCase = 1;
     Options.wholeWords = c.wholeWords ? 1 : 0;
@@ -220,7 +223,11 @@ int main(int argc, char** argv) {
       if (std::fscanf(p, "%lu", &n) == 1) grepLines = n;
       pclose(p);
     }
-    const Timing theirs = Best([&] { return std::system((grep + " >/dev/null").c_str()) == 0; });
+    // grep's lines go to a file: with its output on /dev/null, grep stops
+    // reading each file at its first hit, and would not search the rest.
+    const std::string grepOut = (dir / "grep.out").string();
+    const Timing theirs =
+        Best([&] { return std::system((grep + " >'" + grepOut + "'").c_str()) == 0; });
     if (ours.wall < 0 || theirs.wall < 0) {
       std::printf("%s: failed\n", c.what);
       status = 1;
