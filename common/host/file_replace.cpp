@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 
 #include "common/host/files.h"
 
@@ -25,7 +27,7 @@ constexpr char kScratchExtension[] = ".$$$";
 // ------------------------------------------------- registry of scratch files
 // Filled and emptied with the ending signals held back, read by the signal
 // handlers: a slot's path is complete before the slot counts as used.
-constexpr int kSlots = 16;
+constexpr int kSlots = 64;
 struct Slot {
   volatile sig_atomic_t used;
   volatile sig_atomic_t folder;  // a scratch folder: removed after the files
@@ -202,6 +204,27 @@ bool FileReplacement::BeginHostPath(const std::string& resolved) {
   return true;
 }
 
+void FileReplacement::TakeOver(FileReplacement& other) {
+  Discard();
+  state_ = other.state_;
+  fd_ = other.fd_;
+  failed_ = other.failed_;
+  target_ = std::move(other.target_);
+  scratch_ = std::move(other.scratch_);
+  slot_ = other.slot_;
+  replacing_ = other.replacing_;
+  syncAlways_ = other.syncAlways_;
+  oldDevice_ = other.oldDevice_;
+  oldInode_ = other.oldInode_;
+  buffer_ = std::move(other.buffer_);
+  used_ = other.used_;
+  other.state_ = State::Idle;
+  other.fd_ = -1;
+  other.slot_ = -1;
+  other.buffer_ = {};
+  other.used_ = 0;
+}
+
 bool FileReplacement::Replaces(const struct stat& file) const {
   return replacing_ && file.st_dev == oldDevice_ && file.st_ino == oldInode_;
 }
@@ -237,29 +260,78 @@ bool FileReplacement::Write(const void* data, std::size_t size) {
 }
 
 bool FileReplacement::Finish() {
-  if (state_ == State::Finished) return true;
-  if (state_ != State::Writing) return false;
-  bool ok = FlushBuffer();
-  // The new contents are on the disk before they take the place of old
-  // ones, so that a stop of the machine right after the rename cannot leave
-  // an empty file where the old one was. A file new by its name puts nothing
-  // at risk and is not waited for. File systems without a sync (some special
-  // ones) say so; that is no error.
-  if (ok && syncToDisk && (replacing_ || syncAlways_) && fsync(fd_) != 0 && errno != EINVAL &&
-      errno != ENOSYS && errno != ENOTSUP) {
-    ok = false;
+  FileReplacement* self = this;
+  bool ok = false;
+  FinishAll({&self, 1}, &ok);
+  return ok;
+}
+
+bool FileReplacement::NeedsSync() const {
+  return syncToDisk && (replacing_ || syncAlways_);
+}
+
+// The new contents are on the disk before they take the place of old ones,
+// so that a stop of the machine right after the rename cannot leave an empty
+// file where the old one was. A file new by its name puts nothing at risk and
+// is not waited for. File systems without a sync (some special ones) say so;
+// that is no error.
+bool FileReplacement::SyncAlone() {
+  return fsync(fd_) == 0 || errno == EINVAL || errno == ENOSYS || errno == ENOTSUP;
+}
+
+// Several files to sync: one sync of each file system they lie on writes
+// them all, with one flush of the disk's cache instead of one per file. Each
+// file's own write errors are then asked for on its descriptor (the wait
+// after the sync writes nothing, all being written). Where the sync of the
+// whole file system fails or a file's check cannot be made, that file is
+// synced alone, which tells its own outcome.
+void FileReplacement::FinishAll(std::span<FileReplacement* const> list, bool* ok) {
+  std::vector<std::size_t> toSync;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    FileReplacement* r = list[i];
+    ok[i] = r->state_ == State::Finished;
+    if (r->state_ != State::Writing) continue;
+    ok[i] = r->FlushBuffer();
+    if (ok[i] && r->NeedsSync()) toSync.push_back(i);
   }
-  if (close(fd_) != 0) ok = false;
-  fd_ = -1;
-  buffer_ = {};
-  used_ = 0;
-  if (!ok) {
-    failed_ = true;
-    RemoveScratch();
-    return false;
+  if (toSync.size() == 1) {
+    ok[toSync[0]] = list[toSync[0]]->SyncAlone();
+  } else if (!toSync.empty()) {
+    std::vector<dev_t> synced, unsynced;
+    for (std::size_t i : toSync) {
+      FileReplacement* r = list[i];
+      struct stat st {};
+      bool together = fstat(r->fd_, &st) == 0;
+      if (together && std::find(synced.begin(), synced.end(), st.st_dev) == synced.end()) {
+        if (std::find(unsynced.begin(), unsynced.end(), st.st_dev) != unsynced.end()) {
+          together = false;
+        } else if (syncfs(r->fd_) == 0) {
+          synced.push_back(st.st_dev);
+        } else {
+          unsynced.push_back(st.st_dev);
+          together = false;
+        }
+      }
+      together = together && sync_file_range(r->fd_, 0, 0,
+                                             SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                                 SYNC_FILE_RANGE_WAIT_AFTER) == 0;
+      if (!together) ok[i] = r->SyncAlone();
+    }
   }
-  state_ = State::Finished;
-  return true;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    FileReplacement* r = list[i];
+    if (r->state_ != State::Writing) continue;
+    if (close(r->fd_) != 0) ok[i] = false;
+    r->fd_ = -1;
+    r->buffer_ = {};
+    r->used_ = 0;
+    if (ok[i]) {
+      r->state_ = State::Finished;
+    } else {
+      r->failed_ = true;
+      r->RemoveScratch();
+    }
+  }
 }
 
 bool FileReplacement::Commit() {
@@ -296,31 +368,80 @@ void FileReplacement::RemoveScratch() {
 }
 
 bool CommitTogether(std::initializer_list<FileReplacement*> replacements) {
-  bool complete = true;
-  for (FileReplacement* r : replacements) {
-    if (!r->Finish()) complete = false;
-  }
+  const std::vector<FileReplacement*> list(replacements);
+  std::unique_ptr<bool[]> finished(new bool[list.size()]);
+  FileReplacement::FinishAll(list, finished.get());
+  const bool complete =
+      std::all_of(finished.get(), finished.get() + list.size(), [](bool ok) { return ok; });
   if (!complete) {
-    for (FileReplacement* r : replacements) r->Discard();
+    for (FileReplacement* r : list) r->Discard();
     return false;
   }
-  bool ok = true;
+  return FileReplacement::RenameAll(list, false) == list.size();
+}
+
+// Renames finished replacements in order, with the ending signals held back
+// until the last rename; one that fails is dropped, and with
+// stopAtFailure so is every one behind it. The number renamed.
+std::size_t FileReplacement::RenameAll(std::span<FileReplacement* const> list, bool stopAtFailure) {
+  std::size_t renamed = 0;
   {
     EndingSignalsHeld held;
-    for (FileReplacement* r : replacements) {
-      if (std::rename(r->scratch_.c_str(), r->target_.c_str()) == 0) {
-        Unregister(r->slot_);
-        r->state_ = FileReplacement::State::Idle;
-      } else {
-        ok = false;
+    for (FileReplacement* r : list) {
+      if (r->state_ != State::Finished ||
+          std::rename(r->scratch_.c_str(), r->target_.c_str()) != 0) {
+        if (stopAtFailure) break;
+        continue;
       }
+      Unregister(r->slot_);
+      r->state_ = State::Idle;
+      ++renamed;
     }
   }
-  for (FileReplacement* r : replacements) {
+  for (FileReplacement* r : list) {
     r->Discard();  // the ones not renamed
     InvalidateNameCache(r->target_);
   }
-  return ok;
+  return renamed;
+}
+
+// ------------------------------------------------------------ ReplacementBatch
+
+ReplacementBatch::~ReplacementBatch() {
+  for (auto& r : pending_) r->Discard();
+}
+
+bool ReplacementBatch::Add(FileReplacement& replacement) {
+  if (!replacement.Active() || replacement.Failed() || !replacement.FlushBuffer()) {
+    replacement.Discard();
+    return false;
+  }
+  auto taken = std::make_unique<FileReplacement>();
+  taken->TakeOver(replacement);
+  pending_.push_back(std::move(taken));
+  return true;
+}
+
+bool ReplacementBatch::Holds(std::string_view path) const {
+  struct stat st {};
+  if (pending_.empty() || stat(ResolvePath(path).c_str(), &st) != 0) return false;
+  return std::any_of(pending_.begin(), pending_.end(),
+                     [&st](const auto& r) { return r->Replaces(st); });
+}
+
+std::size_t ReplacementBatch::Commit() {
+  std::vector<FileReplacement*> list;
+  for (auto& r : pending_) list.push_back(r.get());
+  std::unique_ptr<bool[]> finished(new bool[list.size() + 1]);
+  FileReplacement::FinishAll(list, finished.get());
+  // Only the ones before the first that could not be finished are renamed.
+  std::size_t complete = 0;
+  while (complete < list.size() && finished[complete]) ++complete;
+  const std::size_t renamed =
+      FileReplacement::RenameAll(std::span<FileReplacement* const>(list.data(), complete), true);
+  for (FileReplacement* r : list) r->Discard();
+  pending_.clear();
+  return renamed;
 }
 
 std::string FollowLinks(const std::string& path, int hops) {

@@ -27,6 +27,8 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,9 +82,17 @@ class FileReplacement {
 
  private:
   friend bool CommitTogether(std::initializer_list<FileReplacement*> replacements);
+  friend class ReplacementBatch;
   enum class State { Idle, Writing, Finished };
   bool FlushBuffer();
   void RemoveScratch();
+  bool NeedsSync() const;
+  bool SyncAlone();
+  // Moves other's replacement into this one; other is idle then.
+  void TakeOver(FileReplacement& other);
+  // Finish for several at once (ok[i]: list[i] is finished).
+  static void FinishAll(std::span<FileReplacement* const> list, bool* ok);
+  static std::size_t RenameAll(std::span<FileReplacement* const> list, bool stopAtFailure);
 
   State state_ = State::Idle;
   int fd_ = -1;
@@ -104,6 +114,38 @@ class FileReplacement {
 // finished (then every scratch file is removed and no file changed) or, in
 // the rare case of a failed rename, when not every file was replaced.
 bool CommitTogether(std::initializer_list<FileReplacement*> replacements);
+
+// Replacements of many files, one after another (a run over the texts of a
+// project), finished in groups: the contents of a group are synced to the
+// disk together (one sync per file system instead of one per file), then
+// each file is renamed into place in the order added. No old file is
+// replaced before its new contents are on the disk, and each stays whole
+// until its rename. A batch not committed is discarded when it ends.
+class ReplacementBatch {
+ public:
+  static constexpr std::size_t kGroup = 32;  // the size at which to commit
+
+  ReplacementBatch() = default;
+  ~ReplacementBatch();
+  ReplacementBatch(const ReplacementBatch&) = delete;
+  ReplacementBatch& operator=(const ReplacementBatch&) = delete;
+
+  // Takes over a replacement whose contents are written (it is idle
+  // afterwards). False, and the replacement discarded, when a write failed.
+  bool Add(FileReplacement& replacement);
+  // True when a replacement of the file at path (links followed, any of its
+  // names) is pending: it must be committed before that file is read again.
+  bool Holds(std::string_view path) const;
+  std::size_t Size() const { return pending_.size(); }
+  bool Full() const { return pending_.size() >= kGroup; }
+  // Syncs and renames the pending replacements in order and returns how
+  // many were renamed; on the first that fails, it and every one behind it
+  // are dropped (their files stay as they were). The batch is empty then.
+  std::size_t Commit();
+
+ private:
+  std::vector<std::unique_ptr<FileReplacement>> pending_;
+};
 
 // The file a path names once symbolic links are followed (the path itself
 // when it is no link, or the place a dangling link points to). Empty when the

@@ -254,13 +254,15 @@ class FormatRun {
 // when it is complete (FileReplacement): the old text stays whole on every
 // failure, a link to the text stays a link, and its permissions are kept.
 void FormatFile(std::string_view directory, std::string_view fileName, uint8_t width,
-                uint8_t indent, char alignment) {
+                uint8_t indent, char alignment, ReplacementBatch* batch) {
   FormatFailed = true;
   if (!IsBareFileName(fileName)) return;
 
   std::string textPath(directory);
   textPath.append(fileName);
   if (!FileExists(textPath)) return;
+  // The text must be read as the batch's replacement left it.
+  if (batch != nullptr && batch->Holds(textPath)) return;
 
   TextReader reader;
   if (!reader.Open(textPath)) return;
@@ -288,5 +290,9 @@ void FormatFile(std::string_view directory, std::string_view fileName, uint8_t w
   }
   run.End();
   reader.Close();
-  FormatFailed = !writer.Close();
+  if (batch != nullptr) {
+    FormatFailed = !batch->Add(writer.Replacement());
+  } else {
+    FormatFailed = !writer.Close();
+  }
 }

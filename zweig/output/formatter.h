@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+class ReplacementBatch;
+
 // Set by every FormatFile call: false when the file was reformatted, true
 // when it was not. False at program start.
 extern bool FormatFailed;
@@ -17,9 +19,11 @@ extern bool FormatFailed;
 // Reformats directory + fileName to width characters with indent blanks at
 // the start of every paragraph and the alignment L (left), R (right),
 // C (centred) or B (justified); lower-case letters mean the same. Sets
-// FormatFailed.
+// FormatFailed. With a batch, the new text is handed to it rather than put
+// in place at once (the batch's Commit does that); a text the batch holds
+// already is refused (commit the batch first).
 void FormatFile(std::string_view directory, std::string_view fileName, uint8_t width,
-                uint8_t indent, char alignment);
+                uint8_t indent, char alignment, ReplacementBatch* batch = nullptr);
 
 // Returns line aligned to width: one trailing blank is dropped, then L keeps
 // the line, R and C put blanks in front, B widens the gaps between words.

@@ -215,6 +215,50 @@ TEST_F(FileReplaceTest, FilesCommittedTogetherChangeOnlyWhenAllAreComplete) {
   EXPECT_EQ(Listing(), (Names{"P.TIN", "P.TRE"}));
 }
 
+// A batch renames in order after syncing; the first that cannot be put in
+// place is dropped with every one behind it, and a batch that ends without a
+// commit changes nothing.
+TEST_F(FileReplaceTest, BatchReplacesInOrderUpToTheFirstFailure) {
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) Put(name, "alt");
+  fs::create_symlink("A.TXT", Path("LINK.TXT"));
+  auto add = [this](ReplacementBatch& batch, const char* name) {
+    FileReplacement r;
+    ASSERT_TRUE(r.Begin(Path(name)));
+    r.Write(std::string("neu ") + name);
+    ASSERT_TRUE(batch.Add(r));
+    EXPECT_FALSE(r.Active());
+  };
+  {
+    ReplacementBatch dropped;
+    add(dropped, "A.TXT");
+    EXPECT_TRUE(dropped.Holds(Path("LINK.TXT")));
+    EXPECT_FALSE(dropped.Holds(Path("B.TXT")));
+  }
+  EXPECT_EQ(Get("A.TXT"), "alt");
+  EXPECT_EQ(RegisteredScratchFiles(), 0u);
+
+  ReplacementBatch batch;
+  add(batch, "A.TXT");
+  add(batch, "B.TXT");
+  add(batch, "C.TXT");
+  FileReplacement failing;
+  ASSERT_TRUE(failing.Begin(Path("C.TXT")));
+  failing.Write("x");
+  failing.Fail();
+  EXPECT_FALSE(batch.Add(failing));
+  // B's place is taken by a folder: its rename fails.
+  fs::remove(Path("B.TXT"));
+  fs::create_directory(Path("B.TXT"));
+  EXPECT_EQ(batch.Size(), 3u);
+  EXPECT_EQ(batch.Commit(), 1u);
+  EXPECT_EQ(batch.Size(), 0u);
+  EXPECT_EQ(Get("A.TXT"), "neu A.TXT");
+  EXPECT_TRUE(fs::is_directory(Path("B.TXT")));
+  EXPECT_EQ(Get("C.TXT"), "alt");
+  EXPECT_EQ(Listing(), (Names{"A.TXT", "B.TXT", "C.TXT", "LINK.TXT"}));
+  EXPECT_EQ(RegisteredScratchFiles(), 0u);
+}
+
 TEST_F(FileReplaceTest, ScratchFilesCanBeRemovedFromASignalHandler) {
   Put("kap.txt", "alt");
   FileReplacement r;

@@ -12,6 +12,7 @@
 #include "common/host/files.h"
 #include "common/project/topic_record.h"
 #include "tests/zweig/output/project_fixture.h"
+#include "zweig/output/formatter.h"
 
 namespace {
 
@@ -96,6 +97,39 @@ TEST_F(GlobalFormatTest, KeyStopsTheWalkAfterTheCurrentFile) {
   GlobalFormat(stopped);
   EXPECT_FALSE(stopped);
   EXPECT_EQ(Get("C.TXT"), kFormatted);
+}
+
+// The new texts are put in place in groups; a text linked to several
+// topics (by its name or through a link) is read again only after its first
+// new version is in place, so it ends as formatted twice, one after the
+// other.
+TEST_F(GlobalFormatTest, ManyTextsAndATextLinkedTwiceEndAsFormattedOneByOne) {
+  const int kTexts = 70;  // more than one group
+  std::filesystem::create_symlink("T60.TXT", Path("L60.TXT"));
+  for (int i = 0; i < kTexts; ++i) {
+    const std::string name = "T" + std::to_string(i) + ".TXT";
+    Add(nullptr, "Text", name);
+    Put(name, kText);
+    if (i == 10) Add(nullptr, "Noch einmal", "T5.TXT");
+    if (i == 62) Add(nullptr, "Verweis", "L60.TXT");
+  }
+  Put("TWICE.TXT", kText);
+  FormatFile(Options.globalPath, "TWICE.TXT", 20, 2, 'R');
+  FormatFile(Options.globalPath, "TWICE.TXT", 20, 2, 'R');
+
+  bool stopped = true;
+  GlobalFormat(stopped);
+  EXPECT_FALSE(stopped);
+  for (int i = 0; i < kTexts; ++i) {
+    const std::string name = "T" + std::to_string(i) + ".TXT";
+    EXPECT_EQ(Get(name), i == 5 || i == 60 ? Get("TWICE.TXT") : kFormatted) << name;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("L60.TXT")));
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(Options.globalPath)) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, kTexts + 2u);  // no scratch file left
 }
 
 }  // namespace
