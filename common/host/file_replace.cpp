@@ -262,7 +262,7 @@ bool FileReplacement::Write(const void* data, std::size_t size) {
 bool FileReplacement::Finish() {
   FileReplacement* self = this;
   bool ok = false;
-  FinishAll({&self, 1}, &ok);
+  FinishAll({&self, 1}, &ok, false);
   return ok;
 }
 
@@ -279,13 +279,16 @@ bool FileReplacement::SyncAlone() {
   return fsync(fd_) == 0 || errno == EINVAL || errno == ENOSYS || errno == ENOTSUP;
 }
 
-// Several files to sync: one sync of each file system they lie on writes
-// them all, with one flush of the disk's cache instead of one per file. Each
-// file's own write errors are then asked for on its descriptor (the wait
-// after the sync writes nothing, all being written). Where the sync of the
-// whole file system fails or a file's check cannot be made, that file is
-// synced alone, which tells its own outcome.
-void FileReplacement::FinishAll(std::span<FileReplacement* const> list, bool* ok) {
+// With perFileSystem, several files to sync are synced by one sync of each
+// file system they lie on, with one flush of the disk's cache instead of one
+// per file (that sync also writes whatever else waits to be written there,
+// so it pays only for many files). Each file's own write errors are then
+// asked for on its descriptor (the wait after the sync writes nothing, all
+// being written). Where the sync of the whole file system fails or a file's
+// check cannot be made, that file is synced alone, which tells its own
+// outcome.
+void FileReplacement::FinishAll(std::span<FileReplacement* const> list, bool* ok,
+                                bool perFileSystem) {
   std::vector<std::size_t> toSync;
   for (std::size_t i = 0; i < list.size(); ++i) {
     FileReplacement* r = list[i];
@@ -294,8 +297,8 @@ void FileReplacement::FinishAll(std::span<FileReplacement* const> list, bool* ok
     ok[i] = r->FlushBuffer();
     if (ok[i] && r->NeedsSync()) toSync.push_back(i);
   }
-  if (toSync.size() == 1) {
-    ok[toSync[0]] = list[toSync[0]]->SyncAlone();
+  if (toSync.size() == 1 || !perFileSystem) {
+    for (std::size_t i : toSync) ok[i] = list[i]->SyncAlone();
   } else if (!toSync.empty()) {
     std::vector<dev_t> synced, unsynced;
     for (std::size_t i : toSync) {
@@ -370,7 +373,7 @@ void FileReplacement::RemoveScratch() {
 bool CommitTogether(std::initializer_list<FileReplacement*> replacements) {
   const std::vector<FileReplacement*> list(replacements);
   std::unique_ptr<bool[]> finished(new bool[list.size()]);
-  FileReplacement::FinishAll(list, finished.get());
+  FileReplacement::FinishAll(list, finished.get(), false);
   const bool complete =
       std::all_of(finished.get(), finished.get() + list.size(), [](bool ok) { return ok; });
   if (!complete) {
@@ -433,7 +436,7 @@ std::size_t ReplacementBatch::Commit() {
   std::vector<FileReplacement*> list;
   for (auto& r : pending_) list.push_back(r.get());
   std::unique_ptr<bool[]> finished(new bool[list.size() + 1]);
-  FileReplacement::FinishAll(list, finished.get());
+  FileReplacement::FinishAll(list, finished.get(), true);
   // Only the ones before the first that could not be finished are renamed.
   std::size_t complete = 0;
   while (complete < list.size() && finished[complete]) ++complete;

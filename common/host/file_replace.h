@@ -91,7 +91,7 @@ class FileReplacement {
   // Moves other's replacement into this one; other is idle then.
   void TakeOver(FileReplacement& other);
   // Finish for several at once (ok[i]: list[i] is finished).
-  static void FinishAll(std::span<FileReplacement* const> list, bool* ok);
+  static void FinishAll(std::span<FileReplacement* const> list, bool* ok, bool perFileSystem);
   static std::size_t RenameAll(std::span<FileReplacement* const> list, bool stopAtFailure);
 
   State state_ = State::Idle;
