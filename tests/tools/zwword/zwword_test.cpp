@@ -349,9 +349,17 @@ TEST(ZwWordPieces, JoinedLines) {
     std::vector<std::string> lines;
     std::string out;
   } cases[] = {
-      {{"a  b", "c"}, "a b c "},      {{"Ende    ", "neu"}, "Ende neu "},
-      {{"  vorn"}, " vorn "},         {{"   "}, " "},
-      {{"", ""}, "\r\n\r\n\r\n\r\n"}, {{"a\t\tb"}, "a\t\tb "},
+      {{"a  b", "c"}, "a b c "},
+      {{"Ende    ", "neu"}, "Ende neu "},
+      {{"  vorn"}, " vorn "},
+      {{"   "}, " "},
+      {{"", ""}, "\r\n\r\n\r\n\r\n"},
+      {{"a\t\tb"}, "a\t\tb "},
+      // runs of blanks on and across the edges of sixteen characters
+      {{std::string(15, 'x') + "  y z" + std::string(11, 'x') + "   w"},
+       std::string(15, 'x') + " y z" + std::string(11, 'x') + " w "},
+      {{std::string(31, 'x') + " " + std::string(20, 'y') + "  "},
+       std::string(31, 'x') + " " + std::string(20, 'y') + " "},
   };
   for (const auto& c : cases) {
     std::string out;
