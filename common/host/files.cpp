@@ -118,10 +118,20 @@ std::string FindCaseVariant(const std::string& hostDir, std::string_view name) {
   if (stat(openDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
   const FolderNames* names = nullptr;
   for (const FolderNames& f : folderCache) {
-    if (f.device == st.st_dev && f.inode == st.st_ino && f.stable &&
+    if (f.device == st.st_dev && f.inode == st.st_ino &&
         Nanoseconds(f.modified) == Nanoseconds(st.st_mtim)) {
       names = &f;
     }
+  }
+  if (names != nullptr && !names->stable) {
+    // Read while the folder's last change was too recent to rule out one
+    // more in the same tick of its clock: a name found there is taken
+    // while it is still there (a folder just written, as after a save,
+    // is not read again for every name); anything else reads the folder
+    // again.
+    auto it = names->byFolded.find(FoldCase(name));
+    if (it != names->byFolded.end() && NameExists(hostDir + it->second)) return it->second;
+    names = nullptr;
   }
   if (names == nullptr) names = ReadFolder(openDir, st);
   if (names == nullptr) return {};

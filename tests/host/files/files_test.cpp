@@ -177,6 +177,16 @@ TEST_F(FilesTest, FolderIsReadOnceForManyMismatchedNames) {
   // A change by another program shows at once.
   Put("neu.txt", "");
   EXPECT_EQ(ResolvePath(Path("NEU.TXT")), Path("neu.txt"));
+  // In a folder changed just now, the names found are taken while they are
+  // there, without a read for each; one gone is looked for again.
+  const long afterChange = FolderReads();
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = "K" + std::to_string(i) + ".TXT";
+    ASSERT_EQ(ResolvePath(Path(name)), Path("k" + std::to_string(i) + ".txt"));
+  }
+  EXPECT_EQ(FolderReads(), afterChange);
+  std::filesystem::remove(Path("k7.txt"));
+  EXPECT_EQ(ResolvePath(Path("K7.TXT")), Path("K7.TXT"));
 }
 
 // Names are CP437 inside and UTF-8 on disk: what the programs create is
