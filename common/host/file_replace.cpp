@@ -259,6 +259,24 @@ bool FileReplacement::Write(const void* data, std::size_t size) {
   return true;
 }
 
+bool FileReplacement::CopyFrom(int fd) {
+  if (state_ != State::Writing || failed_ || !FlushBuffer()) return false;
+  std::size_t copied = 0;
+  for (;;) {
+    const ssize_t n = copy_file_range(fd, nullptr, fd_, nullptr, std::size_t{1} << 30, 0);
+    if (n > 0) {
+      copied += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    // A file that shows no contents to the copy (as some special files
+    // whose size is 0 do) is read by the caller.
+    if (copied == 0) return false;
+    if (n < 0) failed_ = true;
+    return true;
+  }
+}
+
 bool FileReplacement::Finish() {
   FileReplacement* self = this;
   bool ok = false;

@@ -57,6 +57,12 @@ class FileReplacement {
   // later write fails too, and Finish and Commit fail.
   bool Write(const void* data, std::size_t size);
   bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+  // Writes what is left to read of the open file fd, copied by the system
+  // without passing through the program. False when the system cannot copy
+  // between the two files, or found nothing to copy: nothing was written
+  // then, and the caller copies by reading and writing. True otherwise, the
+  // outcome being in Failed().
+  bool CopyFrom(int fd);
   bool Failed() const { return failed_; }
   // Makes the replacement fail (a writer that found its input wanting).
   void Fail() { failed_ = true; }

@@ -171,7 +171,10 @@ bool CopyFile(const std::string& source, const std::string& target) {
     std::fclose(in);
     return false;
   }
-  for (;;) {
+  // The system copies the contents where it can (CopyFrom); otherwise
+  // they pass through the copy buffer.
+  const bool copied = out.CopyFrom(fileno(in));
+  while (!copied) {
     ssize_t got = read(fileno(in), copyBuffer, kCopyBufferSize);
     if (got < 0) out.Fail();
     if (got > 0) out.Write(copyBuffer, static_cast<std::size_t>(got));

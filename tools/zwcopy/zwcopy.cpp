@@ -71,7 +71,10 @@ void CopyToHostPath(const std::string& source, const std::string& target) {
   }
   // Nothing has gone through the stream's buffer yet, so the source is read
   // straight from its descriptor, in blocks of the copy buffer's size.
-  for (;;) {
+  // The system copies the contents where it can (CopyFrom); otherwise
+  // they pass through the copy buffer.
+  const bool copied = out.CopyFrom(fileno(in));
+  while (!copied) {
     ssize_t got = read(fileno(in), copyBuffer, kCopyBufferSize);
     if (got < 0) out.Fail();
     if (got > 0) out.Write(copyBuffer, static_cast<std::size_t>(got));
