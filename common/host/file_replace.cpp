@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -92,23 +93,27 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Six letters and digits that differ from call to call.
+// Six letters and digits that differ from call to call: a sequence seeded
+// once from the system's random source (a name that is taken all the same
+// is passed over, as the scratch file is created exclusively).
 std::string RandomPart() {
   static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static unsigned long counter = 0;
-  unsigned char bytes[6];
-  if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-    unsigned long x =
-        static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-        (static_cast<unsigned long>(getpid()) << 16) ^ (++counter * 2654435761UL);
-    for (unsigned char& b : bytes) {
-      b = static_cast<unsigned char>(x);
-      x = x * 6364136223846793005UL + 1442695040888963407UL;
-      b ^= static_cast<unsigned char>(x >> 33);
+  static uint64_t state = 0;
+  static bool seeded = false;
+  if (!seeded) {
+    seeded = true;
+    if (getrandom(&state, sizeof state, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof state)) {
+      state = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+              (static_cast<uint64_t>(getpid()) << 32);
     }
   }
+  // splitmix64
+  uint64_t x = (state += 0x9E3779B97F4A7C15ULL);
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  x ^= x >> 31;
   std::string out;
-  for (unsigned char b : bytes) out += kChars[b % (sizeof kChars - 1)];
+  for (int i = 0; i < 6; ++i, x >>= 8) out += kChars[(x & 0xFF) % (sizeof kChars - 1)];
   return out;
 }
 
@@ -185,7 +190,8 @@ bool FileReplacement::BeginHostPath(const std::string& resolved) {
       return false;
     }
   }
-  InvalidateNameCache(scratch_);
+  // (The folder's names are not forgotten for the scratch file: no one
+  // looks its fresh name up, and the rename or removal that ends it does.)
   state_ = State::Writing;
 
   if (exists) {

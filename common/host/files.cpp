@@ -167,14 +167,18 @@ std::string FindEntry(const std::string& hostDir, const Spelling& name) {
 }
 
 // ResolvePath for a path (normalised) in CP437 or, fromHost, in the host's
-// bytes.
-std::string Resolve(std::string p, bool fromHost) {
+// bytes. found, when given, gets the state (not following a link) of a
+// path that exists as written, and is cleared otherwise.
+std::string Resolve(std::string p, bool fromHost, struct stat* found = nullptr) {
+  if (found != nullptr) found->st_mode = 0;
   p.erase(std::unique(p.begin(), p.end(), [](char a, char b) { return a == '/' && b == '/'; }),
           p.end());
   if (p.empty()) return p;
   // A path that exists as written needs no component looked up.
   const Spelling whole = Spell(p, fromHost);
-  if (NameExists(whole.host)) return whole.host;
+  struct stat st;
+  if (lstat(whole.host.c_str(), found != nullptr ? found : &st) == 0) return whole.host;
+  if (found != nullptr) found->st_mode = 0;
   if (whole.cp437 != whole.host && NameExists(whole.cp437)) return whole.cp437;
   // When its folder exists, only the last component is looked up.
   const std::size_t nameEnd = p.back() == '/' ? p.size() - 1 : p.size();
@@ -467,18 +471,28 @@ std::string FolderListing::PathFor(std::string_view name) {
 // Opened without waiting (a named pipe without a writer would block the
 // open) and close-on-exec, then checked to be a regular file; only then is
 // the descriptor switched back to ordinary reads.
-std::FILE* OpenFileRead(std::string_view path) {
-  const std::string p = ResolvePath(path);
-  struct stat st;
-  if (p.empty() || stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-  const int fd = open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  const int flags = fcntl(fd, F_GETFL);
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
-      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    close(fd);
-    return nullptr;
+int OpenFdRead(std::string_view path, struct stat& st) {
+  const std::string p = Resolve(NormalizePath(path), false, &st);
+  // (The state of a path found as written is known already, unless it is a
+  // link.)
+  if (p.empty() || ((st.st_mode == 0 || S_ISLNK(st.st_mode)) && stat(p.c_str(), &st) != 0) ||
+      !S_ISREG(st.st_mode)) {
+    return -1;
   }
+  const int fd = open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  // O_NONBLOCK is the only flag of those F_SETFL changes that was given.
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::FILE* OpenFileRead(std::string_view path) {
+  struct stat st;
+  const int fd = OpenFdRead(path, st);
+  if (fd < 0) return nullptr;
   std::FILE* f = fdopen(fd, "rb");
   if (f == nullptr) close(fd);
   return f;

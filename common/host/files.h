@@ -17,6 +17,8 @@
 // (common/host/file_replace.h): TextWriter and RecordFile use it.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -100,6 +102,9 @@ class FolderListing {
 // A byte stream for reading a regular file (case resolved); nullptr when the
 // file is missing, unreadable or not a regular file.
 std::FILE* OpenFileRead(std::string_view path);
+// The same as a descriptor (close-on-exec), with the file's state in st;
+// -1 when it cannot be opened.
+int OpenFdRead(std::string_view path, struct stat& st);
 
 // DOS text file reader: CR LF, LF and a lone CR each end a line; Ctrl-Z (26)
 // ends the file. Lines come back without their end, and never longer than

@@ -61,26 +61,24 @@ bool IsCurrentDirectory(const std::string& dir) {
 void CopyToHostPath(const std::string& source, const std::string& target) {
   CopyFailed = true;
   if (copyBuffer == nullptr || target.empty()) return;
-  std::FILE* in = OpenFileRead(source);
-  if (in == nullptr) return;
   struct stat inStat;
+  const int in = OpenFdRead(source, inStat);
+  if (in < 0) return;
   FileReplacement out;
-  if (fstat(fileno(in), &inStat) != 0 || !out.BeginHostPath(target) || out.Replaces(inStat)) {
-    std::fclose(in);
+  if (!out.BeginHostPath(target) || out.Replaces(inStat)) {
+    close(in);
     return;
   }
-  // Nothing has gone through the stream's buffer yet, so the source is read
-  // straight from its descriptor, in blocks of the copy buffer's size.
-  // The system copies the contents where it can (CopyFrom); otherwise
-  // they pass through the copy buffer.
-  const bool copied = out.CopyFrom(fileno(in));
+  // The system copies the contents where it can (CopyFrom); otherwise they
+  // are read in blocks of the copy buffer's size.
+  const bool copied = out.CopyFrom(in);
   while (!copied) {
-    ssize_t got = read(fileno(in), copyBuffer, kCopyBufferSize);
+    ssize_t got = read(in, copyBuffer, kCopyBufferSize);
     if (got < 0) out.Fail();
     if (got > 0) out.Write(copyBuffer, static_cast<std::size_t>(got));
     if (got <= 0 || out.Failed()) break;
   }
-  std::fclose(in);
+  close(in);
   CopyFailed = !out.Commit();
 }
 
