@@ -264,13 +264,6 @@ bool MatchPart(std::string_view pat, std::string_view s) {
   }
 }
 
-// Gives an open stream a buffer of the given size. The buffer is passed in,
-// as glibc ignores the size when it is left to allocate the buffer itself.
-void GiveBuffer(std::FILE* file, std::vector<char>& buffer, std::size_t size) {
-  buffer.resize(size);
-  std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
-}
-
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -790,9 +783,12 @@ bool RecordFile::OpenRead(std::string_view path, std::size_t recordSize) {
   error_ = false;
   size_ = recordSize;
   if (recordSize == 0) return false;
-  file_ = OpenFileRead(path);
-  if (file_ != nullptr) GiveBuffer(file_, buffer_, kRecordBufferSize);
-  return file_ != nullptr;
+  struct stat st;
+  fd_ = OpenFdRead(path, st);
+  if (fd_ < 0) return false;
+  buffer_.resize(kRecordBufferSize);
+  pos_ = len_ = 0;
+  return true;
 }
 
 bool RecordFile::Create(std::string_view path, std::size_t recordSize) {
@@ -803,14 +799,34 @@ bool RecordFile::Create(std::string_view path, std::size_t recordSize) {
   return out_.Begin(path);
 }
 
+bool RecordFile::Fill() {
+  pos_ = len_ = 0;
+  for (;;) {
+    const ssize_t n = read(fd_, buffer_.data(), buffer_.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error_ = true;
+    if (n <= 0) return false;
+    len_ = static_cast<std::size_t>(n);
+    return true;
+  }
+}
+
 bool RecordFile::Read(void* record) {
-  if (file_ == nullptr) {
+  if (fd_ < 0) {
     error_ = true;
     return false;
   }
-  std::size_t n = std::fread(record, 1, size_, file_);
-  if (n == size_) return true;
-  if (n != 0 || std::ferror(file_)) error_ = true;  // short record or read error
+  auto* out = static_cast<char*>(record);
+  std::size_t got = 0;
+  while (got < size_) {
+    if (pos_ == len_ && !Fill()) break;
+    const std::size_t n = std::min(size_ - got, len_ - pos_);
+    std::memcpy(out + got, buffer_.data() + pos_, n);
+    pos_ += n;
+    got += n;
+  }
+  if (got == size_) return true;
+  if (got != 0) error_ = true;  // a short record (a read error is set by Fill)
   return false;
 }
 
@@ -823,11 +839,8 @@ bool RecordFile::Write(const void* record) {
 }
 
 bool RecordFile::AtEnd() {
-  if (file_ == nullptr) return true;
-  int c = std::getc(file_);
-  if (c == EOF) return true;
-  std::ungetc(c, file_);
-  return false;
+  if (fd_ < 0) return true;
+  return pos_ == len_ && !Fill();
 }
 
 bool RecordFile::Close() {
@@ -840,10 +853,11 @@ bool RecordFile::Close() {
     }
     return !error_;
   }
-  if (file_ == nullptr) return !error_;
-  if (std::fclose(file_) != 0) error_ = true;
-  file_ = nullptr;
+  if (fd_ < 0) return !error_;
+  if (close(fd_) != 0) error_ = true;
+  fd_ = -1;
   buffer_ = {};
+  pos_ = len_ = 0;
   return !error_;
 }
 

@@ -208,6 +208,7 @@ class RecordFile {
   // tells a short/failed read from a clean end).
   bool Read(void* record);
   bool Write(const void* record);
+  // True when no further byte can be read (a read error sets Error()).
   bool AtEnd();
   bool Error() const { return error_ || out_.Failed(); }
   // Closes a file being read; a created file replaces the old one when every
@@ -215,14 +216,16 @@ class RecordFile {
   bool Close();
   // Drops a created file; the old file stays.
   void Discard() { out_.Discard(); }
-  bool IsOpen() const { return file_ != nullptr || out_.Active(); }
+  bool IsOpen() const { return fd_ >= 0 || out_.Active(); }
 
  private:
-  std::FILE* file_ = nullptr;
+  bool Fill();   // refills the read buffer; false at the end or on an error
+  int fd_ = -1;  // the file being read
   FileReplacement out_;
   std::size_t size_ = 0;
   bool error_ = false;
-  std::vector<char> buffer_;  // the stream's buffer while it is open
+  std::vector<char> buffer_;  // the read buffer while the file is open
+  std::size_t pos_ = 0, len_ = 0;
 };
 
 // DOS directory search.

@@ -1,5 +1,9 @@
 #include "common/project/project_files.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -49,19 +53,24 @@ void KeepWrittenSpelling(const std::string& path) {
 // Writes a copy of the file at source into the replacement begun for
 // backup. False when the copy could not be made whole.
 bool CopyInto(const std::string& source, FileReplacement& backup, const std::string& backupPath) {
-  std::FILE* in = OpenFileRead(source);
-  if (in == nullptr) return false;
+  struct stat st;
+  const int in = OpenFdRead(source, st);
+  if (in < 0) return false;
   bool ok = backup.Begin(backupPath);
-  std::vector<char> buffer(64 * 1024);
-  while (ok) {
-    const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
-    if (n > 0 && !backup.Write(buffer.data(), n)) ok = false;
-    if (n < buffer.size()) {
-      if (std::ferror(in)) ok = false;
-      break;
+  // The system copies where it can; otherwise the bytes pass through here.
+  if (ok && backup.CopyFrom(in)) {
+    ok = !backup.Failed();
+  } else {
+    std::vector<char> buffer(64 * 1024);
+    while (ok) {
+      const ssize_t n = read(in, buffer.data(), buffer.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n > 0 && !backup.Write(buffer.data(), static_cast<std::size_t>(n))) ok = false;
+      if (n < 0) ok = false;
+      if (n <= 0) break;
     }
   }
-  std::fclose(in);
+  close(in);
   return ok;
 }
 

@@ -481,6 +481,13 @@ TEST_F(FilesTest, RecordFileReadsWholeRecordsOnly) {
 
   EXPECT_FALSE(in.OpenRead(Path("R.DAT"), 0));
   EXPECT_FALSE(in.OpenRead(Path("fehlt.dat"), 4));
+
+  // A read that fails is no end of the file: the reading ends with an error.
+  std::filesystem::create_symlink("/proc/self/mem", Path("FEHLER.DAT"));
+  if (!in.OpenRead(Path("FEHLER.DAT"), 4)) GTEST_SKIP() << "no /proc/self/mem";
+  EXPECT_TRUE(in.AtEnd());
+  EXPECT_TRUE(in.Error());
+  EXPECT_FALSE(in.Close());
 }
 
 TEST(Wildcards, DosRules) {
