@@ -117,6 +117,13 @@ std::string RandomPart() {
   return out;
 }
 
+// Files without a name are given one through /proc/self/fd, which must be
+// there.
+bool AnonymousFilesLinkable() {
+  static const bool linkable = access("/proc/self/fd", X_OK) == 0;
+  return linkable;
+}
+
 bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = write(fd, data, size);
@@ -144,6 +151,7 @@ bool FileReplacement::BeginHostPath(const std::string& resolved) {
   Discard();
   failed_ = false;
   syncAlways_ = false;
+  anonymous_ = false;
   if (resolved.empty() || resolved.back() == '/') return false;
   // Links are followed to the file they name, whose state the last look
   // gives.
@@ -171,7 +179,19 @@ bool FileReplacement::BeginHostPath(const std::string& resolved) {
   std::string stem = NameOf(target_);
   if (stem.size() > kMaxStem) stem.resize(kMaxStem);
   const std::string dir = DirectoryOf(target_);
-  {
+  // A new file is written as a file without a name in the folder, which
+  // the system removes by itself should the program end before it is
+  // complete; Commit gives it its name. Where the folder's file system
+  // cannot make such files, a named scratch file is made, as for a file that
+  // is replaced.
+  if (!exists && AnonymousFilesLinkable()) {
+    fd_ = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      anonymous_ = true;
+      scratch_ = "/proc/self/fd/" + std::to_string(fd_);
+    }
+  }
+  if (!anonymous_) {
     EndingSignalsHeld held;
     for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
       scratch_ = dir + stem + "." + RandomPart() + kScratchExtension;
@@ -218,6 +238,7 @@ void FileReplacement::TakeOver(FileReplacement& other) {
   target_ = std::move(other.target_);
   scratch_ = std::move(other.scratch_);
   slot_ = other.slot_;
+  anonymous_ = other.anonymous_;
   replacing_ = other.replacing_;
   syncAlways_ = other.syncAlways_;
   oldDevice_ = other.oldDevice_;
@@ -348,8 +369,11 @@ void FileReplacement::FinishAll(std::span<FileReplacement* const> list, bool* ok
   for (std::size_t i = 0; i < list.size(); ++i) {
     FileReplacement* r = list[i];
     if (r->state_ != State::Writing) continue;
-    if (close(r->fd_) != 0) ok[i] = false;
-    r->fd_ = -1;
+    // A file without a name stays open until it has one.
+    if (!r->anonymous_) {
+      if (close(r->fd_) != 0) ok[i] = false;
+      r->fd_ = -1;
+    }
     r->buffer_ = {};
     r->used_ = 0;
     if (ok[i]) {
@@ -366,13 +390,32 @@ bool FileReplacement::Commit() {
   bool ok;
   {
     EndingSignalsHeld held;
-    ok = std::rename(scratch_.c_str(), target_.c_str()) == 0;
-    if (ok) Unregister(slot_);
+    ok = PutInPlace();
   }
   if (!ok) RemoveScratch();
   state_ = State::Idle;
   InvalidateNameCache(target_);
   return ok;
+}
+
+// With the ending signals held: the rename of the scratch file over the
+// file, or the name given to a file without one (which fails when a file
+// of that name has come meanwhile: nothing is replaced that was not there
+// at Begin). The file is closed then; should that fail, the new name goes
+// again.
+bool FileReplacement::PutInPlace() {
+  if (!anonymous_) {
+    if (std::rename(scratch_.c_str(), target_.c_str()) != 0) return false;
+    Unregister(slot_);
+    return true;
+  }
+  if (linkat(AT_FDCWD, scratch_.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    return false;
+  }
+  const bool closed = close(fd_) == 0;
+  fd_ = -1;
+  if (!closed) unlink(target_.c_str());
+  return closed;
 }
 
 void FileReplacement::Discard() {
@@ -385,6 +428,13 @@ void FileReplacement::Discard() {
 }
 
 void FileReplacement::RemoveScratch() {
+  if (anonymous_) {
+    // Gone with its descriptor.
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    state_ = State::Idle;
+    return;
+  }
   {
     EndingSignalsHeld held;
     if (slot_ >= 0) unlink(scratch_.c_str());
@@ -415,12 +465,10 @@ std::size_t FileReplacement::RenameAll(std::span<FileReplacement* const> list, b
   {
     EndingSignalsHeld held;
     for (FileReplacement* r : list) {
-      if (r->state_ != State::Finished ||
-          std::rename(r->scratch_.c_str(), r->target_.c_str()) != 0) {
+      if (r->state_ != State::Finished || !r->PutInPlace()) {
         if (stopAtFailure) break;
         continue;
       }
-      Unregister(r->slot_);
       r->state_ = State::Idle;
       ++renamed;
     }

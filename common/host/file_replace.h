@@ -4,8 +4,15 @@
 // new and exclusively under a fresh name (an existing name, a symbolic link
 // included, is never opened or reused). Every write, the flush, the sync (of
 // contents that replace an existing file) and the close are checked; only
-// then does one rename put the scratch file in the file's place. Until that rename the old file
-// stays whole, and on every failure the scratch file is removed again.
+// then does one rename put the scratch file in the file's place. Until that
+// rename the old file stays whole, and on every failure the scratch file is
+// removed again.
+//
+// - A file new by its name is written, where the file system can, as a file
+//   without a name in the folder (O_TMPFILE) that gets its name when it is
+//   complete: nothing is left of it should the program end before, however
+//   it ends. A file of that name that comes meanwhile is not replaced (the
+//   commit fails). Its ScratchPath is then a path under /proc/self/fd.
 //
 // - A symbolic link is followed: the file it names is replaced and the link
 //   stays a link.
@@ -93,6 +100,7 @@ class FileReplacement {
   bool FlushBuffer();
   void RemoveScratch();
   bool NeedsSync() const;
+  bool PutInPlace();
   bool SyncAlone();
   // Moves other's replacement into this one; other is idle then.
   void TakeOver(FileReplacement& other);
@@ -106,6 +114,7 @@ class FileReplacement {
   std::string target_;
   std::string scratch_;
   int slot_ = -1;           // registry slot of the scratch path
+  bool anonymous_ = false;  // a new file written without a name (O_TMPFILE)
   bool replacing_ = false;  // a file of the name existed at Begin
   bool syncAlways_ = false;
   dev_t oldDevice_ = 0;

@@ -259,6 +259,33 @@ TEST_F(FileReplaceTest, BatchReplacesInOrderUpToTheFirstFailure) {
   EXPECT_EQ(RegisteredScratchFiles(), 0u);
 }
 
+// A new file has no name in the folder until it is complete: nothing is
+// left should the program end before, and a file of the name that comes
+// meanwhile is not replaced.
+TEST_F(FileReplaceTest, NewFileGetsItsNameOnlyWhenComplete) {
+  FileReplacement r;
+  ASSERT_TRUE(r.Begin(Path("neu.txt")));
+  r.Write("eins");
+  EXPECT_EQ(Listing(), Names{});
+  EXPECT_EQ(RegisteredScratchFiles(), 0u);
+  ASSERT_TRUE(r.Finish());
+  std::ifstream early(r.ScratchPath(), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(early), {}), "eins");
+  ASSERT_TRUE(r.Commit());
+  EXPECT_EQ(Get("neu.txt"), "eins");
+
+  FileReplacement late, dropped;
+  ASSERT_TRUE(late.Begin(Path("zwei.txt")));
+  late.Write("zwei");
+  Put("zwei.txt", "fremd");
+  EXPECT_FALSE(late.Commit());
+  EXPECT_EQ(Get("zwei.txt"), "fremd");
+  ASSERT_TRUE(dropped.Begin(Path("drei.txt")));
+  dropped.Write("drei");
+  dropped.Discard();
+  EXPECT_EQ(Listing(), (Names{"neu.txt", "zwei.txt"}));
+}
+
 TEST_F(FileReplaceTest, ScratchFilesCanBeRemovedFromASignalHandler) {
   Put("kap.txt", "alt");
   FileReplacement r;
