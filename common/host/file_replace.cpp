@@ -148,10 +148,40 @@ bool FileReplacement::Begin(std::string_view path) {
 }
 
 bool FileReplacement::BeginHostPath(const std::string& resolved) {
+  return BeginWith(resolved, nullptr);
+}
+
+// The new contents of path are those of source, a host path, where source is
+// one regular file of one name in the same folder as path's file: that file
+// itself then becomes the new file (a second name for it, made in its folder
+// once its contents are synced to the disk), rather than a copy. False,
+// with nothing begun, where it is none such; then the caller copies.
+bool FileReplacement::BeginLinked(const std::string& source, std::string_view path) {
+  struct stat st {};
+  const std::string resolved = ResolvePath(path);
+  if (source.empty() || lstat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      st.st_nlink != 1 || DirectoryOf(source) != DirectoryOf(FollowLinks(resolved))) {
+    return false;
+  }
+  // The file to share must be on the disk as the copy would have been.
+  if (syncToDisk) {
+    const int fd = open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat opened {};
+    const bool synced = fd >= 0 && fstat(fd, &opened) == 0 && opened.st_ino == st.st_ino &&
+                        opened.st_dev == st.st_dev &&
+                        (fsync(fd) == 0 || errno == EINVAL || errno == ENOSYS || errno == ENOTSUP);
+    if (fd >= 0) close(fd);
+    if (!synced) return false;
+  }
+  return BeginWith(resolved, &source);
+}
+
+bool FileReplacement::BeginWith(const std::string& resolved, const std::string* linkOf) {
   Discard();
   failed_ = false;
   syncAlways_ = false;
   anonymous_ = false;
+  linked_ = false;
   if (resolved.empty() || resolved.back() == '/') return false;
   // Links are followed to the file they name, whose state the last look
   // gives.
@@ -184,7 +214,7 @@ bool FileReplacement::BeginHostPath(const std::string& resolved) {
   // complete; Commit gives it its name. Where the folder's file system
   // cannot make such files, a named scratch file is made, as for a file that
   // is replaced.
-  if (!exists && AnonymousFilesLinkable()) {
+  if (!exists && linkOf == nullptr && AnonymousFilesLinkable()) {
     fd_ = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
       anonymous_ = true;
@@ -193,7 +223,13 @@ bool FileReplacement::BeginHostPath(const std::string& resolved) {
   }
   if (!anonymous_) {
     EndingSignalsHeld held;
-    for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
+    for (int attempt = 0; linkOf != nullptr && attempt < kNameAttempts && !linked_; ++attempt) {
+      scratch_ = dir + stem + "." + RandomPart() + kScratchExtension;
+      linked_ = link(linkOf->c_str(), scratch_.c_str()) == 0;
+      if (!linked_ && errno != EEXIST) return false;
+    }
+    if (linkOf != nullptr && !linked_) return false;
+    for (int attempt = 0; !linked_ && attempt < kNameAttempts && fd_ < 0; ++attempt) {
       scratch_ = dir + stem + "." + RandomPart() + kScratchExtension;
       // A new file gets 0666 less the umask at once; one that replaces a
       // file is kept private until it has the old file's bits.
@@ -201,14 +237,19 @@ bool FileReplacement::BeginHostPath(const std::string& resolved) {
                  exists ? 0600 : 0666);
       if (fd_ < 0 && errno != EEXIST) break;
     }
-    if (fd_ < 0) return false;
+    if (fd_ < 0 && !linked_) return false;
     slot_ = Register(scratch_);
     if (slot_ < 0) {
-      close(fd_);
+      if (fd_ >= 0) close(fd_);
       fd_ = -1;
       unlink(scratch_.c_str());
       return false;
     }
+  }
+  if (linked_) {
+    // Complete already: nothing is written to it, and it keeps its bits.
+    state_ = State::Finished;
+    return true;
   }
   // (The folder's names are not forgotten for the scratch file: no one
   // looks its fresh name up, and the rename or removal that ends it does.)
@@ -239,6 +280,7 @@ void FileReplacement::TakeOver(FileReplacement& other) {
   scratch_ = std::move(other.scratch_);
   slot_ = other.slot_;
   anonymous_ = other.anonymous_;
+  linked_ = other.linked_;
   replacing_ = other.replacing_;
   syncAlways_ = other.syncAlways_;
   oldDevice_ = other.oldDevice_;

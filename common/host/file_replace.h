@@ -55,6 +55,11 @@ class FileReplacement {
   // The same for a path that is the host's already (no "\" and no case to
   // resolve), as a program that keeps its own listing of a folder gives.
   bool BeginHostPath(const std::string& hostPath);
+  // Starts replacing path by the file source (a host path) itself, where
+  // source is a regular file with no other name in the same folder, synced
+  // to the disk first; the replacement is then finished already. False,
+  // with nothing begun, otherwise (the caller copies source instead).
+  bool BeginLinked(const std::string& source, std::string_view path);
   // Begun, and neither committed nor discarded.
   bool Active() const { return state_ != State::Idle; }
   // The file being replaced is this one (a copy onto its own source).
@@ -99,6 +104,7 @@ class FileReplacement {
   enum class State { Idle, Writing, Finished };
   bool FlushBuffer();
   void RemoveScratch();
+  bool BeginWith(const std::string& resolved, const std::string* linkOf);
   bool NeedsSync() const;
   bool PutInPlace();
   bool SyncAlone();
@@ -115,6 +121,7 @@ class FileReplacement {
   std::string scratch_;
   int slot_ = -1;           // registry slot of the scratch path
   bool anonymous_ = false;  // a new file written without a name (O_TMPFILE)
+  bool linked_ = false;     // the scratch name is a second name of a file
   bool replacing_ = false;  // a file of the name existed at Begin
   bool syncAlways_ = false;
   dev_t oldDevice_ = 0;

@@ -53,6 +53,9 @@ void KeepWrittenSpelling(const std::string& path) {
 // Writes a copy of the file at source into the replacement begun for
 // backup. False when the copy could not be made whole.
 bool CopyInto(const std::string& source, FileReplacement& backup, const std::string& backupPath) {
+  // The file found on disk becomes the backup itself where it can: its new
+  // contents go to a new file anyway.
+  if (backup.BeginLinked(ResolvePath(source), backupPath)) return true;
   struct stat st;
   const int in = OpenFdRead(source, st);
   if (in < 0) return false;

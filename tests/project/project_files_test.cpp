@@ -144,6 +144,16 @@ TEST_F(ProjectFilesTest, SavingTwiceKeepsTheFirstAsBackup) {
   EXPECT_EQ(Read("PROJEKT.TRB"), tre1);
   EXPECT_EQ(Read("PROJEKT.TIB"), tin1);
   EXPECT_EQ(Read("PROJEKT.TIN"), Levels({1, 1, 2, 2, 1}));
+
+  // A project file with a second name is copied into its backup: the other
+  // name stays a file of its own.
+  const std::string tre2 = Read("PROJEKT.TRE");
+  fs::create_hard_link(dir + "PROJEKT.TRE", dir + "ZWEITER.NAM");
+  Add(ProjectTree->root, true, "Nachwort");
+  Save(false);
+  EXPECT_EQ(Read("PROJEKT.TRB"), tre2);
+  EXPECT_EQ(Read("ZWEITER.NAM"), tre2);
+  EXPECT_EQ(fs::hard_link_count(dir + "PROJEKT.TRB"), 1u);
 }
 
 // Files are saved under upper-case names, as DOS keeps them: a project found
