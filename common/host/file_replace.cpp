@@ -430,7 +430,9 @@ void FileReplacement::FinishAll(std::span<FileReplacement* const> list, bool* ok
 bool FileReplacement::Commit() {
   if (!Finish()) return false;
   bool ok;
-  {
+  if (anonymous_) {
+    ok = PutInPlace();  // no scratch name to keep track of
+  } else {
     EndingSignalsHeld held;
     ok = PutInPlace();
   }
@@ -440,8 +442,8 @@ bool FileReplacement::Commit() {
   return ok;
 }
 
-// With the ending signals held: the rename of the scratch file over the
-// file, or the name given to a file without one (which fails when a file
+// The rename of the scratch file over the file (with the ending signals
+// held), or the name given to a file without one (which fails when a file
 // of that name has come meanwhile: nothing is replaced that was not there
 // at Begin). The file is closed then; should that fail, the new name goes
 // again.
