@@ -4,6 +4,7 @@
 // really started).
 #include <string>
 
+#include "common/host/cp437.h"
 #include "fuzz/fuzz_support.h"
 #include "zweig/topic_files.h"
 
@@ -30,8 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       fuzz::Check(ran, "an entry's extension finds no program");
       for (int j = 0; j < EditorTable.count; ++j) {
         if (EditorTable.entries[static_cast<std::size_t>(j)].extension == e.extension) {
-          fuzz::Check(started == EditorTable.entries[static_cast<std::size_t>(j)].command,
-                      "another program ran");
+          // The program goes out under its host name (UTF-8).
+          fuzz::Check(
+              started == Cp437ToHostName(EditorTable.entries[static_cast<std::size_t>(j)].command),
+              "another program ran");
           break;
         }
       }
