@@ -154,6 +154,11 @@ inline std::vector<std::string_view> SplitChunks(const uint8_t* data, std::size_
   return chunks;
 }
 
+// Chunk i of SplitChunks, empty when the input ended before it.
+inline std::string_view ChunkAt(const std::vector<std::string_view>& chunks, std::size_t i) {
+  return i < chunks.size() ? chunks[i] : std::string_view();
+}
+
 inline bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==

@@ -13,9 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::StartSession();
   const auto chunks = fuzz::SplitChunks(data, size, 16);
-  auto chunk = [&chunks](std::size_t i) {
-    return i < chunks.size() ? chunks[i] : std::string_view();
-  };
+  auto chunk = [&chunks](std::size_t i) { return fuzz::ChunkAt(chunks, i); };
   if (!chunk(0).empty()) {
     fuzz::WriteFile(kOptionsFileName, chunk(0));
     LoadOptions();
@@ -28,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       chunk(2), texts, {"P.TIN", "P.TRE", "P.PRT", "P.CHP", kOptionsFileName});
   // The linked texts are found in the project directory.
   Options.globalPath.clear();
-  Options.projectName.assign(1, 'P');  // one character: a plain assignment trips GCC 12's -Wrestrict
+  Options.projectName.assign(1,
+                             'P');  // one character: a plain assignment trips GCC 12's -Wrestrict
 
   NewProjectTree(Options.projectName, "P");
   if (ProjectTree != nullptr) {

@@ -42,8 +42,8 @@ std::vector<std::pair<int, std::string>> Topics(TreeStore tree) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::StartSession();
   const auto chunks = fuzz::SplitChunks(data, size, 3);
-  const std::string tin(chunks.size() > 0 ? chunks[0] : std::string_view());
-  const std::string tre(chunks.size() > 1 ? chunks[1] : std::string_view());
+  const std::string tin(fuzz::ChunkAt(chunks, 0));
+  const std::string tre(fuzz::ChunkAt(chunks, 1));
   fuzz::WriteFile("P.TIN", tin);
   fuzz::WriteFile("P.TRE", tre);
   if (chunks.size() > 2 && chunks[2].size() >= 2) {

@@ -24,9 +24,7 @@ bool SameScan(const zwcheck::TextScan& a, const zwcheck::TextScan& b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::StartSession();
   const auto chunks = fuzz::SplitChunks(data, size, 16);
-  auto chunk = [&chunks](std::size_t i) {
-    return i < chunks.size() ? chunks[i] : std::string_view();
-  };
+  auto chunk = [&chunks](std::size_t i) { return fuzz::ChunkAt(chunks, i); };
   fuzz::WriteFile("P.TIN", chunk(0));
   fuzz::WriteFile("P.TRE", chunk(1));
   const std::vector<std::string_view> texts(
