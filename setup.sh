@@ -22,6 +22,7 @@ command -v iconv >/dev/null || need+=(libc-bin)
 [ -f /usr/include/cmark.h ] || need+=(libcmark-dev)
 command -v cmark >/dev/null || need+=(cmark)
 [ -f /usr/include/pugixml.hpp ] || need+=(libpugixml-dev)
+[ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
 command -v xmllint >/dev/null || need+=(libxml2-utils)
 command -v man >/dev/null || need+=(man-db)
 # The fuzz programs need clang with its libFuzzer runtime.

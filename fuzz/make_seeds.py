@@ -5,6 +5,7 @@ once made a target fail are kept beside them under names of their own
 (crash-*); this script leaves those alone. Run from anywhere."""
 import os
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLES = os.path.join(HERE, '..', 'examples')
@@ -57,6 +58,28 @@ def project_texts(tre):
         if name and name not in names:
             names.append(name)
     return [example(n) for n in names]
+
+
+def payload_entry(path, data, link=False, mode=0o644):
+    """One entry of an unpacking program's payload, checksums included."""
+    head = b'ZWE2' + struct.pack('<IIBQI', len(path), mode, 1 if link else 0, len(data),
+                                 zlib.crc32(data))
+    return head + struct.pack('<I', zlib.crc32(head + path)) + path + data
+
+
+def payload_program(*entries):
+    """A program file: a few bytes, the entries and the trailer."""
+    program = b'\x7fELF'
+    return (program + b''.join(entries) +
+            struct.pack('<QQ', len(program), len(entries)) + b'ZWPAKET2')
+
+
+def unpack_entries(control, *entries):
+    """The unpack target's built form: control chunk, then path and data per entry."""
+    parts = [control]
+    for path, data, flags in entries:
+        parts += [bytes([flags]) + path, data]
+    return b'\x01' + chunks(*parts)
 
 
 def write(target, name, data):
@@ -145,6 +168,24 @@ def main():
                               b'<outline text="Eins" _note="Zeile&#10;zweite">\n'
                               b'<outline text="Eins &amp; mehr"/></outline>\n'
                               b'<outline text="Zwei&#13;&#10;Zeilen" _note=""/>\n</body></opml>\n')
+
+    no_flip = struct.pack('<IBB', 0, 0, 0)
+    write('unpack_payload', 'raw', b'\x00' + payload_program(
+        payload_entry(b'projekte/IMKEREI.TRE', tre[:185]),
+        payload_entry(b'programme/man/man1/zweig.1', b'.TH ZWEIG 1\n'),
+        payload_entry(b'programme/zwexport', b'toola', link=True, mode=0o777)))
+    write('unpack_payload', 'parts', unpack_entries(
+        no_flip, (b'projekte/VORWORT.TXT', example('VORWORT.TXT')[:200], 0),
+        (b'programme/man/man1/zweig.1', b'.TH ZWEIG 1\n', 0x3e), (b'programme/zwexport', b'toola', 1)))
+    # A byte of A.TXT's data (header 29, path 10, data from 39).
+    write('unpack_payload', 'flipped-data', unpack_entries(
+        struct.pack('<IBB', 41, 1, 0), (b'sub/A.TXT', b'Hallo', 0), (b'B.TXT', b'Welt', 0)))
+    write('unpack_payload', 'planted-link', unpack_entries(
+        struct.pack('<IBB', 0, 0, 1), (b'man/man1/zweig.1', b'.TH\n', 0), (b'x', b'y', 0)))
+    write('unpack_payload', 'link-out', unpack_entries(
+        no_flip, (b'a', b'/outside', 1), (b'a/f', b'escaped', 0)))
+    write('unpack_payload', 'through-own-link', unpack_entries(
+        no_flip, (b'sub/keep', b'1', 0), (b'a', b'sub', 1), (b'a/f', b'2', 0)))
 
 
 if __name__ == '__main__':

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -11,11 +13,25 @@ namespace package {
 
 namespace {
 
-constexpr char kEntryMagic[4] = {'Z', 'W', 'E', '1'};
-constexpr char kTrailerMagic[8] = {'Z', 'W', 'P', 'A', 'K', 'E', 'T', '1'};
+constexpr char kEntryMagic[4] = {'Z', 'W', 'E', '2'};
+constexpr char kTrailerMagic[8] = {'Z', 'W', 'P', 'A', 'K', 'E', 'T', '2'};
 constexpr std::size_t kTrailerSize = 24;
-constexpr std::size_t kEntryHeaderSize = 4 + 4 + 4 + 1 + 8;
+// The header up to the data's checksum, and the whole header.
+constexpr std::size_t kHeaderCheckedSize = 4 + 4 + 4 + 1 + 8 + 4;
+constexpr std::size_t kEntryHeaderSize = kHeaderCheckedSize + 4;
 constexpr uint32_t kMaxPathLength = 4096;
+
+// CRC-32 of the bytes, continuing from crc (0 to start).
+uint32_t Crc(uint32_t crc, const char* bytes, std::size_t length) {
+  uLong value = crc;
+  while (length > 0) {
+    const uInt piece = static_cast<uInt>(std::min<std::size_t>(length, 1u << 30));
+    value = crc32(value, reinterpret_cast<const Bytef*>(bytes), piece);
+    bytes += piece;
+    length -= piece;
+  }
+  return static_cast<uint32_t>(value);
+}
 
 void PutNumber(std::string& out, uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -76,11 +92,16 @@ bool AppendPayload(const std::string& path, const std::vector<PayloadEntry>& ent
   const uint64_t start = ok ? static_cast<uint64_t>(st.st_size) : 0;
   std::string bytes;
   for (const PayloadEntry& entry : entries) {
+    const std::size_t header = bytes.size();
     bytes.append(kEntryMagic, sizeof kEntryMagic);
     PutNumber(bytes, entry.path.size(), 4);
     PutNumber(bytes, entry.mode, 4);
     PutNumber(bytes, entry.link ? 1 : 0, 1);
     PutNumber(bytes, entry.data.size(), 8);
+    PutNumber(bytes, Crc(0, entry.data.data(), entry.data.size()), 4);
+    const uint32_t headerCrc = Crc(Crc(0, bytes.data() + header, kHeaderCheckedSize),
+                                   entry.path.data(), entry.path.size());
+    PutNumber(bytes, headerCrc, 4);
     bytes += entry.path;
     bytes += entry.data;
   }
@@ -136,10 +157,13 @@ PayloadStatus ReadPayload(const std::string& path, std::vector<PayloadEntry>& en
     const uint32_t mode = static_cast<uint32_t>(GetNumber(header + 8, 4));
     const uint64_t kind = GetNumber(header + 12, 1);
     const uint64_t dataLength = GetNumber(header + 13, 8);
+    const uint32_t dataCrc = static_cast<uint32_t>(GetNumber(header + 21, 4));
+    const uint32_t headerCrc = static_cast<uint32_t>(GetNumber(header + 25, 4));
     pos += kEntryHeaderSize;
     const uint64_t left = bytes.size() - pos;
     if (pathLength > kMaxPathLength || kind > 1 || pathLength > left ||
-        dataLength > left - pathLength) {
+        dataLength > left - pathLength ||
+        Crc(Crc(0, header, kHeaderCheckedSize), bytes.data() + pos, pathLength) != headerCrc) {
       entries.clear();
       return PayloadStatus::Damaged;
     }
@@ -148,6 +172,7 @@ PayloadStatus ReadPayload(const std::string& path, std::vector<PayloadEntry>& en
     entry.mode = mode & 0777;
     entry.link = kind == 1;
     entry.data = bytes.substr(pos + pathLength, dataLength);
+    entry.intact = Crc(0, entry.data.data(), entry.data.size()) == dataCrc;
     pos += pathLength + dataLength;
     if (!IsPlainRelativePath(entry.path)) {
       entries.clear();

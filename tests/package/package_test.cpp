@@ -289,4 +289,56 @@ TEST_F(PackageTest, ToolbUnpacksExampleManualPagesAndNamesAndNeverOverwrites) {
   EXPECT_TRUE(fs::exists(prog2 / "pro.pfade"));
 }
 
+// A byte of the payload changed after the package was built: the data of
+// a file (the last one's last byte) or an entry's header (the first one's
+// path length). Nothing is unpacked, and the program says so and ends with 1.
+TEST_F(PackageTest, DamagedDokuUnpacksNothing) {
+  const std::string original = Read(kPackage / "doku");
+  ASSERT_GT(original.size(), 24u);
+  const std::size_t trailer = original.size() - 24;
+  std::size_t first = 0;
+  for (int i = 7; i >= 0; --i) {
+    first = (first << 8) | static_cast<unsigned char>(original[trailer + i]);
+  }
+  struct Case {
+    std::size_t at;
+    const char* says;
+  };
+  const Case cases[] = {{trailer - 1,
+                         "Besch\x84"
+                         "digt: "},
+                        {first + 4,
+                         "Fehler: Dieses Programm ist besch\x84"
+                         "digt"}};
+  for (const Case& c : cases) {
+    std::string damaged = original;
+    damaged[c.at] = static_cast<char>(damaged[c.at] ^ 0x20);
+    const fs::path program = scratch.Path() / "doku";
+    fs::remove(program);
+    std::ofstream(program, std::ios::binary) << damaged;
+    fs::permissions(program, fs::perms::owner_all);
+    const Ran run = RunIn(scratch.Path(), ShellQuote(program.string()) + " DOKU");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    EXPECT_TRUE(!fs::exists(scratch.Path() / "DOKU") || fs::is_empty(scratch.Path() / "DOKU"))
+        << c.says;
+  }
+}
+
+// The build tool gives an unpacking program no link that the unpacking
+// would refuse.
+TEST_F(PackageTest, BundleRefusesALinkLeadingOutOfItsFolder) {
+  const fs::path folder = scratch.Path() / "files", program = scratch.Path() / "prog";
+  fs::create_directories(folder);
+  std::ofstream(folder / "file") << "1";
+  fs::create_symlink("../outside", folder / "link");
+  std::ofstream(program) << "program";
+  const Ran run =
+      RunIn(scratch.Path(), ShellQuote(ZW_BIN_DIR "/zwpackage") + " bundle " +
+                                ShellQuote(program.string()) + " " + ShellQuote(folder.string()));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("leads out of its folder"), std::string::npos) << run.output;
+  EXPECT_EQ(Read(program), "program");
+}
+
 }  // namespace

@@ -156,6 +156,103 @@ TEST_F(PayloadTest, AFailedWriteRemovesWhatThePartHadWritten) {
   EXPECT_EQ(lines.back(), "Nichts ausgepackt nach " + target.string() + ".");
 }
 
+// Every byte of the payload flipped in turn: either the payload is not
+// taken at all, or exactly the entry whose data holds the byte is marked
+// damaged. A part with a damaged file is not written; the others are.
+TEST_F(PayloadTest, NoFlippedByteGoesUnnoticed) {
+  const std::string whole = Read(Program(SampleEntries()));
+  std::vector<PayloadEntry> read;
+  for (std::size_t at = kProgram.size(); at < whole.size(); ++at) {
+    for (const char mask : {'\x01', '\x80'}) {
+      std::string flipped = whole;
+      flipped[at] = static_cast<char>(flipped[at] ^ mask);
+      Write(scratch.Path() / "flipped", flipped);
+      const PayloadStatus status =
+          package::ReadPayload((scratch.Path() / "flipped").string(), read);
+      if (status != PayloadStatus::Ok) {
+        EXPECT_TRUE(status == PayloadStatus::Damaged || status == PayloadStatus::Missing) << at;
+        continue;
+      }
+      ASSERT_EQ(read.size(), SampleEntries().size()) << at;
+      int damaged = 0;
+      for (const PayloadEntry& entry : read) damaged += entry.intact ? 0 : 1;
+      EXPECT_EQ(damaged, 1) << "byte " << at;
+    }
+  }
+
+  // A byte of IMKEREI.TRE's data: the example's part is refused, the
+  // program folder's part is written.
+  std::string flipped = whole;
+  flipped[whole.find("record")] ^= 1;
+  Write(scratch.Path() / "prog", flipped);
+  ASSERT_EQ(package::ReadPayload((scratch.Path() / "prog").string(), read), PayloadStatus::Ok);
+  const fs::path target = scratch.Path() / "t";
+  EXPECT_EQ(package::UnpackPart(read, "projekte", target.string(), report),
+            UnpackOutcome::Rejected);
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(lines, (std::vector<std::string>{"Besch\x84"
+                                             "digt: " +
+                                                 (target / "IMKEREI.TRE").string(),
+                                             "Nichts ausgepackt nach " + target.string() + "."}));
+  EXPECT_EQ(package::UnpackPart(read, "programme", target.string(), report),
+            UnpackOutcome::Written);
+}
+
+// A link the payload carries may name a file of its own folder or below
+// it; anything else (absolute, ".." or "." parts, empty) refuses the part.
+TEST_F(PayloadTest, LinksLeadingOutOfTheFolderAreRefused) {
+  const fs::path target = scratch.Path() / "t";
+  for (const char* leading :
+       {"/etc/passwd", "../x", "sub/../../x", "sub/..", ".", "./x", "", "a//b", "x/"}) {
+    lines.clear();
+    const std::vector<PayloadEntry> entries = {{"p/file", 0644, false, "1"},
+                                               {"p/sub/link", 0777, true, leading}};
+    EXPECT_EQ(package::UnpackPart(entries, "p", target.string(), report), UnpackOutcome::Rejected)
+        << leading;
+    EXPECT_FALSE(fs::exists(target)) << leading;
+    ASSERT_EQ(lines.size(), 2u) << leading;
+    EXPECT_EQ(lines[0],
+              "Verweis nach au\xE1"
+              "en: " +
+                  (target / "sub" / "link").string() + " -> " + leading);
+  }
+  const std::vector<PayloadEntry> inside = {{"p/sub/file", 0644, false, "1"},
+                                            {"p/down", 0777, true, "sub/file"}};
+  EXPECT_EQ(package::UnpackPart(inside, "p", target.string(), report), UnpackOutcome::Written);
+  EXPECT_EQ(Read(target / "down"), "1");
+}
+
+// Nothing is written through a link: not through one the part itself has
+// just made, not through one planted where the part needs a folder (in any
+// letter case, pointing to a folder or to nothing yet).
+TEST_F(PayloadTest, NothingIsWrittenThroughALink) {
+  const fs::path target = scratch.Path() / "t", outside = scratch.Path() / "outside";
+  fs::create_directories(target);
+  fs::create_directories(outside);
+  const std::vector<PayloadEntry> through = {
+      {"p/sub/keep", 0644, false, "1"}, {"p/a", 0777, true, "sub"}, {"p/a/f", 0644, false, "2"}};
+  EXPECT_EQ(package::UnpackPart(through, "p", target.string(), report), UnpackOutcome::Failed);
+  EXPECT_TRUE(fs::is_empty(target));
+
+  struct Planted {
+    const char* name;
+    fs::path to;
+  };
+  const Planted planted[] = {{"man", outside}, {"MAN", outside}, {"man", outside / "new"}};
+  for (const Planted& link : planted) {
+    lines.clear();
+    fs::create_symlink(link.to, target / link.name);
+    EXPECT_EQ(package::UnpackPart(SampleEntries(), "programme", target.string(), report),
+              UnpackOutcome::Refused)
+        << link.name;
+    EXPECT_TRUE(fs::is_empty(outside)) << link.name;
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Schon vorhanden: " + (target / link.name).string());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target / "zwexport")));
+    fs::remove(target / link.name);
+  }
+}
+
 TEST_F(PayloadTest, AbsoluteFolderIsCleanAndFoundInAnyCase) {
   fs::create_directories(scratch.Path() / "Proj" / "sub");
   const std::string base = fs::canonical(scratch.Path()).string();

@@ -35,9 +35,9 @@ int Run(const std::vector<std::string>& args) {
     return asked ? 0 : 2;
   }
   std::vector<package::PayloadEntry> entries;
-  if (package::ReadPayload("/proc/self/exe", entries) != package::PayloadStatus::Ok ||
-      entries.empty()) {
-    CrtWriteLn("Fehler: Dieses Programm enth\x84lt kein Handbuch zum Auspacken.");
+  if (!package::ReadOwnPayload(entries,
+                               "Fehler: Dieses Programm enth\x84lt kein Handbuch zum Auspacken.",
+                               [](const std::string& line) { CrtWriteLn(line); })) {
     return 1;
   }
   const std::string folder = args.empty() ? std::string(".") : args[0];

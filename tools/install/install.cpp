@@ -38,7 +38,8 @@ constexpr const char* kLegend = "<Return> <Down> <Up> <ESC> <2*ESC>";
 constexpr const char* kQuestion = " Soll mit der Installation begonnen werden (J/N)?";
 constexpr const char* kSucceeded = "Die Installation ist erfolgreich beendet worden";
 // A file that could not be copied (a full disk, a target that cannot be
-// written), and the end of an installation that lacks such a file.
+// written), and the end of an installation that lacks such a file or what
+// an unpacking program should have unpacked.
 constexpr const char* kCopyFailed = "  Fehler: Die Datei konnte nicht kopiert werden";
 constexpr const char* kIncomplete =
     "Die Installation ist nicht vollst\x84ndig durchgef\x81hrt worden";
@@ -247,13 +248,19 @@ InstallResult Install(const InstallPaths& paths) {
   setenv("ZWEIG_PROGRAMME", Absolute(paths.program).c_str(), 1);
   setenv("ZWEIG_BATCH", Absolute(paths.batch).c_str(), 1);
   setenv("ZWEIG_PROJEKTE", Absolute(paths.projects).c_str(), 1);
+  // An unpacking program ends with a status other than 0 when it left
+  // something out (a full disk, a file in the way); it has said what.
   Line("Extrahiere " + paths.projects + "/DOKU/doku");
-  result.started = RunIn(paths.projects + "/doku", docProgram).started;
+  const ProgramRun doc = RunIn(paths.projects + "/doku", docProgram);
+  result.started = doc.started;
+  result.unpacked = doc.started && doc.exitCode == 0;
   Line("Extrahiere " + paths.program + "/toolb");
-  if (!RunIn(paths.program, toolProgram).started) {
+  const ProgramRun tool = RunIn(paths.program, toolProgram);
+  if (!tool.started) {
     MessageBox(kRunFailed, kWindowAttr);
     result.started = false;
   }
+  if (!tool.started || tool.exitCode != 0) result.unpacked = false;
   return result;
 }
 
@@ -270,8 +277,8 @@ int RunInstall(const InstallPaths& defaults) {
     if (RunInstallForm(paths) == KeyEsc) break;
     if (Confirmed()) {
       const InstallResult result = Install(paths);
-      failed = !result.copied || !result.started;
-      Line(result.copied ? kSucceeded : kIncomplete);
+      failed = !result.Complete();
+      Line(failed ? kIncomplete : kSucceeded);
       break;
     }
   }

@@ -44,18 +44,22 @@ bool CopyFile(const std::string& source, const std::string& target);
 KeyCode RunInstallForm(InstallPaths& paths);
 // Directories, copies and the two unpacking programs, with progress lines;
 // a file that cannot be copied gets a line of its own. The result tells
-// whether every file was copied and whether both unpacking programs could
-// be started (only the second one says so when it cannot).
+// whether every file was copied, whether both unpacking programs could be
+// started (only the second one says so when it cannot) and whether both
+// ended with status 0, having unpacked everything.
 struct InstallResult {
   bool copied = true;
   bool started = true;
+  bool unpacked = true;
+  bool Complete() const { return copied && started && unpacked; }
 };
 InstallResult Install(const InstallPaths& paths);
 
 // The whole program, starting from the given paths. Returns the exit code:
 // 0 (also when the form is left with Esc), or kExitFailed when memory ran
-// short, a file could not be copied or an unpacking program could not be
-// started.
+// short, a file could not be copied, or an unpacking program could not be
+// started or ended with another status than 0. An installation that is not
+// complete ends with its own line instead of the success message.
 int RunInstall(const InstallPaths& defaults);
 
 // Every line the installer has written, in order, so that they can be shown

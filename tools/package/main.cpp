@@ -7,7 +7,9 @@
 //       project to open at the first start
 //   zwpackage bundle PROGRAM FOLDER
 //       appends every file and symbolic link below FOLDER (paths relative
-//       to it) to PROGRAM, for the unpacking programs doku and toolb
+//       to it, each with its checksum) to PROGRAM, for the unpacking
+//       programs doku and toolb; a link must name a file of its own folder
+//       or below it
 //   zwpackage wrap FOLDER WIDTH
 //       breaks the lines of the text files in FOLDER (*.TXT) that are
 //       longer than WIDTH at a blank, the continuation indented like the
@@ -82,6 +84,13 @@ int Bundle(const std::string& program, const std::string& folder) {
     if (fs::is_symlink(fs::symlink_status(path))) {
       entry.link = true;
       entry.data = fs::read_symlink(path).string();
+      // The unpacking programs refuse a link that leads anywhere but into
+      // its own folder or below it.
+      if (!package::IsPlainRelativePath(entry.data)) {
+        std::fprintf(stderr, "zwpackage: the link %s leads out of its folder (%s)\n", path.c_str(),
+                     entry.data.c_str());
+        return 1;
+      }
     } else {
       struct stat st;
       if (stat(path.c_str(), &st) != 0 || !ReadWhole(path, entry.data)) {

@@ -76,9 +76,8 @@ int Run(const std::vector<std::string>& args) {
     return asked ? 0 : 2;
   }
   std::vector<package::PayloadEntry> entries;
-  if (package::ReadPayload("/proc/self/exe", entries) != package::PayloadStatus::Ok ||
-      entries.empty()) {
-    CrtWriteLn("Fehler: Dieses Programm enth\x84lt keine Dateien zum Auspacken.");
+  if (!package::ReadOwnPayload(
+          entries, "Fehler: Dieses Programm enth\x84lt keine Dateien zum Auspacken.", Report)) {
     return 1;
   }
   const std::string programs = package::AbsoluteFolder(".");

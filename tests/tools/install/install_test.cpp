@@ -79,6 +79,9 @@ class InstallTest : public ::testing::Test {
                           Env("ZWEIG_PROJEKTE")});
           ProgramRun result;
           result.started = !(toolbFails && program.find("toolb") != std::string::npos);
+          if (!failing.empty() && program.find(failing) != std::string::npos) {
+            result.exitCode = failingStatus;
+          }
           return result;
         });
     steps.Install();
@@ -96,6 +99,8 @@ class InstallTest : public ::testing::Test {
   IdleSteps steps;
   std::vector<ProgramCall> runs;
   bool toolbFails = false;
+  std::string failing;  // the unpacking program that ends with failingStatus
+  int failingStatus = 0;
 };
 
 const std::string kEsc = "\x1b";
@@ -253,10 +258,48 @@ TEST_F(InstallTest, UnstartableUnpackerGivesTheMessageAndInstallationEnds) {
         EXPECT_EQ(PeekAttr(11, 13), 0x70);
       },
       " ");
-  EXPECT_EQ(install::RunInstall(paths), 1);  // the messages as they are, the status tells
+  EXPECT_EQ(install::RunInstall(paths), 1);
   ASSERT_FALSE(Lines().empty());
-  EXPECT_EQ(Lines().back(), "Die Installation ist erfolgreich beendet worden");
+  EXPECT_EQ(Lines().back(), "Die Installation ist nicht vollst\x84ndig durchgef\x81hrt worden");
   EXPECT_FALSE(ScreenShows("geklappt"));
+}
+
+// An unpacking program that ends with another status than 0 has left
+// something out (a full disk, a file in the way): the installation is not
+// complete, whichever of the two it was, and the other one still runs.
+TEST_F(InstallTest, UnpackerEndingWithAFailureLeavesTheInstallationIncomplete) {
+  const std::pair<const char*, int> cases[] = {{"doku", 1}, {"toolb", 1}, {"toolb", 128 + 9}};
+  for (const auto& [program, status] : cases) {
+    install::ResetInstall();
+    runs.clear();
+    failing = program;
+    failingStatus = status;
+    steps.Add(nullptr, "\r");
+    steps.Add(nullptr, "j");
+    EXPECT_EQ(install::RunInstall(paths), 1) << program;
+    EXPECT_EQ(runs.size(), 2u) << program;
+    ASSERT_FALSE(Lines().empty());
+    EXPECT_EQ(Lines().back(), "Die Installation ist nicht vollst\x84ndig durchgef\x81hrt worden")
+        << program;
+    EXPECT_FALSE(ScreenShows("erfolgreich")) << program;
+    EXPECT_FALSE(ScreenShows("geklappt")) << program;
+  }
+}
+
+// The same with programs that really run: the package's doku and toolb are
+// shell scripts here, and doku fails.
+TEST_F(InstallTest, RealUnpackerStatusIsSeen) {
+  SetProgramRunnerForTests(nullptr);
+  std::ofstream(root / "pkg" / "doku") << "#!/bin/sh\necho Nichts ausgepackt\nexit 1\n";
+  std::ofstream(root / "pkg" / "toolb") << "#!/bin/sh\necho ausgepackt >unpacked\nexit 0\n";
+  for (const char* name : {"doku", "toolb"}) {
+    fs::permissions(root / "pkg" / name, fs::perms::owner_all, fs::perm_options::add);
+  }
+  steps.Add(nullptr, "\r");
+  steps.Add(nullptr, "j");
+  EXPECT_EQ(install::RunInstall(paths), 1);
+  EXPECT_EQ(Read(root / "prog" / "unpacked"), "ausgepackt\n");  // toolb ran in its folder
+  EXPECT_EQ(Lines().back(), "Die Installation ist nicht vollst\x84ndig durchgef\x81hrt worden");
 }
 
 TEST_F(InstallTest, MissingSourcesAndCopiesOntoThemselvesLeaveFilesAlone) {
@@ -296,10 +339,9 @@ TEST_F(InstallTest, FullDiskReportsTheFilesAndKeepsTheEarlierOnes) {
     if (lines[i] == "  Fehler: Die Datei konnte nicht kopiert werden")
       failed.push_back(lines[i - 1]);
   }
-  EXPECT_EQ(failed,
-            (std::vector<std::string>{
-                "Kopiere " + paths.source + "/zweig nach " + paths.program + "/zweig",
-                "Kopiere " + paths.source + "/zwword nach " + paths.program + "/zwword"}));
+  EXPECT_EQ(failed, (std::vector<std::string>{
+                        "Kopiere " + paths.source + "/zweig nach " + paths.program + "/zweig",
+                        "Kopiere " + paths.source + "/zwword nach " + paths.program + "/zwword"}));
   EXPECT_EQ(lines.back(), "Die Installation ist nicht vollst\x84ndig durchgef\x81hrt worden");
   EXPECT_FALSE(ScreenShows("erfolgreich"));
   EXPECT_EQ(Read(root / "prog" / "zweig"), "alt");
