@@ -295,6 +295,13 @@ class Checker {
   void CheckFolder() {
     SearchRec rec;
     int status = FindFirst("*.*", 0, rec);
+    if (status == kDosPathNotFound) {
+      Problem("Verzeichnis " + CurrentDir() +
+              " l\x84\xE1t sich nicht lesen, Texte ohne Begriff und andere Projekte nicht "
+              "gepr\x81"
+              "ft");
+      return;
+    }
     std::vector<SearchRec> unlinked;
     std::set<std::string> names;  // asked of the other projects
     for (const auto& entry : firstLink_) names.insert(entry.first);

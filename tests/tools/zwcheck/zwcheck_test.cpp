@@ -203,6 +203,33 @@ TEST_F(ZwCheckTest, TextsOtherProjectsOfTheFolderLink) {
   EXPECT_EQ(status, 0);
 }
 
+// A folder whose names cannot be read: its files open by their names, but
+// what needs the list (stray texts, other projects) cannot be checked.
+TEST_F(ZwCheckTest, FolderThatCannotBeListedIsAProblem) {
+  Write("P.TRE", Records({{"Gut", "GUT.TXT"}}));
+  Write("P.TIN", Levels({1}));
+  Write("GUT.TXT", "Hallo\r\n");
+  Write("ALT.TXT", "alt\r\n");
+  // Others may pass through the folder but not read it; root reads every
+  // folder, so the program runs as nobody then.
+  ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
+  std::string prefix;
+  if (geteuid() == 0) {
+    if (std::system("setpriv --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
+    prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  int status = -1;
+  EXPECT_EQ(Run(dir, "P", status, prefix),
+            "Problem: Verzeichnis " + dir +
+                " l\x84\xE1t sich nicht lesen, Texte ohne Begriff und andere Projekte nicht "
+                "gepr\x81"
+                "ft\n"
+                "Sicherung: keine (P.TRB und P.TIB fehlen)\n"
+                "Ergebnis: 1 Problem; 1 Begriff, 1 Text gepr\x81"
+                "ft\n");
+  EXPECT_EQ(status, 1);
+}
+
 TEST_F(ZwCheckTest, ExampleProjectIsCleanAndAWrongCallShowsTheUsage) {
   int status = -1;
   EXPECT_EQ(Run(ZW_SOURCE_DIR "/examples", "IMKEREI", status),
