@@ -5,6 +5,7 @@
 
 #include "common/host/crt.h"
 #include "common/host/files.h"
+#include "common/project/folder_projects.h"
 #include "common/project/project_files.h"
 #include "common/project/topic_record.h"
 #include "common/project/tree_store.h"
@@ -31,7 +32,11 @@ constexpr char kRenameFileQuestion[] =
 constexpr char kHeadingPrompt[] = "Info-Text";
 constexpr char kMoveInfo[] = "\x1E \x1F um neue Position zu w\x84hlen, dann [ENTER]";
 
+constexpr char kWarningTitle[] = " Warnung ";
+
 constexpr uint16_t kDefaultWidth = 65;
+// Projects named in the warning about a shared text; more are counted.
+constexpr std::size_t kSharingProjectsNamed = 2;
 
 void Message(std::string_view text) {
   MessageBox(text, Colors.message);
@@ -66,7 +71,24 @@ bool FitsBelowDeepestLevel(TreeNode* chosen, ChapterAnswer answer, int levels) {
   return first + levels - 1 <= kMaxTopicLevel;
 }
 
+// Warns when other projects of the project directory link name too: a
+// change of the text for this project changes it for them. The name stays.
+void WarnIfLinkedElsewhere(const std::string& name) {
+  const std::string& folder = Options.globalPath;
+  const ProjectsByText others =
+      OtherProjectsLinking(folder, folder + Options.projectName + ".TRE", {name});
+  const auto shared = others.find(name);
+  if (shared == others.end()) return;
+  const std::string warning = SharedTextWarning(name, shared->second);
+  AskKey(static_cast<uint8_t>(warning.size() + 4), kWarningTitle, warning, Colors.message);
+}
+
 }  // namespace
+
+std::string SharedTextWarning(const std::string& name, const std::vector<std::string>& projects) {
+  return "Die Datei " + name + " geh\x94rt auch " +
+         OtherProjectsPhrase(projects, kSharingProjectsNamed);
+}
 
 ChapterAnswer AskChapterQuestion(bool chosenIsRoot) {
   const KeyCode key = AskKey(34, kInsertTitle, kChapterQuestion, Colors.dialog);
@@ -224,6 +246,7 @@ void EditTopicParameters() {
       Message(kInvalidFileNameMessage);
       fileName = linkedBefore;
     }
+    if (!fileName.empty() && fileName != linkedBefore) WarnIfLinkedElsewhere(fileName);
     if (!linkedBefore.empty() && fileName.empty()) {
       OfferDeleteLinkedFile(linkedBefore);
     } else if (!linkedBefore.empty() && !fileName.empty() && linkedBefore != fileName) {

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr char kRootNoChapterMessage[] =
     "Von der Wurzel aus l\x84\xE1t sich kein Kapitel einf\x81gen";
@@ -33,6 +34,10 @@ void OfferDeleteLinkedFile(const std::string& oldName);
 // Asks whether the file globalPath + oldName is to get the name newName, and
 // renames it unless a file of the new name exists.
 void OfferRenameLinkedFile(const std::string& oldName, const std::string& newName);
+
+// The warning shown in a " Warnung " window when a topic is linked to a
+// name that other projects of the project directory link as well.
+std::string SharedTextWarning(const std::string& name, const std::vector<std::string>& projects);
 
 // The range rules of the parameter form.
 uint16_t CheckedWidth(uint16_t width);                     // 20-254, else 65

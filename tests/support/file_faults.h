@@ -1,5 +1,6 @@
 // Faults of the file system and of outside data for the writers and readers
-// under test: a full disk (FileSizeLimit), a folder on a memory file system
+// under test: a full disk (FileSizeLimit), a file that cannot be read
+// (MakeReadErrorFile), a folder on a memory file system
 // for tests that save files by the hundred, and a check that a reader takes
 // no memory in proportion to what it reads (WithinMemory).
 #pragma once
@@ -48,6 +49,13 @@ inline std::string FastScratchBase() {
 inline void MakeHoleFile(const std::string& path, off_t size) {
   std::ofstream(path, std::ios::binary).flush();
   if (truncate(path.c_str(), size) != 0) std::abort();
+}
+
+// Makes path a link to a file whose reading fails at once with an I/O
+// error: the memory of the process that reads it, whose first page is never
+// mapped. False where the system has no such file.
+inline bool MakeReadErrorFile(const std::string& path) {
+  return access("/proc/self/mem", R_OK) == 0 && symlink("/proc/self/mem", path.c_str()) == 0;
 }
 
 // Memory checks need the plain build: the sanitizers reserve memory of

@@ -9,6 +9,7 @@
 #include "common/host/cp437.h"
 #include "common/host/crt.h"
 #include "common/host/files.h"
+#include "common/project/folder_projects.h"
 #include "common/project/topic_record.h"
 #include "common/ui/strings.h"
 
@@ -108,7 +109,7 @@ class Checker {
 
   Report Run() {
     const PairInfo project = CheckPair(".TRE", ".TIN", true);
-    if (project.readable) CheckUnlinkedFiles();
+    if (project.readable) CheckFolder();
     CheckBackups(project);
     std::string summary = "Ergebnis: ";
     summary += report_.problems == 0 ? std::string("keine Probleme")
@@ -286,16 +287,41 @@ class Checker {
     }
   }
 
-  // Files of the current directory with a text extension that no topic
-  // links.
-  void CheckUnlinkedFiles() {
+  // The files of the current directory with a text extension that no topic
+  // links, and the texts of the project that other projects of the
+  // directory link as well. A text of another project is no stray file;
+  // a text shared with another project may be meant, so it is told, not
+  // counted.
+  void CheckFolder() {
     SearchRec rec;
-    for (int status = FindFirst("*.*", 0, rec); status == kDosOk; status = FindNext(rec)) {
+    int status = FindFirst("*.*", 0, rec);
+    if (status == kDosPathNotFound) {
+      Problem("Verzeichnis " + CurrentDir() +
+              " l\x84\xE1t sich nicht lesen, Texte ohne Begriff und andere Projekte nicht "
+              "gepr\x81"
+              "ft");
+      return;
+    }
+    std::vector<SearchRec> unlinked;
+    std::set<std::string> names;  // asked of the other projects
+    for (const auto& entry : firstLink_) names.insert(entry.first);
+    for (; status == kDosOk; status = FindNext(rec)) {
       if ((rec.attr & kAttrDirectory) != 0) continue;
       const std::string key = Upper(rec.name);
       if (!extensions_.contains(Extension(key)) || firstLink_.contains(key)) continue;
-      Problem(rec.name + " (" + Counted(rec.size, "Byte", "Bytes") +
+      names.insert(key);
+      unlinked.push_back(rec);
+    }
+    const ProjectsByText others = OtherProjectsLinking("", base_ + ".TRE", names);
+    for (const SearchRec& file : unlinked) {
+      if (others.contains(Upper(file.name))) continue;
+      Problem(file.name + " (" + Counted(file.size, "Byte", "Bytes") +
               ") geh\x94rt zu keinem Begriff");
+    }
+    for (const auto& [text, projects] : others) {
+      if (!firstLink_.contains(text)) continue;
+      Note("Hinweis: " + text + " geh\x94rt auch " +
+           OtherProjectsPhrase(projects, projects.size()));
     }
   }
 

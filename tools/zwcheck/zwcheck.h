@@ -10,7 +10,10 @@
 //    text should not hold (NUL and the control bytes other than Tab, LF,
 //    Form Feed and CR), nothing but Ctrl-Z after a Ctrl-Z;
 //  - text files in the directory that no topic links (the extension TXT and
-//    every extension a topic's file has);
+//    every extension a topic's file has), but those of other projects
+//    there; a directory that cannot be listed is a problem itself;
+//  - texts that other projects of the directory link as well: told in a
+//    "Hinweis:" line each, not counted as problems;
 //  - the backups NAME.TRB and NAME.TIB: both or neither, a pair that
 //    matches; their age against NAME.TRE and NAME.TIN is told.
 //

@@ -63,6 +63,11 @@ class Output {
     pending_.clear();
   }
   bool Error() const { return writer_.Error(); }
+  // Drops what was written: a file of that name stays as it was.
+  void Discard() {
+    pending_.clear();
+    writer_.Discard();
+  }
   bool Close() {
     Flush();
     return writer_.Close();
@@ -120,6 +125,7 @@ bool ExportProject(TreeStore tree, const std::string& outputPath, bool fullScree
   ClrScr();
 
   bool failed = false;
+  bool readFailed = false;         // a text that could not be read: no export at all
   std::vector<TreeNode*> pending;  // siblings to go on with after a subtree
   while (node != nullptr) {
     TreeGoTo(tree, node);
@@ -129,7 +135,10 @@ bool ExportProject(TreeStore tree, const std::string& outputPath, bool fullScree
       CrtWriteLn(" Bearbeite Datei: " + fileName);
       PresentScreen();  // the file may take a while: show which one it is
       AppendHeadingBlock(out.Buffer(), TopicHeading(topic));
-      if (!AppendText(out, fileName, topic.format != 0)) failed = true;
+      if (!AppendText(out, fileName, topic.format != 0)) {
+        readFailed = true;
+        break;
+      }
       out.MaybeFlush();
       if (out.Error()) {
         failed = true;
@@ -159,7 +168,12 @@ bool ExportProject(TreeStore tree, const std::string& outputPath, bool fullScree
   }
 
   CloseWindow(window);
-  if (!out.Close()) failed = true;
+  if (readFailed) {
+    out.Discard();
+    failed = true;
+  } else if (!out.Close()) {
+    failed = true;
+  }
   LeaveFullScreen(fullScreen);
   return failed;
 }

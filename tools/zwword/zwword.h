@@ -15,7 +15,10 @@ namespace zwword {
 // window and handed back afterwards. A key pressed during the walk stops it
 // after the current file. Returns true when the export failed: the output
 // could not be created or written, a linked file could not be read to its
-// end, or the walk was stopped. The output file is closed on every path.
+// end, or the walk was stopped. The output replaces a file of its name only
+// when it is complete or the walk was stopped (then with what was written
+// so far); after a write or read error a file of that name stays as it was
+// and no other file is left.
 bool ExportProject(TreeStore tree, const std::string& outputPath, bool fullScreen);
 
 // The whole program: args are the command-line arguments without the

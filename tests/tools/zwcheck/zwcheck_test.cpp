@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -75,9 +76,11 @@ class ZwCheckTest : public ::testing::Test {
     std::ofstream(dir + name, std::ios::binary) << bytes;
   }
   // Runs the built program in folder; stdout and stderr as CP437 bytes.
-  static std::string Run(const std::string& folder, const std::string& args, int& status) {
-    const std::string command =
-        "cd '" + folder + "' && '" ZW_BIN_DIR "/zwcheck' " + args + " </dev/null 2>&1";
+  // With a prefix, the program runs through it (another user).
+  static std::string Run(const std::string& folder, const std::string& args, int& status,
+                         const std::string& prefix = "") {
+    const std::string command = "cd '" + folder + "' && " + prefix + "'" ZW_BIN_DIR "/zwcheck' " +
+                                args + " </dev/null 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     char buffer[4096];
@@ -175,6 +178,55 @@ TEST_F(ZwCheckTest, ImpossibleLevelsAndTheStateOfTheBackups) {
             "Sicherung: P.TRB und P.TIB, 1 Begriff, \x84lter als das Projekt\n"
             "Ergebnis: 4 Probleme; 4 Begriffe, 0 Texte gepr\x81"
             "ft\n");
+  EXPECT_EQ(status, 1);
+}
+
+// Projects of one folder find their texts there: a text another project
+// links too is told (sharing may be meant) and is no problem; a text only
+// another project links is no stray file.
+TEST_F(ZwCheckTest, TextsOtherProjectsOfTheFolderLink) {
+  Write("P.TRE", Records({{"Vorwort", "VORWORT.TXT"}, {"A", "a.txt"}}));
+  Write("P.TIN", Levels({1, 1}));
+  Write("IMKEREI.TRE", Records({{"Vorwort", "VORWORT.TXT"}, {"Anhang", "ANHANG.TXT"}}));
+  Write("IMKEREI.TIN", Levels({1, 2}));
+  Write("garten.tre", Records({{"A", "A.TXT"}, {"Vorwort", "vorwort.txt"}}));
+  Write("garten.tin", Levels({1, 1}));
+  for (const char* text : {"VORWORT.TXT", "A.TXT", "ANHANG.TXT"}) Write(text, "Text\r\n");
+
+  int status = -1;
+  EXPECT_EQ(Run(dir, "p", status),
+            "Hinweis: A.TXT geh\x94rt auch zum Projekt GARTEN\n"
+            "Hinweis: VORWORT.TXT geh\x94rt auch zu den Projekten GARTEN und IMKEREI\n"
+            "Sicherung: keine (P.TRB und P.TIB fehlen)\n"
+            "Ergebnis: keine Probleme; 2 Begriffe, 2 Texte gepr\x81"
+            "ft\n");
+  EXPECT_EQ(status, 0);
+}
+
+// A folder whose names cannot be read: its files open by their names, but
+// what needs the list (stray texts, other projects) cannot be checked.
+TEST_F(ZwCheckTest, FolderThatCannotBeListedIsAProblem) {
+  Write("P.TRE", Records({{"Gut", "GUT.TXT"}}));
+  Write("P.TIN", Levels({1}));
+  Write("GUT.TXT", "Hallo\r\n");
+  Write("ALT.TXT", "alt\r\n");
+  // Others may pass through the folder but not read it; root reads every
+  // folder, so the program runs as nobody then.
+  ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
+  std::string prefix;
+  if (geteuid() == 0) {
+    if (std::system("setpriv --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
+    prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  int status = -1;
+  EXPECT_EQ(Run(dir, "P", status, prefix),
+            "Problem: Verzeichnis " + dir +
+                " l\x84\xE1t sich nicht lesen, Texte ohne Begriff und andere Projekte nicht "
+                "gepr\x81"
+                "ft\n"
+                "Sicherung: keine (P.TRB und P.TIB fehlen)\n"
+                "Ergebnis: 1 Problem; 1 Begriff, 1 Text gepr\x81"
+                "ft\n");
   EXPECT_EQ(status, 1);
 }
 

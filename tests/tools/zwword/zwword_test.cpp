@@ -297,6 +297,34 @@ TEST_F(ZwWordTest, FullDiskIsReportedAndTheOldExportStays) {
   EXPECT_EQ(entries, 4u);  // the project, a.txt and the export
 }
 
+// An export that fails on a text it cannot read or on a full disk leaves
+// no output: an earlier export of that name stays as it was, and no other
+// file is left in the folder.
+TEST_F(ZwWordTest, FailedExportLeavesNoOutput) {
+  WriteFile(dir / "a.txt", std::string(5000, 'a') + "\r\n");
+  if (!MakeReadErrorFile((dir / "FEHLER.TXT").string())) GTEST_SKIP() << "no /proc/self/mem";
+  WriteProject("lesen", {{1, "A", "A.TXT"}, {1, "Fehler", "FEHLER.TXT"}, {1, "A", "A.TXT"}});
+  WriteProject("voll", {{1, "A", "A.TXT"}});
+  struct Case {
+    const char* project;
+    bool earlier;  // an earlier export of that name
+    int limitBlocks;
+  } cases[] = {{"lesen", false, 0}, {"lesen", true, 0}, {"voll", false, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.project) + (c.earlier ? ", earlier export" : ""));
+    if (c.earlier) WriteFile(dir / "wort.txt", "alter Export");
+    std::string out;
+    EXPECT_EQ(Run(std::string(c.project) + " wort", out, c.limitBlocks), 1);
+    EXPECT_NE(out.find("Fehler: Irgendwas hat nicht geklappt\n"), std::string::npos) << out;
+    EXPECT_TRUE(ReadFile(dir / "wort.txt") == (c.earlier ? "alter Export" : ""));
+    EXPECT_EQ(fs::exists(dir / "wort.txt"), c.earlier);
+    fs::remove(dir / "wort.txt");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+    EXPECT_EQ(entries, 6u);  // the two projects and the two texts
+  }
+}
+
 // Linked names that are a named pipe or an endless device are files that
 // cannot be opened: they give nothing, and the program does not wait.
 TEST_F(ZwWordTest, LinkedPipesAndDevicesAreFilesThatCannotBeOpened) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "outline_fixture.h"
+#include "tests/support/test_project.h"
 
 namespace {
 
@@ -361,6 +362,34 @@ TEST_F(LinkedFileTest, RenamingGivesTheFileTheNewName) {
   EXPECT_EQ(TopicFileName(Record(topic)), "KAP2.TXT");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "KAP1.TXT"));
   EXPECT_EQ(ReadFileBytes(dir_ / "KAP2.TXT"), "eins");
+}
+
+// Other projects of the project directory that link the new name are named
+// in a warning before the offers; the open project's own files do not
+// count, and the name is kept.
+TEST_F(LinkedFileTest, NameOtherProjectsLinkIsWarnedAbout) {
+  for (const char* project : {"DOKU", "GARTEN", "IMKEREI"}) {
+    testproject::WriteProject((dir_ / project).string(), {{1, "Vorwort", "VORWORT.TXT"}});
+  }
+  WriteFileBytes(dir_ / "KAP1.TXT", "eins");
+  TreeNode* topic = LinkedTopic("KAP1.TXT");
+  TypeFileName("vorwort.txt");
+  WhenIdle(
+      [] {
+        EXPECT_TRUE(OnScreen(" Warnung "));
+        EXPECT_TRUE(
+            OnScreen("Die Datei VORWORT.TXT geh\x94rt auch zu den Projekten GARTEN und IMKEREI"));
+      },
+      " ");
+  WhenIdle([] { EXPECT_TRUE(OnScreen(" Umbenennen ")); }, "n");
+  EditTopicParameters();
+  EXPECT_EQ(TopicFileName(Record(topic)), "VORWORT.TXT");
+  EXPECT_EQ(ReadFileBytes(dir_ / "KAP1.TXT"), "eins");
+
+  // A name left as it was is not looked up again: no warning.
+  Keys(kDown + kEnter);
+  EditTopicParameters();
+  EXPECT_EQ(TopicFileName(Record(topic)), "VORWORT.TXT");
 }
 
 TEST_F(LinkedFileTest, NameThatIsNoBareFileNameIsRefused) {
