@@ -61,9 +61,11 @@ bool UnsavedWorkMayGo(std::string_view question) {
 
 void SaveCommand() {
   if (!RequireProject()) return;
-  // Files that another program changed since this one loaded or saved them
-  // are not written over unasked; N keeps the project unsaved.
-  if (ProjectFilesChanged(Options.globalPath + Options.projectName) &&
+  // Files that another program changed since this one loaded or saved them,
+  // or that it never saw (the path was changed, or another program made
+  // them after the project was begun), are not written over unasked; N
+  // keeps the project unsaved.
+  if (ProjectFilesNotAsKnown(Options.globalPath + Options.projectName) &&
       !Ask(kProjectChangedQuestion)) {
     return;
   }
@@ -190,6 +192,12 @@ void NewProjectCommand() {
     return;
   }
   UpperCase(name);
+  // A project of that name on disk would be replaced by the first save and
+  // its backups by the second: only J goes on; N leaves everything as it was.
+  const std::string files = Options.globalPath + name;
+  if (ProjectFilesExist(files) && !Ask(kProjectExistsQuestion)) return;
+  // What is there now is what the user agreed to replace.
+  RememberProjectFiles(files);
   Options.projectName = name;
   if (ProjectLoaded) {
     DiscardProjectRecovery();

@@ -19,9 +19,15 @@ inline constexpr char kNotLoadedMessage[] = "Es ist noch kein Projekt geladen wo
 inline constexpr char kLoadFailedMessage[] = "Projekt konnte nicht korrekt geladen werden";
 inline constexpr char kSaveFailedMessage[] = "Projekt konnte nicht korrekt gespeichert werden";
 // Asked before a save replaces project files that another program changed
-// since this one loaded or saved them.
+// since this one loaded or saved them, or that it never loaded.
 inline constexpr char kProjectChangedQuestion[] =
     "Projekt wurde von einem anderen Programm ge\x84ndert! Trotzdem speichern (J/N)?";
+
+// Asked before "Projekt anlegen" starts a project under the name of files
+// that are there.
+inline constexpr char kProjectExistsQuestion[] =
+    "Ein Projekt dieses Namens gibt es schon! \x9A"
+    "berschreiben (J/N)?";
 
 // The yes/no question in a centred " Warnung " window width wide; true for J.
 bool AskWarning(std::string_view question, int width);

@@ -38,6 +38,12 @@ bool ChangedSinceRemembered(std::string_view path) {
   return it != remembered.end() && !(it->second == StampOf(path));
 }
 
+bool NotAsRemembered(std::string_view path) {
+  auto it = remembered.find(NormalizePath(path));
+  const FileStamp now = StampOf(path);
+  return it == remembered.end() ? now.exists : !(it->second == now);
+}
+
 void ForgetStamps() {
   remembered.clear();
 }

@@ -24,5 +24,8 @@ FileStamp StampOf(std::string_view path);
 void RememberStamp(std::string_view path);
 // True when the file was remembered and its stamp is no longer the same.
 bool ChangedSinceRemembered(std::string_view path);
+// True when the file is not as this program knows it: changed since it was
+// remembered, or there without ever having been remembered.
+bool NotAsRemembered(std::string_view path);
 // Forgets every stamp. For tests.
 void ForgetStamps();

@@ -196,6 +196,10 @@ void LoadTopicFiles(TreeStore tree, std::string_view trePath, std::string_view t
                     TreeNode* attach, bool& failed) {
   failed = true;
   if (tree == nullptr || attach == nullptr) return;
+  // What was found is what this program knows of the pair, whether it
+  // could be read or not: a save over it asks only when it changes.
+  RememberStamp(trePath);
+  RememberStamp(tinPath);
   RecordFile tre;
   if (!tre.OpenRead(trePath, kTopicRecordSize)) return;
   RecordFile tin;
@@ -206,10 +210,6 @@ void LoadTopicFiles(TreeStore tree, std::string_view trePath, std::string_view t
   failed = !ReadTopics(tree, attach, tre, tin);
   if (!tin.Close()) failed = true;
   if (!tre.Close()) failed = true;
-  if (!failed) {
-    RememberStamp(trePath);
-    RememberStamp(tinPath);
-  }
 }
 
 void LoadTopics(std::string_view pathAndName, TreeNode* attach, bool& failed) {
@@ -250,6 +250,23 @@ void SaveTopics(TreeStore tree, std::string_view pathAndName, TreeNode* start, b
 bool ProjectFilesChanged(std::string_view pathAndName) {
   return ChangedSinceRemembered(WithExtension(pathAndName, ".tre")) ||
          ChangedSinceRemembered(WithExtension(pathAndName, ".tin"));
+}
+
+bool ProjectFilesNotAsKnown(std::string_view pathAndName) {
+  return NotAsRemembered(WithExtension(pathAndName, ".tre")) ||
+         NotAsRemembered(WithExtension(pathAndName, ".tin"));
+}
+
+void RememberProjectFiles(std::string_view pathAndName) {
+  RememberStamp(WithExtension(pathAndName, ".tre"));
+  RememberStamp(WithExtension(pathAndName, ".tin"));
+}
+
+bool ProjectFilesExist(std::string_view pathAndName) {
+  for (const char* extension : {".tre", ".tin", ".trb", ".tib"}) {
+    if (PathExists(WithExtension(pathAndName, extension))) return true;
+  }
+  return false;
 }
 
 void SaveTopics(std::string_view pathAndName, TreeNode* start, bool& failed) {

@@ -38,7 +38,8 @@ void SaveProject(const std::string& globalPath, const std::string& projectName, 
 
 // Reads pathAndName.tre / .tin and builds their topics below attach: level-1
 // records become attach's children, before any children it had. After a
-// load the files' stamps are remembered (see ProjectFilesChanged).
+// load, whether it worked or not, the files' stamps are remembered (see
+// ProjectFilesChanged): this program has seen what is there.
 void LoadTopics(TreeStore tree, std::string_view pathAndName, TreeNode* attach, bool& failed);
 void LoadTopics(std::string_view pathAndName, TreeNode* attach, bool& failed);
 // Writes start, its later siblings and everything below them (levels from 1)
@@ -51,6 +52,16 @@ void SaveTopics(std::string_view pathAndName, TreeNode* start, bool& failed);
 // True when pathAndName.tre or .tin was loaded or saved by this program and
 // has changed on disk since (another program wrote it).
 bool ProjectFilesChanged(std::string_view pathAndName);
+// True when pathAndName.tre or .tin is not as this program knows it: changed
+// since it loaded, saved or remembered them, or there without this program
+// having seen it (a project in a folder it never loaded from).
+bool ProjectFilesNotAsKnown(std::string_view pathAndName);
+// Remembers the stamps of pathAndName.tre / .tin as they are now (missing
+// ones as missing), as a load does.
+void RememberProjectFiles(std::string_view pathAndName);
+// True when a file of the project is there under any letter case: NAME.TRE,
+// NAME.TIN or one of their backups NAME.TRB / NAME.TIB.
+bool ProjectFilesExist(std::string_view pathAndName);
 
 // True when path is, under any spelling or link, the text a topic below
 // root links (a bare name in directory, "" for the current one), or when

@@ -392,6 +392,42 @@ TEST_F(ProjectFilesTest, MissingProjectFailsToLoad) {
   Load(true);
 }
 
+// What this program knows of a pair decides whether a save over it asks: a
+// pair it never saw is not as known (ProjectFilesChanged alone misses it),
+// one it loaded, even when the load failed, or remembered is known until
+// another program changes it, and a missing pair it remembered is not as
+// known once it appears. Any of the four files, in any case, is a project.
+TEST_F(ProjectFilesTest, PairsThisProgramNeverSawAreNotAsKnown) {
+  const std::string pair = dir + projectName;
+  EXPECT_FALSE(ProjectFilesExist(pair));
+  EXPECT_FALSE(ProjectFilesNotAsKnown(pair));
+
+  Write("projekt.tre", RecordBytes("A"));
+  Write("projekt.tin", Levels({1}));
+  EXPECT_TRUE(ProjectFilesExist(pair));
+  EXPECT_TRUE(ProjectFilesNotAsKnown(pair));
+  EXPECT_FALSE(ProjectFilesChanged(pair));
+  Load(false);
+  EXPECT_FALSE(ProjectFilesNotAsKnown(pair));
+
+  Write("projekt.tin", Levels({1, 1}));  // another program
+  EXPECT_TRUE(ProjectFilesNotAsKnown(pair));
+  Write("projekt.tin", "");  // too short for its records: the load fails
+  TreeClear(ProjectTree);
+  Load(true);
+  EXPECT_FALSE(ProjectFilesNotAsKnown(pair));
+
+  const std::string other = dir + "NEU";
+  RememberProjectFiles(other);
+  EXPECT_FALSE(ProjectFilesNotAsKnown(other));
+  Write("NEU.TIN", Levels({1}));
+  EXPECT_TRUE(ProjectFilesNotAsKnown(other));
+
+  Write("alt.tib", "");
+  EXPECT_TRUE(ProjectFilesExist(dir + "ALT"));
+  EXPECT_FALSE(ProjectFilesNotAsKnown(dir + "ALT"));
+}
+
 // The example project of the run command loads, and every linked file exists.
 TEST(ExampleProject, LoadsWithItsLinkedFiles) {
   ResetHeap();

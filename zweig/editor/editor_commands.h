@@ -53,6 +53,13 @@ void DeleteCurrentLine();  // Ctrl-Y, repeats
 // Line breaks.
 void SplitLine();  // Ctrl-N, repeats
 void NewLine();    // Ctrl-M, Enter
+// With the cursor at the end of a full line: the word being entered there
+// (what follows the line's last blank, when a word stands before that blank)
+// moves to a new line below, the cursor behind it, as a writer breaks a
+// line; the blank stays at the line's end, where the write-back drops it.
+// False when the line has no such blank or no room for the new line: then
+// nothing changed.
+bool BreakBeforeWord();
 
 // Ctrl-Q L (the caller checks commandsEnabled).
 void UndoLine();

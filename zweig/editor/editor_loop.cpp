@@ -324,7 +324,9 @@ Menu* BuildHelpSubMenu(uint8_t row, std::string_view title, uint8_t hotPos,
 
 // A byte of pasted text: inserted as typed in insert mode, whatever the
 // mode; a line end splits the line as Enter does. A line that is full goes
-// on in a new line, so that nothing pasted is lost.
+// on in a new line, so that nothing pasted is lost: broken before the word
+// being entered, as a writer breaks a line (a blank at the break goes),
+// or, where the line holds no such break, at the cursor.
 void TypePasted(uint8_t ch) {
   const bool overwrite = EditorState.overwriteMode;
   EditorState.overwriteMode = false;
@@ -337,10 +339,13 @@ void TypePasted(uint8_t ch) {
     const bool full = (line.size() >= max && line[max - 1] != ' ') || column > max;
     if (full && column <= line.size()) {
       SplitLine();  // the rest of the line moves below; the cursor stays
-    } else if (full) {
-      NewLine();
+      TypeCharacter(ch);
+    } else if (full && ch == ' ') {
+      NewLine();  // the break comes at the blank, and the blank goes
+    } else {
+      if (full && !BreakBeforeWord()) NewLine();
+      TypeCharacter(ch);
     }
-    TypeCharacter(ch);
   }
   EditorState.overwriteMode = overwrite;
 }

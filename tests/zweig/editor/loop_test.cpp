@@ -283,6 +283,32 @@ TEST_F(EditorLoopTest, PasteGoesInWhole) {
        {std::string(9, 'a') + "XYZ", std::string(246, 'a')},
        13,
        1},
+      // A full line breaks before the word being entered, as a writer
+      // breaks it; the blank at the break goes.
+      {"before the word being entered",
+       {std::string(240, 'a') + " zweih"},
+       {247, 1, 1},
+       false,
+       "undertfuenfundfuenfzig Ende",
+       {std::string(240, 'a'), "zweihundertfuenfundfuenfzig Ende"},
+       33,
+       2},
+      {"at blanks that reach the limit",
+       {},
+       {1, 1, 1},
+       false,
+       std::string(253, 'a') + "   b",
+       {std::string(253, 'a'), "b"},
+       2,
+       2},
+      {"at the limit where only blanks stand before the word",
+       {},
+       {1, 1, 1},
+       false,
+       "  " + std::string(300, 'x'),
+       {"  " + std::string(253, 'x'), std::string(47, 'x')},
+       48,
+       2},
       {"control characters are text",
        {},
        {1, 1, 1},
@@ -304,6 +330,32 @@ TEST_F(EditorLoopTest, PasteGoesInWhole) {
     EXPECT_EQ(pos_.line, c.line);
     EXPECT_EQ(EditorState.overwriteMode, c.overwrite);
   }
+}
+
+// A pasted paragraph longer than a line is broken at blanks only: the
+// formatter makes one paragraph of it again, every word whole.
+TEST_F(EditorLoopTest, PastedParagraphFormatsAsOne) {
+  std::string paragraph;
+  for (int i = 0; paragraph.size() < 700; ++i) {
+    paragraph += (i % 7 == 6 ? "zweihundertfuenfundfuenfzig" : "Wort") + std::to_string(i) + ' ';
+  }
+  paragraph.pop_back();
+  HeadlessPushPaste(paragraph);
+  Edit({}, {});
+  std::string file;
+  for (const std::string& line : BufferLines()) {
+    EXPECT_LE(line.size(), 255u);
+    EXPECT_NE(line.front(), ' ');
+    file += line + "\r\n";
+  }
+  WriteBytes("TEXT.TXT", file);
+  FormatFile("", "TEXT.TXT", 60, 0, 'L');
+  ASSERT_FALSE(FormatFailed);
+  std::string joined = ReadBytes("TEXT.TXT");
+  for (std::size_t at = 0; (at = joined.find("\r\n", at)) != std::string::npos;) {
+    joined.replace(at, 2, " ");
+  }
+  EXPECT_EQ(joined, paragraph + " ");
 }
 
 // The mouse: text row r of the editing window is screen row 3 + r, window

@@ -53,15 +53,31 @@ std::string Cut(const std::string& screen, int row, int col, int n) {
                        static_cast<std::size_t>(n));
 }
 
-// Saves a project of one topic under name (in the current directory).
-void SaveSmallProject(std::string name) {
+// Saves a project of `topics` topics under name (in the current directory).
+void SaveSmallProject(std::string name, int topics = 1) {
   NewProjectTree(name, name);
-  TopicRecord a = NewTopicRecord("A");
-  TreeAdd(ProjectTree, ProjectTree->root, true, &a, sizeof a);
+  for (int i = 0; i < topics; ++i) {
+    TopicRecord a = NewTopicRecord("A");
+    TreeAdd(ProjectTree, ProjectTree->root, true, &a, sizeof a);
+  }
   bool failed = true;
   SaveProject("", name, failed);
   ASSERT_FALSE(failed);
   DropProjectTree();
+}
+
+// Another program's project of two topics under name; returns its .TRE.
+std::string WriteOtherProgramsPair(const std::string& name) {
+  const std::string tre(2 * 185, 'x');
+  std::ofstream(name + ".TRE", std::ios::binary) << tre;
+  std::ofstream(name + ".TIN", std::ios::binary) << std::string("\x01\x00\x01\x00", 4);
+  return tre;
+}
+
+// A topic of that heading as the first of the open project.
+void AddFirstTopic(const char* heading) {
+  TopicRecord topic = NewTopicRecord(heading);
+  TreeAdd(ProjectTree, ProjectTree->root, true, &topic, sizeof topic);
 }
 
 class MainLoopTest : public ::testing::Test {
@@ -84,6 +100,13 @@ class MainLoopTest : public ::testing::Test {
     CloseDesktop();
     DisposeMenus();
     EndHeadlessSession();
+  }
+  // "Projekt speichern" of unsaved work saves without a question or message.
+  bool SavesUnasked() {
+    screens_.clear();
+    ProjectSaved = false;
+    DispatchCommand("DS");
+    return screens_.empty() && ProjectSaved;
   }
   bool Shown(const std::string& text) const {
     for (const auto& s : screens_)
@@ -141,13 +164,8 @@ TEST_F(MainLoopTest, NewProjectCannotBeSavedUntilItHasATopic) {
   EXPECT_TRUE(Shown(kSaveFailedMessage));
   EXPECT_FALSE(std::filesystem::exists("NEU.TRE"));
 
-  TopicRecord topic = NewTopicRecord("Kapitel");
-  TreeAdd(ProjectTree, ProjectTree->root, true, &topic, sizeof topic);
-  screens_.clear();
-  ProjectSaved = false;
-  DispatchCommand("DS");
-  EXPECT_TRUE(screens_.empty());
-  EXPECT_TRUE(ProjectSaved);
+  AddFirstTopic("Kapitel");
+  EXPECT_TRUE(SavesUnasked());
   EXPECT_EQ(std::filesystem::file_size("NEU.TRE"), 185u);
 }
 
@@ -207,9 +225,7 @@ TEST_F(MainLoopTest, ProjectChangedByAnotherProgramIsNotSavedUnasked) {
   DispatchCommand("DL");
   ASSERT_TRUE(ProjectLoaded);
   ProjectSaved = false;
-  const std::string other = std::string(2 * 185, 'x'), otherLevels("\x01\x00\x01\x00", 4);
-  std::ofstream("BUCH.TRE", std::ios::binary) << other;
-  std::ofstream("BUCH.TIN", std::ios::binary) << otherLevels;
+  const std::string other = WriteOtherProgramsPair("BUCH");
   screens_.clear();
   DispatchCommand("DS");  // the starved read answers Esc: no
   ASSERT_EQ(screens_.size(), 1u);
@@ -329,6 +345,86 @@ TEST_F(MainLoopTest, NewProjectPromptKeepsEverythingOnEscAndNeverMarksSaved) {
   EXPECT_EQ(Options.projectName, "NEU");
   EXPECT_EQ(ProjectTree->root->firstChild, nullptr);
   EXPECT_FALSE(ProjectSaved);
+}
+
+// "Projekt anlegen" under the name of a project on disk (its pair or only
+// its backups, in any letter case) asks first: N leaves the open project and
+// every file as they were; J begins the new project, whose first save keeps
+// the old project as the backup without asking again.
+TEST_F(MainLoopTest, NewProjectOverAnExistingOneAsksFirst) {
+  struct Case {
+    const char* what;
+    const char* tre;  // where the old project's two files are
+    const char* tin;
+  } cases[] = {
+      {"the pair", "IMKEREI.TRE", "IMKEREI.TIN"},
+      {"in lower case", "imkerei.tre", "imkerei.tin"},
+      {"only the backups", "IMKEREI.TRB", "Imkerei.Tib"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder("zw_imkerei");
+    SaveSmallProject("IMKEREI", 2);
+    std::filesystem::rename("IMKEREI.TRE", c.tre);
+    std::filesystem::rename("IMKEREI.TIN", c.tin);
+    NewProjectTree(Options.projectName, "ALT");
+    ProjectLoaded = true;
+
+    screens_.clear();
+    HeadlessPushKeys("imkerei\r");  // the question then waits: Esc, as N
+    DispatchCommand("DA");
+    ASSERT_EQ(screens_.size(), 1u);
+    EXPECT_TRUE(Shown(" Warnung "));
+    EXPECT_TRUE(Shown(kProjectExistsQuestion));
+    HeadlessPushKeys("imkerei\rn");
+    DispatchCommand("DA");
+    EXPECT_EQ(Options.projectName, "ALT");
+    EXPECT_TRUE(ProjectLoaded);
+
+    HeadlessPushKeys("imkerei\rj");
+    DispatchCommand("DA");
+    EXPECT_EQ(Options.projectName, "IMKEREI");
+    ASSERT_TRUE(ProjectLoaded);
+    EXPECT_EQ(ProjectTree->root->firstChild, nullptr);
+    AddFirstTopic("Neu");
+    EXPECT_TRUE(SavesUnasked());
+    EXPECT_EQ(std::filesystem::file_size("IMKEREI.TRE"), 185u);
+    EXPECT_EQ(std::filesystem::file_size("IMKEREI.TRB"), 2 * 185u);
+    DropProjectTree();
+    ProjectLoaded = false;
+  }
+}
+
+// A save over a pair this run did not load asks as for one another program
+// changed: a pair made after "Projekt anlegen", or one in the folder the
+// path was changed to.
+TEST_F(MainLoopTest, SaveOverAPairThisRunDidNotLoadAsks) {
+  HeadlessPushKeys("neu\r");
+  DispatchCommand("DA");
+  AddFirstTopic("A");
+  const std::string other = WriteOtherProgramsPair("NEU");
+  ProjectSaved = false;
+  HeadlessPushKeys("n");
+  DispatchCommand("DS");
+  EXPECT_FALSE(ProjectSaved);
+  EXPECT_EQ(std::filesystem::file_size("NEU.TRE"), other.size());
+  HeadlessPushKeys("j");
+  DispatchCommand("DS");
+  EXPECT_TRUE(ProjectSaved);
+  EXPECT_EQ(std::filesystem::file_size("NEU.TRE"), 185u);
+
+  std::filesystem::create_directory("anderswo");
+  for (const char* ext : {".TRE", ".TIN"}) {
+    std::filesystem::copy_file(std::string("NEU") + ext, std::string("anderswo/NEU") + ext);
+  }
+  Options.globalPath = "anderswo/";
+  screens_.clear();
+  DispatchCommand("DS");  // the starved read answers Esc: no
+  EXPECT_TRUE(Shown(kProjectChangedQuestion));
+  EXPECT_FALSE(std::filesystem::exists("anderswo/NEU.TRB"));
+  HeadlessPushKeys("j");
+  DispatchCommand("DS");
+  EXPECT_TRUE(std::filesystem::exists("anderswo/NEU.TRB"));
 }
 
 TEST_F(MainLoopTest, GlobalFormatIsConfirmedInACentredWarning) {
