@@ -3,8 +3,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "common/host/files.h"
+#include "common/host/file_stamp.h"
 #include "common/host/recovery_files.h"
 #include "common/project/project_files.h"
 #include "common/project/tree_store.h"
@@ -23,12 +24,13 @@ struct Digest {
 // A digest no tree has: the state of a tree taken from copies.
 constexpr Digest kUnknown{static_cast<std::size_t>(-1), 0};
 
-bool open = false;            // a project is there
-std::string base;             // its files without extension
-Digest saved;                 // the tree as its files hold it
-bool written = false;         // the copies there are ours
-Digest writtenDigest;         // the tree they hold
-bool unreadableKept = false;  // unreadable copies stand there: not written over
+bool open = false;     // a project is there
+std::string base;      // its files without extension
+Digest saved;          // the tree as its files hold it
+bool written = false;  // the copies there are ours
+Digest writtenDigest;  // the tree they hold
+RecoveryCopy treCopy;  // the copies of the two files
+RecoveryCopy tinCopy;
 
 std::string TrePath() {
   return base + ".TRE";
@@ -55,22 +57,42 @@ Digest TreeDigest() {
 }
 
 void RemoveCopies() {
-  if (unreadableKept) return;
-  for (const std::string& path : {RecoveryFileName(TrePath()), RecoveryFileName(TinPath())}) {
-    if (FileExists(path)) DeleteFile(path);
-  }
+  treCopy.Remove();
+  tinCopy.Remove();
   written = false;
 }
 
+void KeepCopies() {
+  treCopy.Keep();
+  tinCopy.Keep();
+}
+
 // The open project as its files hold it now. Copies made under another
-// name or path (the path was changed) are of no use any more.
+// name or path (the path was changed) are of no use any more; the copies of
+// a project opened anew are looked at by the offer.
 void Remember() {
   const std::string now = Options.globalPath + Options.projectName;
   if (open && written && now != base) RemoveCopies();
-  if (!open || now != base) unreadableKept = false;
+  if (!open || now != base) {
+    base = now;
+    treCopy.Attach(TrePath());
+    tinCopy.Attach(TinPath());
+  }
   open = ProjectTree != nullptr;
-  base = now;
   saved = TreeDigest();
+}
+
+// The tree is built from the copies: true when they load and hold exactly
+// what their tree would be written as (bytes that only look like records,
+// or a level file that ends the tree early, are not a copy of a tree).
+bool LoadCopies() {
+  TreeClear(ProjectTree);
+  bool failed = false;
+  LoadTopicFiles(ProjectTree, treCopy.ReadPath(), tinCopy.ReadPath(), ProjectTree->root, failed);
+  std::string tre, tin, treRead, tinRead;
+  if (failed || !treCopy.ReadAll(treRead) || !tinCopy.ReadAll(tinRead)) return false;
+  TreeBytes(tre, tin);
+  return tre == treRead && tin == tinRead;
 }
 
 }  // namespace
@@ -83,32 +105,47 @@ void NoteProjectSaved() {
 bool OfferProjectRecovery(bool& loaded) {
   Remember();
   if (!open) return false;
-  const std::string tre = RecoveryFileName(TrePath());
-  const std::string tin = RecoveryFileName(TinPath());
-  if (!RecoveryIsCurrent(tre, TrePath())) {
+  const RecoveryFound tre = treCopy.Look();
+  const RecoveryFound tin = tinCopy.Look();
+  const auto taken = [](RecoveryFound f) {
+    return f == RecoveryFound::kCurrent || f == RecoveryFound::kChanged;
+  };
+  // A name that holds no copy to take keeps both: the pair is written
+  // together or not at all. A level copy alone (a program ended between
+  // the two) is of no use and is written over.
+  for (const auto& [found, copy] : {std::pair{tre, &treCopy}, std::pair{tin, &tinCopy}}) {
+    if (found == RecoveryFound::kNone || taken(found)) continue;
+    KeepCopies();
+    MessageBox(RecoveryKeptMessage(found, copy->FoundName()), Colors.message);
     open = loaded;
     return false;
   }
-  if (!AskRecoveryQuestion(Colors.message)) {
-    DeleteFile(tre);
-    DeleteFile(tin);
+  if (tre == RecoveryFound::kNone) {
     open = loaded;
     return false;
   }
-  TreeClear(ProjectTree);
-  bool failed = false;
-  LoadTopicFiles(ProjectTree, tre, tin, ProjectTree->root, failed);
-  if (failed) {
+  const bool changed = tre == RecoveryFound::kChanged || tin != RecoveryFound::kCurrent;
+  if (!AskRecoveryQuestion(Colors.message, changed ? kRecoveryProjectChanged : "")) {
+    RemoveCopies();
+    open = loaded;
+    return false;
+  }
+  if (!LoadCopies()) {
     TreeClear(ProjectTree);
-    unreadableKept = true;
-    MessageBox(RecoveryUnreadableMessage(tre), Colors.message);
+    KeepCopies();
+    MessageBox(RecoveryUnreadableMessage(treCopy.Name()), Colors.message);
     if (loaded) {
+      bool failed = false;
       LoadProject(Options.globalPath, Options.projectName, failed);
       loaded = !failed;
     }
     open = loaded;
     return false;
   }
+  // The tree stands on the files as they were when the copies' work began:
+  // a save asks when they changed since.
+  RememberStampAs(TrePath(), treCopy.Base());
+  RememberStampAs(TinPath(), tinCopy.Base());
   loaded = true;
   saved = kUnknown;
   written = true;
@@ -118,22 +155,24 @@ bool OfferProjectRecovery(bool& loaded) {
 
 void DiscardProjectRecovery() {
   if (open && written) RemoveCopies();
+  treCopy.Detach();
+  tinCopy.Detach();
   open = false;
 }
 
 void KeepProjectRecovery() {
-  if (!open || unreadableKept || ProjectTree == nullptr) return;
+  if (!open || treCopy.Kept() || ProjectTree == nullptr) return;
   std::string tre, tin;
   TreeBytes(tre, tin);
   const Digest now = DigestOf(tre, tin);
   if (now == saved) {
-    if (written) RemoveCopies();
+    RemoveCopies();  // ours only, a level copy written alone included
     return;
   }
   if (written && now == writtenDigest) return;
   // The levels first: a record file always has its level file.
-  if (WriteRecoveryFile(RecoveryFileName(TinPath()), tin) &&
-      WriteRecoveryFile(RecoveryFileName(TrePath()), tre)) {
+  if (tinCopy.Write(tin, RememberedStamp(TinPath())) &&
+      treCopy.Write(tre, RememberedStamp(TrePath()))) {
     written = true;
     writtenDigest = now;
   }
@@ -149,5 +188,6 @@ void ResetProjectRecovery() {
   base.clear();
   saved = writtenDigest = Digest{};
   written = false;
-  unreadableKept = false;
+  treCopy.Detach();
+  tinCopy.Detach();
 }

@@ -176,7 +176,12 @@ bool FileReplacement::BeginLinked(const std::string& source, std::string_view pa
   return BeginWith(resolved, &source);
 }
 
-bool FileReplacement::BeginWith(const std::string& resolved, const std::string* linkOf) {
+bool FileReplacement::BeginOwnFile(const std::string& hostPath, mode_t mode) {
+  return BeginWith(hostPath, nullptr, static_cast<int>(mode & 07777));
+}
+
+bool FileReplacement::BeginWith(const std::string& resolved, const std::string* linkOf,
+                                int ownMode) {
   Discard();
   failed_ = false;
   syncAlways_ = false;
@@ -192,7 +197,7 @@ bool FileReplacement::BeginWith(const std::string& resolved, const std::string* 
     exists = lstat(target_.c_str(), &old) == 0;
     if (!exists && errno != ENOENT) return false;
     if (!exists || !S_ISLNK(old.st_mode)) break;
-    if (hop == kMaxLinkHops) return false;
+    if (hop == kMaxLinkHops || ownMode >= 0) return false;
     target_ = FollowLinks(target_, 1);
     if (target_.empty()) return false;
   }
@@ -215,7 +220,8 @@ bool FileReplacement::BeginWith(const std::string& resolved, const std::string* 
   // cannot make such files, a named scratch file is made, as for a file that
   // is replaced.
   if (!exists && linkOf == nullptr && AnonymousFilesLinkable()) {
-    fd_ = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    fd_ = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+               ownMode >= 0 ? 0600 : 0666);
     if (fd_ >= 0) {
       anonymous_ = true;
       scratch_ = "/proc/self/fd/" + std::to_string(fd_);
@@ -232,9 +238,9 @@ bool FileReplacement::BeginWith(const std::string& resolved, const std::string* 
     for (int attempt = 0; !linked_ && attempt < kNameAttempts && fd_ < 0; ++attempt) {
       scratch_ = dir + stem + "." + RandomPart() + kScratchExtension;
       // A new file gets 0666 less the umask at once; one that replaces a
-      // file is kept private until it has the old file's bits.
+      // file, or is given its bits, is kept private until it has them.
       fd_ = open(scratch_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                 exists ? 0600 : 0666);
+                 exists || ownMode >= 0 ? 0600 : 0666);
       if (fd_ < 0 && errno != EEXIST) break;
     }
     if (fd_ < 0 && !linked_) return false;
@@ -261,10 +267,11 @@ bool FileReplacement::BeginWith(const std::string& resolved, const std::string* 
       if (fchown(fd_, old.st_uid, old.st_gid) != 0) {
       }
     }
-    if (!SetMode(old.st_mode & 07777)) {
-      Discard();
-      return false;
-    }
+  }
+  if ((exists || ownMode >= 0) &&
+      !SetMode(ownMode >= 0 ? static_cast<mode_t>(ownMode) : old.st_mode & 07777)) {
+    Discard();
+    return false;
   }
   buffer_.resize(kWriteBuffer);
   used_ = 0;
@@ -304,6 +311,10 @@ bool FileReplacement::SetMode(mode_t mode) {
   // Some file systems refuse permission changes but give the bits anyway.
   struct stat st {};
   return fstat(fd_, &st) == 0 && (st.st_mode & 07777) == (mode & 07777);
+}
+
+int FileReplacement::DuplicateDescriptor() const {
+  return state_ == State::Writing ? fcntl(fd_, F_DUPFD_CLOEXEC, 0) : -1;
 }
 
 bool FileReplacement::FlushBuffer() {

@@ -15,7 +15,7 @@
 //   commit fails). Its ScratchPath is then a path under /proc/self/fd.
 //
 // - A symbolic link is followed: the file it names is replaced and the link
-//   stays a link.
+//   stays a link (BeginOwnFile: refused).
 // - The new file keeps the old one's permission bits (and, where the system
 //   lets us, its owner and group). A new file gets 0666 less the umask.
 // - A file that exists but is not a regular file, or that is read-only (not
@@ -60,6 +60,11 @@ class FileReplacement {
   // to the disk first; the replacement is then finished already. False,
   // with nothing begun, otherwise (the caller copies source instead).
   bool BeginLinked(const std::string& source, std::string_view path);
+  // Starts replacing the file named by hostPath itself, never a link's
+  // target: a symbolic link, or anything but a regular file, at the name
+  // refuses (nothing is created). The new file gets mode, and is private
+  // (0600) until it has it.
+  bool BeginOwnFile(const std::string& hostPath, mode_t mode);
   // Begun, and neither committed nor discarded.
   bool Active() const { return state_ != State::Idle; }
   // The file being replaced is this one (a copy onto its own source).
@@ -83,6 +88,10 @@ class FileReplacement {
   // Syncs the contents to the disk before the rename also when no file of
   // the name existed (a copy that is to outlast a crash of the machine).
   void SyncAlways() { syncAlways_ = true; }
+  // A second descriptor (close-on-exec) of the new file while it is being
+  // written, which stays open after Commit: a lock taken on it holds the
+  // file from the moment it has its name. -1 when none can be made.
+  int DuplicateDescriptor() const;
 
   // Flushes, syncs and closes the scratch file. False when anything failed,
   // now or before; the scratch file is removed then.
@@ -104,7 +113,8 @@ class FileReplacement {
   enum class State { Idle, Writing, Finished };
   bool FlushBuffer();
   void RemoveScratch();
-  bool BeginWith(const std::string& resolved, const std::string* linkOf);
+  // ownMode >= 0: the name itself with those bits (BeginOwnFile).
+  bool BeginWith(const std::string& resolved, const std::string* linkOf, int ownMode = -1);
   bool NeedsSync() const;
   bool PutInPlace();
   bool SyncAlone();

@@ -33,6 +33,15 @@ void RememberStamp(std::string_view path) {
   remembered[NormalizePath(path)] = StampOf(path);
 }
 
+void RememberStampAs(std::string_view path, const FileStamp& stamp) {
+  remembered[NormalizePath(path)] = stamp;
+}
+
+FileStamp RememberedStamp(std::string_view path) {
+  auto it = remembered.find(NormalizePath(path));
+  return it != remembered.end() ? it->second : StampOf(path);
+}
+
 bool ChangedSinceRemembered(std::string_view path) {
   auto it = remembered.find(NormalizePath(path));
   return it != remembered.end() && !(it->second == StampOf(path));

@@ -17,11 +17,19 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
+// A stamp no file has: a state that is not known, which counts as changed.
+inline constexpr FileStamp kUnknownStamp{true, -1, 0, 0, 0, 0};
+
 // The stamp of the file a path names now (case resolved, links followed).
 FileStamp StampOf(std::string_view path);
 // Remembers the file's stamp as it is now, after this program loaded or
 // saved it.
 void RememberStamp(std::string_view path);
+// Remembers the given stamp as the one the file had when this program last
+// loaded or saved it (work taken from elsewhere that stood for that state).
+void RememberStampAs(std::string_view path, const FileStamp& stamp);
+// The stamp remembered for the file; its stamp now when none is.
+FileStamp RememberedStamp(std::string_view path);
 // True when the file was remembered and its stamp is no longer the same.
 bool ChangedSinceRemembered(std::string_view path);
 // True when the file is not as this program knows it: changed since it was

@@ -820,6 +820,57 @@ TEST_F(ZweigE2eTest, TextOfAHungUpSessionIsOfferedAtTheNextStart) {
   EXPECT_FALSE(fs::exists(folder_ / "IMKEREI.TRE.~ZW"));
 }
 
+// A second zweig opening the text that the first one is editing finds the
+// first one's copy in use: it is neither offered nor removed nor written
+// over, and is offered once the first one has gone.
+TEST_F(ZweigE2eTest, SecondZweigLeavesTheCopyOfTheFirstAlone) {
+  CopyExample();
+  const std::string original = ReadBytes(folder_ / "VORWORT.TXT");
+  const fs::path copy = folder_ / "VORWORT.TXT.~ZW";
+  const auto openVorwort = [&](TmuxTerminal& term) {
+    EXPECT_TRUE(StartZweig(term, "IMKEREI"));
+    EXPECT_TRUE(AwaitText(term, " Projekt-Baum "));
+    EXPECT_TRUE(SelectLine(term, "Vorwort"));
+    term.Keys({"d"});
+  };
+  TmuxTerminal first;
+  openVorwort(first);
+  ASSERT_TRUE(AwaitText(first, " VORWORT.TXT "));
+  const int firstPid = std::atoi(ReadBytes(folder_ / "zweig.pid").c_str());
+  ASSERT_GT(firstPid, 1);
+  first.Type("Erste.");
+  ASSERT_TRUE(Await(first, "the first one's copy",
+                    [&](const Screen&) { return ReadBytes(copy) == "Erste." + original; }));
+  {
+    TmuxTerminal second;
+    openVorwort(second);
+    ASSERT_TRUE(AwaitText(second, "VORWORT.TXT.~ZW wird von einem anderen Programm benutzt"));
+    second.Keys({"Enter"});
+    ASSERT_TRUE(AwaitText(second, " VORWORT.TXT "));
+    second.Type("Zweite.");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // a pause: no copy of its own
+    second.Keys({"Escape"});
+    ASSERT_TRUE(AwaitText(second, "Speichern (J/N)?"));
+    second.Keys({"n"});
+    ASSERT_TRUE(AwaitText(second, " Projekt-Baum "));
+    EXPECT_EQ(ReadBytes(copy), "Erste." + original);
+    second.Keys({"Escape"});
+    ASSERT_TRUE(AwaitMainMenu(second));
+    second.Keys({"b"});
+    ASSERT_TRUE(AwaitText(second, "Wirklich Aufh\u00f6ren (J/N)?"));
+    second.Keys({"j"});
+    Screen screen;
+    ASSERT_TRUE(AwaitEnd(second, screen));
+    EXPECT_EQ(ReadBytes(copy), "Erste." + original);
+  }
+  ASSERT_EQ(kill(firstPid, SIGKILL), 0);
+  Screen screen;
+  ASSERT_TRUE(AwaitEnd(first, screen));
+  TmuxTerminal third;
+  openVorwort(third);
+  ASSERT_TRUE(AwaitText(third, "\u00dcbernehmen (J/N)?"));
+}
+
 // Every signal that ends zweig restores the terminal first, and the exit
 // status tells which it was; a broken pipe is ignored, and a stop and
 // continue or a resize leaves zweig running with its screen back.

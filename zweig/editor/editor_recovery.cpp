@@ -1,8 +1,10 @@
 #include "zweig/editor/editor_recovery.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "common/host/crt.h"
-#include "common/host/files.h"
-#include "common/host/recovery_files.h"
+#include "common/host/file_stamp.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/keyboard.h"
 #include "common/ui/window.h"
@@ -15,25 +17,45 @@ namespace {
 
 constexpr std::size_t kMessageWidth = 80;
 
-std::string textPath;         // the open text; empty when none is open
-bool unreadableKept = false;  // an unreadable copy stands there: it is not written over
-bool written = false;         // the copy there is ours
-uint64_t writtenState = 0;    // the text state it holds; 0 when that is not known
+std::string textPath;       // the open text; empty when none is open
+RecoveryCopy copy;          // its copy
+bool written = false;       // the copy there is ours
+uint64_t writtenState = 0;  // the text state it holds; 0 when that is not known
 
 std::string_view WithoutTrailingBlanks(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
 }
 
+// "Sicherungskopie NAME" and tail, the name cut to the message's width.
+std::string CopyMessage(std::string_view recoveryPath, std::string_view tail) {
+  const std::string_view head = "Sicherungskopie ";
+  std::string_view name = recoveryPath.substr(recoveryPath.find_last_of('/') + 1);
+  const std::size_t room = kMessageWidth - 4 - head.size() - tail.size();
+  if (name.size() > room) name = name.substr(0, room);
+  return std::string(head) + std::string(name) + std::string(tail);
+}
+
 }  // namespace
 
-bool AskRecoveryQuestion(uint8_t attr) {
+bool AskRecoveryQuestion(uint8_t attr, std::string_view changed) {
+  // With changed, the finding (the question up to its first sentence's end)
+  // stands above it.
   const std::string_view question = kRecoveryQuestion;
+  const std::vector<std::string_view> lines =
+      changed.empty()
+          ? std::vector<std::string_view>{question}
+          : std::vector<std::string_view>{question.substr(0, question.find(". ") + 1), changed};
+  std::size_t width = 0;
+  for (std::string_view line : lines) width = std::max(width, line.size());
   Window* w = nullptr;
-  OpenWindow(w, 0, 0, static_cast<uint8_t>(question.size() + 4), 3, attr, " Warnung ");
+  OpenWindow(w, 0, 0, static_cast<uint8_t>(width + 4), static_cast<uint8_t>(lines.size() + 2), attr,
+             " Warnung ");
   ClrScr();
-  GotoXY(2, 1);
-  CrtWrite(question);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    GotoXY(2, static_cast<int>(i) + 1);
+    CrtWrite(lines[i]);
+  }
   char answer = 0;
   while (answer != 'J' && answer != 'N') {
     const KeyCode key = ReadKeyCode();
@@ -45,31 +67,42 @@ bool AskRecoveryQuestion(uint8_t attr) {
 }
 
 std::string RecoveryUnreadableMessage(std::string_view recoveryPath) {
-  const std::string_view head = "Sicherungskopie ";
-  const std::string_view tail = " ist nicht lesbar und bleibt erhalten";
-  std::string_view name = recoveryPath.substr(recoveryPath.find_last_of('/') + 1);
-  const std::size_t room = kMessageWidth - 4 - head.size() - tail.size();
-  if (name.size() > room) name = name.substr(0, room);
-  return std::string(head) + std::string(name) + std::string(tail);
+  return CopyMessage(recoveryPath, " ist nicht lesbar und bleibt erhalten");
+}
+
+std::string RecoveryKeptMessage(RecoveryFound found, std::string_view recoveryPath) {
+  switch (found) {
+    case RecoveryFound::kInUse:
+      return CopyMessage(recoveryPath, " wird von einem anderen Programm benutzt");
+    case RecoveryFound::kForeign:
+      return CopyMessage(recoveryPath, " ist keine eigene Datei und bleibt unber\x81hrt");
+    default:
+      return RecoveryUnreadableMessage(recoveryPath);
+  }
 }
 
 void OpenTextRecovery(std::string_view path) {
   textPath = path;
-  unreadableKept = false;
+  copy.Attach(path);
   written = false;
   writtenState = 0;
 }
 
 void CloseTextRecovery() {
   textPath.clear();
+  copy.Detach();
 }
 
 void OfferTextRecovery(uint8_t attr) {
   if (textPath.empty()) return;
-  const std::string recovery = RecoveryFileName(textPath);
-  if (!RecoveryIsCurrent(recovery, textPath)) return;
-  if (!AskRecoveryQuestion(attr)) {
-    DeleteFile(recovery);
+  const RecoveryFound found = copy.Look();
+  if (found == RecoveryFound::kNone) return;
+  if (found != RecoveryFound::kCurrent && found != RecoveryFound::kChanged) {
+    MessageBox(RecoveryKeptMessage(found, copy.FoundName()), attr);
+    return;
+  }
+  if (!AskRecoveryQuestion(attr, found == RecoveryFound::kChanged ? kRecoveryTextChanged : "")) {
+    copy.Remove();
     return;
   }
   // The text from the file makes room for the copy; it comes back when the
@@ -77,17 +110,20 @@ void OfferTextRecovery(uint8_t attr) {
   const TextLoad fileLoad = EditorTextLoad;
   ClearEditorBuffer();
   EditorLine* chain = nullptr;
-  if (LoadTextFile(recovery, chain) != TextLoad::kComplete) {
+  if (LoadTextFile(copy.ReadPath(), chain) != TextLoad::kComplete) {
     FreeLines(chain);
     if (!LoadEditorFile(textPath)) ClearEditorBuffer();
-    unreadableKept = true;
-    MessageBox(RecoveryUnreadableMessage(recovery), attr);
+    copy.Keep();
+    MessageBox(RecoveryUnreadableMessage(copy.Name()), attr);
     return;
   }
   EditorText.first = chain;
   // What the file held in part stays held in part: the copy is no more.
   EditorTextLoad = fileLoad;
   StartUndoHistory(false);
+  // The work stands on the file as it was when the copy's work began: a
+  // save asks when the file changed since.
+  RememberStampAs(textPath, copy.Base());
   written = true;
   writtenState = TextState();
 }
@@ -103,29 +139,28 @@ std::string EditorTextBytes() {
 }
 
 void KeepTextRecovery() {
-  if (textPath.empty() || unreadableKept) return;
+  if (textPath.empty() || copy.Kept()) return;
   const bool pending = TextChangePending();
   if (!pending && !TextChanged()) {
     if (written) RemoveTextRecovery();
     return;
   }
   if (!pending && written && writtenState == TextState()) return;
-  if (WriteRecoveryFile(RecoveryFileName(textPath), EditorTextBytes())) {
+  if (copy.Write(EditorTextBytes(), RememberedStamp(textPath))) {
     written = true;
     writtenState = pending ? 0 : TextState();
   }
 }
 
 void RemoveTextRecovery() {
-  if (textPath.empty() || unreadableKept) return;
-  const std::string recovery = RecoveryFileName(textPath);
-  if (FileExists(recovery)) DeleteFile(recovery);
+  if (textPath.empty()) return;
+  copy.Remove();
   written = false;
 }
 
 void ResetTextRecovery() {
   textPath.clear();
-  unreadableKept = false;
+  copy.Detach();
   written = false;
   writtenState = 0;
 }

@@ -106,6 +106,41 @@ TEST_F(FileReplaceTest, SymbolicLinkIsFollowedAndStaysALink) {
   EXPECT_FALSE(Replace("kreis1", "x"));
 }
 
+// The name itself, never a link's target, with the bits given; a second
+// descriptor of the new file outlives the commit.
+TEST_F(FileReplaceTest, OwnFileIsTheNameItselfWithTheBitsGiven) {
+  Put("ziel.txt", "fremd");
+  fs::create_symlink("ziel.txt", Path("zeiger"));
+  fs::create_symlink("spaeter.txt", Path("offen"));
+  for (const char* name : {"zeiger", "offen"}) {
+    SCOPED_TRACE(name);
+    FileReplacement r;
+    EXPECT_FALSE(r.BeginOwnFile(Path(name), 0600));
+    EXPECT_TRUE(fs::is_symlink(Path(name)));
+  }
+  EXPECT_EQ(Get("ziel.txt"), "fremd");
+  EXPECT_FALSE(fs::exists(Path("spaeter.txt")));
+
+  Put("eigen", "alt");
+  chmod(Path("eigen").c_str(), 0644);
+  for (const char* name : {"eigen", "neu"}) {
+    SCOPED_TRACE(name);
+    FileReplacement r;
+    ASSERT_TRUE(r.BeginOwnFile(Path(name), 0640));
+    const int fd = r.DuplicateDescriptor();
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(r.Write("neu") && r.Commit());
+    struct stat held {
+    }, named{};
+    ASSERT_EQ(fstat(fd, &held), 0);
+    ASSERT_EQ(stat(Path(name).c_str(), &named), 0);
+    EXPECT_EQ(held.st_ino, named.st_ino);
+    EXPECT_EQ(Mode(name), 0640u);
+    EXPECT_EQ(Get(name), "neu");
+    close(fd);
+  }
+}
+
 TEST_F(FileReplaceTest, HardLinkIsSplit) {
   Put("a.txt", "alt");
   fs::create_hard_link(Path("a.txt"), Path("b.txt"));

@@ -1,7 +1,11 @@
 // The recovery copy of the text in the editor: written while the text has
 // unsaved changes, gone once it is saved or left; offered when the text is
-// opened again; kept and reported when it cannot be read.
+// opened again (saying so when the text changed since); kept and reported
+// when it cannot be read, is held by another program or is no copy of ours.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -9,7 +13,9 @@
 #include <iterator>
 #include <string>
 
+#include "common/host/file_stamp.h"
 #include "common/host/keys.h"
+#include "common/host/recovery_files.h"
 #include "tests/support/headless_session.h"
 #include "zweig/editor/edit_file.h"
 #include "zweig/editor/editor_buffer.h"
@@ -25,6 +31,9 @@ const std::string kUndo = std::string(1, '\0') + static_cast<char>(scan::AltBack
 const std::string kEsc = "\x1B";
 const char kText[] = "KAP.TXT";
 const char kCopy[] = "KAP.TXT.~ZW";
+const char kNote[] = "KAP.TXT.~ZI";
+const std::string kChangedQuestion =
+    "Datei wurde von einem anderen Programm ge\x84ndert! Trotzdem speichern (J/N)?";
 
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -33,6 +42,14 @@ std::string ReadBytes(const std::string& path) {
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A copy as a program leaves it behind: made from the text as it is now.
+void PlantCopy(const std::string& bytes) {
+  RecoveryCopy copy;
+  copy.Attach(kText);
+  copy.Look();
+  ASSERT_TRUE(copy.Write(bytes, StampOf(kText)));
 }
 
 std::string ScreenText() {
@@ -132,7 +149,7 @@ TEST_F(TextRecoveryTest, CurrentCopyIsOfferedAndTakenOrDropped) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteBytes(kText, "alt");
-    WriteBytes(kCopy, "gerettet\r\nzwei");
+    PlantCopy("gerettet\r\nzwei");
     steps_.Add(
         [] {
           EXPECT_TRUE(Shows(" Warnung "));
@@ -150,13 +167,89 @@ TEST_F(TextRecoveryTest, CurrentCopyIsOfferedAndTakenOrDropped) {
     Edit();
     EXPECT_EQ(ReadBytes(kText), "alt");
     EXPECT_FALSE(fs::exists(kCopy));
+    EXPECT_FALSE(fs::exists(kNote));
   }
+}
 
-  // A copy older than the text is not offered: the editor opens at once.
-  WriteBytes(kCopy, "veraltet");
+// The program ended (kill -9), then another program added to the text: the
+// copy, older than the text now, is still offered, saying that the text
+// changed, and saving the work taken from it asks before the addition goes.
+TEST_F(TextRecoveryTest, CopyOfATextChangedSinceSaysSoAndItsSaveAsks) {
+  WriteBytes(kText, "alt");
+  PlantCopy("neu alt");
+  WriteBytes(kText, "alt\r\nNachtrag");
   fs::last_write_time(kCopy, fs::last_write_time(kText) - std::chrono::hours(1));
-  steps_.Add([] { EXPECT_EQ(FirstTextRow().substr(0, 3), "alt"); }, kEsc + "N");
+  steps_.Add(
+      [] {
+        EXPECT_TRUE(Shows(" Warnung "));
+        EXPECT_TRUE(Shows("Sicherungskopie mit ungespeicherten \x8Enderungen gefunden."));
+        EXPECT_TRUE(Shows(kRecoveryTextChanged));
+        EXPECT_FALSE(Shows(kRecoveryQuestion));
+      },
+      "J");
+  steps_.Add([] { EXPECT_EQ(FirstTextRow().substr(0, 7), "neu alt"); }, kEsc + "J");
+  steps_.Add([] { EXPECT_TRUE(Shows(kChangedQuestion)); }, "N");  // back to the text
+  steps_.Add([] { EXPECT_EQ(ReadBytes(kText), "alt\r\nNachtrag"); }, kEsc + "J");
+  steps_.Add([] { EXPECT_TRUE(Shows(kChangedQuestion)); }, "J");
   Edit();
+  EXPECT_EQ(ReadBytes(kText), "neu alt");
+  EXPECT_FALSE(fs::exists(kCopy));
+  EXPECT_FALSE(fs::exists(kNote));
+
+  // A copy of the text as it is: its save asks nothing (a question would
+  // wait for a key the script does not give).
+  PlantCopy("wieder neu");
+  steps_.Add([] { EXPECT_TRUE(Shows(kRecoveryQuestion)); }, "J");
+  steps_.Add(nullptr, kEsc + "J");
+  Edit();
+  EXPECT_EQ(ReadBytes(kText), "wieder neu");
+}
+
+// A link planted at the copy's name is never read nor written through, and a
+// copy that another running program holds is neither offered nor written
+// over: both are reported, and the text is edited without a copy.
+TEST_F(TextRecoveryTest, NameHoldingNoCopyToTakeIsReportedAndLeftAlone) {
+  struct Case {
+    const char* what;
+    bool link;  // else a copy held by another program
+    std::string message;
+  };
+  const Case cases[] = {
+      {"link to a secret", true,
+       "Sicherungskopie KAP.TXT.~ZW ist keine eigene Datei und bleibt unber\x81hrt"},
+      {"copy in use", false, "Sicherungskopie KAP.TXT.~ZW wird von einem anderen Programm benutzt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(kText, "alt");
+    WriteBytes("geheim.txt", "geheim");
+    int other = -1;
+    if (c.link) {
+      fs::create_symlink("geheim.txt", kCopy);
+    } else {
+      PlantCopy("fremd");
+      other = open(kCopy, O_RDONLY | O_CLOEXEC);
+      ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    }
+    const std::string note = ReadBytes(kNote);
+    steps_.Add(
+        [&] {
+          EXPECT_TRUE(Shows(c.message));
+          EXPECT_FALSE(Shows(kRecoveryQuestion));
+        },
+        " ");
+    steps_.Add([] { EXPECT_EQ(FirstTextRow().substr(0, 3), "alt"); }, "neu");
+    steps_.Add([] { KeepTextRecovery(); }, kEsc + "N");
+    Edit();
+    EXPECT_EQ(ReadBytes("geheim.txt"), "geheim");
+    EXPECT_EQ(fs::is_symlink(kCopy), c.link);
+    EXPECT_EQ(ReadBytes(kCopy), c.link ? "geheim" : "fremd");
+    EXPECT_EQ(ReadBytes(kNote), note);
+    EXPECT_EQ(ReadBytes(kText), "alt");
+    if (other >= 0) close(other);
+    fs::remove(kCopy);
+    fs::remove(kNote);
+  }
 }
 
 TEST_F(TextRecoveryTest, UnreadableCopyIsKeptAndReported) {

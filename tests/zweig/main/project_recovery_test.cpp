@@ -1,17 +1,25 @@
 // Recovery copies of the project tree: written while the tree differs from
 // its files, gone after a save or when the user lets the changes go,
-// offered when the project is loaded, kept when they cannot be read.
+// offered when the project is loaded (saying so when its files changed
+// since), kept when they cannot be read, are held by another program or are
+// no copies of ours.
 #include "zweig/project_recovery.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "common/host/file_stamp.h"
+#include "common/host/recovery_files.h"
 #include "common/project/project_files.h"
 #include "common/project/topic_record.h"
 #include "common/project/tree_store.h"
@@ -53,6 +61,25 @@ void WriteProjectFiles(const std::vector<const char*>& headings, const std::stri
   DropProjectTree();
   std::ofstream(tre, std::ios::binary) << records;
   std::ofstream(tin, std::ios::binary) << levels;
+}
+
+// Copies of the project BUCH as a program leaves them behind: made from its
+// files as they are now, holding bytes tre and tin.
+void PlantCopies(const std::string& tre, const std::string& tin) {
+  for (const auto& [file, bytes] : {std::pair{"BUCH.TRE", tre}, std::pair{"BUCH.TIN", tin}}) {
+    RecoveryCopy copy;
+    copy.Attach(file);
+    copy.Look();
+    ASSERT_TRUE(copy.Write(bytes, StampOf(file)));
+  }
+}
+
+// The same for copies of a tree of the given topics.
+void PlantCopies(const std::vector<const char*>& headings) {
+  WriteProjectFiles(headings, "KOPIE.TRE", "KOPIE.TIN");
+  PlantCopies(ReadBytes("KOPIE.TRE"), ReadBytes("KOPIE.TIN"));
+  fs::remove("KOPIE.TRE");
+  fs::remove("KOPIE.TIN");
 }
 
 std::string ScreenText() {
@@ -145,7 +172,7 @@ TEST_F(ProjectRecoveryTest, CopiesFollowTheTreeUntilItIsSavedOrLetGo) {
 TEST_F(ProjectRecoveryTest, CurrentCopiesAreOfferedAndTakenOrDropped) {
   for (const char* answer : {"J", "n"}) {
     SCOPED_TRACE(answer);
-    WriteProjectFiles({"Gerettet", "Eins"}, "BUCH.TRE.~ZW", "BUCH.TIN.~ZW");
+    PlantCopies({"Gerettet", "Eins"});
     shown_.clear();
     Then(answer);
     Then("\x1B");
@@ -157,24 +184,62 @@ TEST_F(ProjectRecoveryTest, CurrentCopiesAreOfferedAndTakenOrDropped) {
     EXPECT_EQ(Headings(), (taken ? Headings_{"Gerettet", "Eins"} : Headings_{"Eins"}));
     EXPECT_EQ(fs::exists("BUCH.TRE.~ZW"), taken);
     EXPECT_EQ(fs::exists("BUCH.TIN.~ZW"), taken);
+    EXPECT_EQ(fs::exists("BUCH.TRE.~ZI"), taken);
     EXPECT_EQ(HeadingsIn("BUCH.TRE", "BUCH.TIN"), (Headings_{"Eins"}));
     DiscardProjectRecovery();
     DropProjectTree();
     ProjectLoaded = false;
   }
+}
 
-  // Copies older than the project's files are not offered.
-  WriteProjectFiles({"Alt"}, "BUCH.TRE.~ZW", "BUCH.TIN.~ZW");
-  fs::last_write_time("BUCH.TRE.~ZW", fs::last_write_time("BUCH.TRE") - std::chrono::hours(1));
-  shown_.clear();
-  Then("\x1B");
-  LoadAtStart({"buch"});
-  EXPECT_FALSE(Shown(kRecoveryQuestion));
-  EXPECT_EQ(Headings(), (Headings_{"Eins"}));
+// Another program saved the project after the copies were made (they are
+// older than its files now): they are offered, saying so, and saving the
+// tree taken from them asks first. Copies of the files as they are do not.
+TEST_F(ProjectRecoveryTest, CopiesOfAProjectChangedSinceSaySoAndItsSaveAsks) {
+  for (const bool changed : {true, false}) {
+    SCOPED_TRACE(changed);
+    PlantCopies({"Gerettet", "Eins"});
+    if (changed) {
+      WriteProjectFiles({"Anders"}, "BUCH.TRE", "BUCH.TIN");
+      fs::last_write_time("BUCH.TRE.~ZW", fs::last_write_time("BUCH.TRE") - std::chrono::hours(1));
+    }
+    shown_.clear();
+    Then("J");
+    Then("\x1B");
+    LoadAtStart({"buch"});
+    EXPECT_EQ(Shown(kRecoveryProjectChanged), changed);
+    EXPECT_EQ(Shown(kRecoveryQuestion), !changed);
+    ASSERT_TRUE(ProjectLoaded);
+    EXPECT_EQ(Headings(), (Headings_{"Gerettet", "Eins"}));
+    if (changed) {
+      shown_.clear();
+      Then("n");
+      DispatchCommand("DS");
+      EXPECT_TRUE(Shown(kProjectChangedQuestion));
+      EXPECT_EQ(HeadingsIn("BUCH.TRE", "BUCH.TIN"), (Headings_{"Anders"}));
+      EXPECT_TRUE(fs::exists("BUCH.TRE.~ZW"));
+      Then("j");
+    }
+    DispatchCommand("DS");
+    EXPECT_EQ(HeadingsIn("BUCH.TRE", "BUCH.TIN"), (Headings_{"Gerettet", "Eins"}));
+    for (const char* name : {"BUCH.TRE.~ZW", "BUCH.TIN.~ZW", "BUCH.TRE.~ZI", "BUCH.TIN.~ZI"}) {
+      EXPECT_FALSE(fs::exists(name)) << name;
+    }
+    DiscardProjectRecovery();
+    DropProjectTree();
+    ProjectLoaded = false;
+    WriteProjectFiles({"Eins"}, "BUCH.TRE", "BUCH.TIN");
+  }
 }
 
 TEST_F(ProjectRecoveryTest, CopiesOfANeverSavedProjectAreOfferedWhenItIsCreatedAgain) {
-  WriteProjectFiles({"Entwurf"}, "NEU.TRE.~ZW", "NEU.TIN.~ZW");
+  WriteProjectFiles({"Entwurf"}, "KOPIE.TRE", "KOPIE.TIN");
+  for (const char* ext : {".TRE", ".TIN"}) {
+    RecoveryCopy copy;
+    copy.Attach(std::string("NEU") + ext);
+    ASSERT_TRUE(
+        copy.Write(ReadBytes(std::string("KOPIE") + ext), StampOf(std::string("NEU") + ext)));
+  }
   HeadlessPushKeys("neu\r");
   Then("j");
   DispatchCommand("DA");
@@ -184,23 +249,105 @@ TEST_F(ProjectRecoveryTest, CopiesOfANeverSavedProjectAreOfferedWhenItIsCreatedA
   EXPECT_FALSE(ProjectSaved);
 }
 
+// Copies that do not load, or do not hold a tree as it is written (bytes
+// that load as some other tree, an empty one included), are kept.
 TEST_F(ProjectRecoveryTest, UnreadableCopiesAreKeptAndReported) {
-  WriteProjectFiles({"Gerettet", "Eins"}, "BUCH.TRE.~ZW", "BUCH.TIN.~ZW");
-  std::ofstream("BUCH.TIN.~ZW", std::ios::binary) << std::string(2, '\1');  // one level for two
-  const std::string copy = ReadBytes("BUCH.TRE.~ZW");
-  Then("J");
-  Then(" ");
-  Then("\x1B");
-  LoadAtStart({"buch"});
-  EXPECT_TRUE(Shown("Sicherungskopie BUCH.TRE.~ZW ist nicht lesbar und bleibt erhalten"));
-  ASSERT_TRUE(ProjectLoaded);
-  EXPECT_EQ(Headings(), (Headings_{"Eins"}));
-  // Changes are not written over the kept copies, nor do they go with them.
-  AddTopic("Neu");
-  KeepProjectRecovery();
-  DispatchCommand("DS");
-  EXPECT_EQ(ReadBytes("BUCH.TRE.~ZW"), copy);
-  EXPECT_EQ(ReadBytes("BUCH.TIN.~ZW"), std::string(2, '\1'));
+  WriteProjectFiles({"Gerettet", "Eins"}, "KOPIE.TRE", "KOPIE.TIN");
+  const std::string records = ReadBytes("KOPIE.TRE");
+  std::string random(3 * 185, '\0');
+  uint32_t x = 12345;
+  for (char& c : random) c = static_cast<char>((x = x * 1103515245 + 12345) >> 24);
+  struct Case {
+    const char* what;
+    std::string tre, tin;
+  };
+  const Case cases[] = {
+      {"one level for two records", records, std::string(2, '\1')},
+      {"random bytes", random, random.substr(7, 6)},
+      {"a level that ends the tree at once", records, std::string(4, '\xFF')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlantCopies(c.tre, c.tin);
+    shown_.clear();
+    Then("J");
+    Then(" ");
+    Then("\x1B");
+    LoadAtStart({"buch"});
+    EXPECT_TRUE(Shown("Sicherungskopie BUCH.TRE.~ZW ist nicht lesbar und bleibt erhalten"));
+    ASSERT_TRUE(ProjectLoaded);
+    EXPECT_EQ(Headings(), (Headings_{"Eins"}));
+    // Changes are not written over the kept copies, nor do they go with them.
+    AddTopic("Neu");
+    KeepProjectRecovery();
+    DispatchCommand("DS");
+    EXPECT_EQ(ReadBytes("BUCH.TRE.~ZW"), c.tre);
+    EXPECT_EQ(ReadBytes("BUCH.TIN.~ZW"), c.tin);
+    EXPECT_TRUE(fs::exists("BUCH.TRE.~ZI"));
+    DiscardProjectRecovery();
+    DropProjectTree();
+    ProjectLoaded = false;
+    WriteProjectFiles({"Eins"}, "BUCH.TRE", "BUCH.TIN");
+    for (const char* name : {"BUCH.TRE.~ZW", "BUCH.TIN.~ZW", "BUCH.TRE.~ZI", "BUCH.TIN.~ZI"}) {
+      fs::remove(name);
+    }
+  }
+}
+
+// Links planted at the copies' names are neither read nor written through,
+// and copies another running program holds are neither offered nor
+// written over: both are reported.
+TEST_F(ProjectRecoveryTest, NamesHoldingNoCopiesToTakeAreReportedAndLeftAlone) {
+  struct Case {
+    const char* what;
+    bool link;  // else copies held by another program
+    std::string message;
+  };
+  const Case cases[] = {
+      {"links", true,
+       "Sicherungskopie BUCH.TRE.~ZW ist keine eigene Datei und bleibt unber\x81hrt"},
+      {"copies in use", false,
+       "Sicherungskopie BUCH.TRE.~ZW wird von einem anderen Programm benutzt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int other = -1;
+    if (c.link) {
+      fs::create_symlink("x.dat", "BUCH.TRE.~ZW");
+      fs::create_symlink("victim.txt", "BUCH.TIN.~ZW");
+      std::ofstream("victim.txt") << "alt";
+    } else {
+      PlantCopies({"Fremd"});
+      other = open("BUCH.TRE.~ZW", O_RDONLY | O_CLOEXEC);
+      ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    }
+    const std::string tin = ReadBytes("BUCH.TIN.~ZW");
+    shown_.clear();
+    Then(" ");
+    Then("\x1B");
+    LoadAtStart({"buch"});
+    EXPECT_TRUE(Shown(c.message));
+    EXPECT_FALSE(Shown(kRecoveryQuestion));
+    ASSERT_TRUE(ProjectLoaded);
+    EXPECT_EQ(Headings(), (Headings_{"Eins"}));
+    AddTopic("Neu");
+    KeepProjectRecovery();
+    EXPECT_FALSE(fs::exists("x.dat"));
+    EXPECT_EQ(ReadBytes("BUCH.TIN.~ZW"), tin);
+    if (!c.link) {
+      EXPECT_EQ(HeadingsIn("BUCH.TRE.~ZW", "BUCH.TIN.~ZW"), (Headings_{"Fremd"}));
+    }
+    ProjectSaved = false;
+    DiscardProjectRecovery();
+    EXPECT_EQ(fs::is_symlink("BUCH.TRE.~ZW"), c.link);
+    EXPECT_TRUE(fs::exists("BUCH.TIN.~ZW"));
+    DropProjectTree();
+    ProjectLoaded = false;
+    if (other >= 0) close(other);
+    for (const char* name : {"BUCH.TRE.~ZW", "BUCH.TIN.~ZW", "BUCH.TRE.~ZI", "BUCH.TIN.~ZI"}) {
+      fs::remove(name);
+    }
+  }
 }
 
 }  // namespace
