@@ -457,22 +457,22 @@ bool BreakBeforeWord() {
   const std::string& line = Editor.lineBuffer;
   const std::size_t end = line.size();
   // Past the line's end the cursor stands after blanks: the break is there.
-  if (pos.column != end + 1 || end == 0) return false;
+  if (end == 0 || pos.column != static_cast<int32_t>(end) + 1) return false;
   const std::size_t blank = line.rfind(' ', end - 1);
   if (blank == std::string::npos || blank + 1 == end || line.find_first_not_of(' ') > blank) {
     return false;
   }
   if (!RoomForLineEdit()) return false;
   EditorLine* const below = Editor.current->next;
-  const uint16_t column = pos.column;
-  pos.column = static_cast<uint16_t>(blank + 2);
+  const int32_t column = pos.column;
+  pos.column = static_cast<int32_t>(blank + 2);
   SplitStep();
   if (Editor.current->next == below) {  // no heap for the new line
     pos.column = column;
     return false;
   }
   LineDown();
-  pos.column = static_cast<uint16_t>(end - blank);
+  pos.column = static_cast<int32_t>(end - blank);
   return true;
 }
 
