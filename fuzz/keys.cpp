@@ -4,8 +4,10 @@
 // through the terminal input itself from a pipe (by the mode, for a reader
 // that takes the mouse). Every step must take at least one byte and at most
 // what there is, once no more bytes are coming every sequence must be given
-// up or decoded, a built-in key is one CP437 byte or 0 and a scan code, and
-// a mouse event lies on the 80x25 screen.
+// up or decoded, a built-in key is one CP437 byte or 0 and a scan code, no
+// sequence or mouse report takes a byte below 32 after its Esc and the byte
+// after that (they end a cut-off sequence and are decoded afresh), and a
+// mouse event lies on the 80x25 screen.
 #include "common/host/keys.h"
 
 #include <fcntl.h>
@@ -39,6 +41,19 @@ void CheckStep(const KeyDecode& d, std::string_view input, bool final, bool buil
   }
   fuzz::Check(d.consumed >= 1 && d.consumed <= input.size(), "a step takes no byte or too many");
   if (!builtIn) return;
+  // A byte below 32 inside a sequence is a key typed after a cut-off one
+  // (or the Esc of the next sequence): never part of the sequence. The one
+  // exception is the 0 an X10 mouse report sends for a cell beyond the
+  // 223rd. (The byte after the Esc may be a control key typed with Alt.)
+  if (input[0] == '\x1b') {
+    const bool x10 = d.mark == KeyDecode::Mouse && input[2] == 'M';
+    for (std::size_t i = 2; i < d.consumed; ++i) {
+      const auto b = static_cast<uint8_t>(input[i]);
+      fuzz::Check(b >= 0x20 || (b == 0 && x10 && i >= 4),
+                  d.mark == KeyDecode::Mouse ? "a mouse report takes a byte below 32"
+                                             : "a sequence takes a byte below 32");
+    }
+  }
   // An extended key is 0 and a scan code; anything else is ordinary keys
   // (one, or the several of a stand-in such as "TH"), none of them 0.
   if (!d.pcBytes.empty() && d.pcBytes[0] == '\0') {
