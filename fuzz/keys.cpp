@@ -43,10 +43,11 @@ void CheckStep(const KeyDecode& d, std::string_view input, bool final, bool buil
   if (!builtIn) return;
   // A byte below 32 inside a sequence is a key typed after a cut-off one
   // (or the Esc of the next sequence): never part of the sequence. The one
-  // exception is the 0 an X10 mouse report sends for a cell beyond the
-  // 223rd. (The byte after the Esc may be a control key typed with Alt.)
+  // exception is the 0 an X10 mouse report (whole or cut off) sends for a
+  // cell beyond the 223rd. (The byte after the Esc may be a control key
+  // typed with Alt.)
   if (input[0] == '\x1b') {
-    const bool x10 = d.mark == KeyDecode::Mouse && input[2] == 'M';
+    const bool x10 = d.consumed > 4 && input[1] == '[' && input[2] == 'M';
     for (std::size_t i = 2; i < d.consumed; ++i) {
       const auto b = static_cast<uint8_t>(input[i]);
       fuzz::Check(b >= 0x20 || (b == 0 && x10 && i >= 4),

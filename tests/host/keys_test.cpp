@@ -224,9 +224,10 @@ TEST(DecodeKey, ControlByteEndsACutOffSequence) {
       {"\x1b[M\x1b[M *%x", "[m]x"},
       {"\x1b[M\x1b[<0;5;5M", "[m]"},  // X10 cut off by an SGR report
       {"\x1b[M *\r", "\r"},
-      {"\x1b[M \013D", "\013D"},  // Ctrl-K D
+      {"\x1b[M \013D", "\013D"},                // Ctrl-K D
       {std::string("\x1b[M\0ab", 6), "ab"},     // 0 stands for a cell, never a button
       {std::string("\x1b[M \0%x", 7), "[m]x"},  // a cell beyond the 223rd
+      {std::string("\x1b[M`\0\001x", 7), "\001x"},
       {"\x1b[<0;10\x1b[<0;10;5M", "[m]"},
       {"\x1b[<0;10\013D", "\013D"},
       {"\x1b[1;5\x1b[B", Ext(scan::Down)},
