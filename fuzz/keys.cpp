@@ -4,16 +4,22 @@
 // through the terminal input itself from a pipe (by the mode, for a reader
 // that takes the mouse). Every step must take at least one byte and at most
 // what there is, once no more bytes are coming every sequence must be given
-// up or decoded, a built-in key is one CP437 byte or 0 and a scan code, and
-// a mouse event lies on the 80x25 screen.
+// up or decoded, a built-in key is one CP437 byte or 0 and a scan code, no
+// sequence or mouse report takes a byte below 32 after its Esc and the byte
+// after that (they end a cut-off sequence and are decoded afresh), and a
+// mouse event lies on the 80x25 screen. Fed in pieces with pauses between
+// them (by the mode), no input keeps a key typed after a pause of
+// kPastePause from being a key.
 #include "common/host/keys.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "common/host/key_stream.h"
 #include "common/host/term_input.h"
 #include "fuzz/fuzz_support.h"
 
@@ -39,6 +45,20 @@ void CheckStep(const KeyDecode& d, std::string_view input, bool final, bool buil
   }
   fuzz::Check(d.consumed >= 1 && d.consumed <= input.size(), "a step takes no byte or too many");
   if (!builtIn) return;
+  // A byte below 32 inside a sequence is a key typed after a cut-off one
+  // (or the Esc of the next sequence): never part of the sequence. The one
+  // exception is the 0 an X10 mouse report (whole or cut off) sends for a
+  // cell beyond the 223rd. (The byte after the Esc may be a control key
+  // typed with Alt.)
+  if (input[0] == '\x1b') {
+    const bool x10 = d.consumed > 4 && input[1] == '[' && input[2] == 'M';
+    for (std::size_t i = 2; i < d.consumed; ++i) {
+      const auto b = static_cast<uint8_t>(input[i]);
+      fuzz::Check(b >= 0x20 || (b == 0 && x10 && i >= 4),
+                  d.mark == KeyDecode::Mouse ? "a mouse report takes a byte below 32"
+                                             : "a sequence takes a byte below 32");
+    }
+  }
   // An extended key is 0 and a scan code; anything else is ordinary keys
   // (one, or the several of a stand-in such as "TH"), none of them 0.
   if (!d.pcBytes.empty() && d.pcBytes[0] == '\0') {
@@ -66,6 +86,30 @@ void DecodeAll(std::string_view input, uint8_t mode, bool withTable) {
   }
 }
 
+// The input in pieces of seven bytes, each after a pause the mode chooses
+// (long enough to end a paste, or short), then a typed key after a pause.
+void DecodeWithPauses(std::string_view input, uint8_t mode) {
+  KeyStream stream;
+  stream.Reset((mode & 1) ? Table() : std::vector<KeySequence>{});
+  auto now = KeyStream::Clock::time_point{} + std::chrono::hours(1);
+  unsigned piece = 0;
+  auto arrive = [&](std::string_view bytes, KeyStream::Clock::duration pause) {
+    now += pause;
+    stream.Decode(now, false);
+    stream.Arrive(bytes, now);
+    stream.Decode(now, false);
+  };
+  for (std::size_t at = 0; at < input.size(); at += 7) {
+    const bool longPause = (mode >> (piece++ % 8)) & 1;
+    arrive(input.substr(at, 7),
+           longPause ? KeyStream::Clock::duration(kPastePause) : std::chrono::milliseconds(1));
+  }
+  arrive("q", kPastePause);
+  uint8_t last = 0;
+  while (stream.Keys().Ready(PasteUse::None)) last = stream.Keys().Take(PasteUse::None);
+  fuzz::Check(last == 'q', "a key typed after a pause is no key");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -74,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
   DecodeAll(input, mode, false);
   DecodeAll(input, mode, true);
+  DecodeWithPauses(input, mode);
 
   // Through the terminal input: the bytes come from a pipe that then ends.
   int fds[2];

@@ -219,12 +219,19 @@ KeyDecode MouseDecode(std::size_t consumed, int code, bool released, int col, in
   return d;
 }
 
-// The X10 form CSI M b x y: three bytes, each its value + 32, whatever they
-// are (they are no keys). A release says 3 instead of its button.
+// The X10 form CSI M b x y: three bytes, each its value + 32 (they are no
+// keys); a cell beyond the 223rd is sent as 0, the one byte below 32 a report
+// holds. A release says 3 instead of its button. Any other byte below 32
+// (Esc among them) is no part of a report: it ends one cut off before it
+// and is decoded afresh.
 KeyDecode DecodeX10Mouse(std::string_view input, bool final) {
+  for (std::size_t i = 3; i < input.size() && i < 6; ++i) {
+    const auto b = static_cast<uint8_t>(input[i]);
+    if (b < 0x20 && (b != 0 || i == 3)) return Complete(i);
+  }
   if (input.size() < 6) return Incomplete(input, final);
   auto value = [&](std::size_t i) { return static_cast<uint8_t>(input[i]) - 32; };
-  const int code = value(3) < 0 ? 3 : value(3);
+  const int code = value(3);
   const bool released = (code & (3 | 32 | 64 | 128)) == 3;
   return MouseDecode(6, code, released, value(4), value(5));
 }
@@ -237,6 +244,7 @@ KeyDecode DecodeCsi(std::string_view input, bool final) {
     char c = input[3];
     if (c >= 'A' && c <= 'E')
       return Complete(4, Extended(static_cast<uint8_t>(scan::F1 + (c - 'A'))));
+    if (c < 0x40 || c > 0x7E) return Complete(3);  // malformed: drop the prefix
     return Complete(4);
   }
   std::size_t j = 2;

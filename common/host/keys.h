@@ -55,7 +55,10 @@ struct KeyDecode {
 // tells that no more bytes are coming soon (the Esc delay has passed): a
 // lone Esc then is the Esc key and an incomplete sequence is given up. The
 // start of a bracketed paste comes as the mark PasteStart, a mouse report
-// as the mark Mouse. Pure function.
+// as the mark Mouse. A byte below 32 is no part of a sequence (but for the
+// 0 that stands for a far cell in an X10 mouse report): it ends a sequence
+// cut off before it, whose bytes are dropped, and is decoded afresh, so the
+// keys after a cut-off sequence stay keys. Pure function.
 KeyDecode DecodeKey(std::string_view input, bool final);
 
 // Decodes pasted text from the front of `input`, inside a bracketed paste:

@@ -1,5 +1,7 @@
 // Key bytes read from a terminal (or any) file descriptor and decoded into
-// PC key bytes. A lone Esc waits kEscDelay for the rest of a sequence.
+// PC key bytes (key_stream.h). A lone Esc waits kEscDelay for the rest of a
+// sequence; a paste without its end mark ends after kPastePause without
+// input: a wait for a key looks at the descriptor then.
 #pragma once
 
 #include <chrono>
@@ -8,9 +10,8 @@
 #include <vector>
 
 #include "common/host/key_queue.h"
+#include "common/host/key_stream.h"
 #include "common/host/keys.h"
-
-constexpr std::chrono::milliseconds kEscDelay{25};
 
 class TermInput {
  public:
@@ -34,22 +35,18 @@ class TermInput {
   uint8_t TakeByte(PasteUse use = PasteUse::None, bool* pasted = nullptr,
                    MouseEvent* mouse = nullptr);
   // True when the next byte for a text reader is pasted text.
-  bool PasteAhead() { return keys_.PasteAhead(); }
+  bool PasteAhead() { return stream_.Keys().PasteAhead(); }
   // True when the descriptor reported end of input (or an error) and no
   // byte for `use` is left.
   bool Exhausted(PasteUse use = PasteUse::None, bool mouse = false) {
-    return eof_ && raw_.empty() && !keys_.Ready(use, mouse);
+    return eof_ && !stream_.Undecoded() && !stream_.Keys().Ready(use, mouse);
   }
 
  private:
-  void ReadAvailable();
-  void Decode();
+  // Reads what the descriptor has into the stream and decodes it.
+  void ReadAndDecode();
 
   int fd_ = -1;
-  std::vector<KeySequence> table_;
-  std::string raw_;
-  KeyQueue keys_;
-  bool inPaste_ = false;  // between the marks of a bracketed paste
-  std::chrono::steady_clock::time_point lastByte_{};
+  KeyStream stream_;
   bool eof_ = false;
 };

@@ -215,6 +215,42 @@ TEST(DecodeKey, EscKeyAndBursts) {
   EXPECT_EQ(d.pcBytes, "");
 }
 
+// A sequence cut off by a byte below 32 (an Esc that starts the next one, or
+// a control key typed after it) is dropped up to that byte; what follows is
+// decoded afresh. Mouse reports show as [m].
+TEST(DecodeKey, ControlByteEndsACutOffSequence) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\x1b[M\x1b[MLJ", ""},  // two cut-off X10 reports: neither L nor J is a key
+      {"\x1b[M\x1b[M *%x", "[m]x"},
+      {"\x1b[M\x1b[<0;5;5M", "[m]"},  // X10 cut off by an SGR report
+      {"\x1b[M *\r", "\r"},
+      {"\x1b[M \013D", "\013D"},                // Ctrl-K D
+      {std::string("\x1b[M\0ab", 6), "ab"},     // 0 stands for a cell, never a button
+      {std::string("\x1b[M \0%x", 7), "[m]x"},  // a cell beyond the 223rd
+      {std::string("\x1b[M`\0\001x", 7), "\001x"},
+      {"\x1b[<0;10\x1b[<0;10;5M", "[m]"},
+      {"\x1b[<0;10\013D", "\013D"},
+      {"\x1b[1;5\x1b[B", Ext(scan::Down)},
+      {"\x1b[15\x1b", "\x1b"},
+      {"\x1bO\x1b[B", Ext(scan::Down)},
+      {"\x1bO1\r", "\r"},
+      {"\x1b[[\x1b[B", Ext(scan::Down)},
+      {"\x1b[[\t", "\t"},
+  };
+  for (const auto& [bytes, keys] : cases) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    std::string_view rest = bytes;
+    std::string got;
+    while (!rest.empty()) {
+      KeyDecode d = DecodeKey(rest, true);
+      ASSERT_GE(d.consumed, 1u);
+      got += d.mark == KeyDecode::Mouse ? "[m]" : d.pcBytes;
+      rest.remove_prefix(d.consumed);
+    }
+    EXPECT_EQ(got, keys);
+  }
+}
+
 TEST(DecodeKey, TerminalTableComesFirst) {
   std::vector<KeySequence> table = {{"\x1b[4~", Ext(scan::F12)}, {"\x1b[25~X", Ext(scan::F11)}};
   KeyDecode d = DecodeKey("\x1b[4~", false, table);

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
+#include "common/host/key_stream.h"
 #include "common/host/keys.h"
 #include "common/host/term_input.h"
 
@@ -17,8 +20,23 @@ std::string Paste(const std::string& body) {
   return kStart + body + kEnd;
 }
 
-// What a reader with `use` reads from `bytes`: the bytes, each pasted one
-// in [brackets] (a run of them in one pair).
+// The bytes a reader read, each pasted one in [brackets] (a run of them in
+// one pair).
+class Transcript {
+ public:
+  void Add(uint8_t byte, bool pasted) {
+    if (pasted != inPaste_) out_ += pasted ? "[" : "]";
+    inPaste_ = pasted;
+    out_ += static_cast<char>(byte);
+  }
+  std::string Text() const { return inPaste_ ? out_ + "]" : out_; }
+
+ private:
+  std::string out_;
+  bool inPaste_ = false;
+};
+
+// What a reader with `use` reads from `bytes`.
 std::string ReadAll(const std::string& bytes, PasteUse use) {
   int fds[2];
   EXPECT_EQ(pipe(fds), 0);
@@ -26,22 +44,18 @@ std::string ReadAll(const std::string& bytes, PasteUse use) {
   close(fds[1]);
   TermInput input;
   input.Reset(fds[0]);
-  std::string out;
-  bool inPaste = false;
+  Transcript read;
   while (!input.Exhausted(use)) {
     if (!input.KeyReady(use)) {
       input.WaitForKey(50, -1, use);
       continue;
     }
     bool pasted = false;
-    char c = static_cast<char>(input.TakeByte(use, &pasted));
-    if (pasted != inPaste) out += pasted ? "[" : "]";
-    inPaste = pasted;
-    out += c;
+    const uint8_t byte = input.TakeByte(use, &pasted);
+    read.Add(byte, pasted);
   }
-  if (inPaste) out += "]";
   close(fds[0]);
-  return out;
+  return read.Text();
 }
 
 TEST(Paste, EachReaderTakesWhatItMay) {
@@ -73,6 +87,76 @@ TEST(Paste, EachReaderTakesWhatItMay) {
     EXPECT_EQ(ReadAll(c.bytes, PasteUse::None), c.keysOnly);
     EXPECT_EQ(ReadAll(c.bytes, PasteUse::Line), c.line);
     EXPECT_EQ(ReadAll(c.bytes, PasteUse::Text), c.text);
+  }
+}
+
+// Bytes that arrive `afterMs` after the ones before.
+struct Arrival {
+  int afterMs;
+  std::string bytes;
+};
+
+// What a reader with `use` reads when the bytes arrive at those times, the
+// input being looked at just before each arrival, and then nothing more
+// comes for a long while.
+std::string ReadArrivals(const std::vector<Arrival>& arrivals, PasteUse use) {
+  KeyStream stream;
+  auto now = KeyStream::Clock::time_point{} + std::chrono::hours(1);
+  for (const Arrival& a : arrivals) {
+    now += std::chrono::milliseconds(a.afterMs);
+    stream.Decode(now, false);
+    stream.Arrive(a.bytes, now);
+    stream.Decode(now, false);
+  }
+  stream.Decode(now + std::chrono::hours(1), false);
+  EXPECT_FALSE(stream.Undecoded());
+  Transcript read;
+  while (stream.Keys().Ready(use)) {
+    bool pasted = false;
+    const uint8_t byte = stream.Keys().Take(use, &pasted);
+    read.Add(byte, pasted);
+  }
+  return read.Text();
+}
+
+// A paste whose end mark does not come ends after a pause of a second: what
+// came before it was pasted, what comes after it are keys.
+TEST(Paste, WithoutItsEndMarkItEndsAfterAPause) {
+  static_assert(kPastePause == std::chrono::milliseconds(1000));
+  const std::string down = std::string(1, '\0') + static_cast<char>(scan::Down);
+  struct Case {
+    const char* what;
+    std::vector<Arrival> arrivals;
+    std::string keysOnly, text;
+  };
+  const Case cases[] = {
+      {"a start mark alone, keys after the pause",
+       {{0, kStart + std::string("x")}, {1500, "\x1b[BDB"}},
+       down + "DB",
+       "[x]" + down + "DB"},
+      {"keys before the pause are pasted",
+       {{0, kStart + std::string("a")}, {300, "\013D"}, {1000, "\013D"}},
+       "\013D",
+       "[aD]\013D"},
+      {"an Esc before the pause is dropped",
+       {{0, kStart + std::string("a")}, {200, "\x1b"}, {1500, "\x1b"}},
+       "\x1b",
+       "[a]\x1b"},
+      {"a cut-off end mark is dropped",
+       {{0, kStart + std::string("ab\x1b[20")}, {1500, "c"}},
+       "c",
+       "[ab]c"},
+      {"a slow paste pauses and goes on",
+       {{0, kStart + std::string("Teil ")},
+        {900, "Zwei\r"},
+        {999, "Drei" + std::string(kEnd) + "q"}},
+       "q",
+       "[Teil Zwei\rDrei]q"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ReadArrivals(c.arrivals, PasteUse::None), c.keysOnly);
+    EXPECT_EQ(ReadArrivals(c.arrivals, PasteUse::Text), c.text);
   }
 }
 

@@ -114,6 +114,19 @@ TEST_F(TermInputTest, WaitForKeyEndsAfterTheDelayAndAtEndOfInput) {
   EXPECT_TRUE(input_.Exhausted());
 }
 
+TEST_F(TermInputTest, PasteWithoutEndMarkEndsWhileAReaderWaits) {
+  Send("\x1b[200~x");
+  // The key comes after the pause; the paste ended while the reader waited.
+  std::thread typist([this] {
+    std::this_thread::sleep_for(kPastePause + std::chrono::milliseconds(300));
+    Send("\x1b[B");
+  });
+  const bool gotKey = input_.WaitForKey(5000);
+  typist.join();
+  EXPECT_TRUE(gotKey);
+  EXPECT_EQ(TakeAll(), std::string("\0P", 2));
+}
+
 struct StyleCase {
   uint8_t attr;
   ColorDepth depth;
