@@ -25,6 +25,21 @@ command -v cmark >/dev/null || need+=(cmark)
 [ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
 command -v xmllint >/dev/null || need+=(libxml2-utils)
 command -v man >/dev/null || need+=(man-db)
+# Versions of a project (libgit2), spelling (nuspell with the German
+# dictionary), document containers (libzip), the typesetter for PDF (groff),
+# and the independent readers the tests check our documents with (pandoc,
+# poppler's pdftotext and pdfinfo, unzip, git, hunspell).
+[ -f /usr/include/git2.h ] || need+=(libgit2-dev)
+command -v git >/dev/null || need+=(git)
+[ -d /usr/include/nuspell ] || need+=(libnuspell-dev)
+command -v nuspell >/dev/null || need+=(nuspell)
+command -v hunspell >/dev/null || need+=(hunspell)
+[ -f /usr/share/hunspell/de_DE.dic ] || need+=(hunspell-de-de)
+[ -f /usr/include/zip.h ] || need+=(libzip-dev)
+command -v groff >/dev/null || need+=(groff)
+command -v pandoc >/dev/null || need+=(pandoc)
+command -v pdftotext >/dev/null || need+=(poppler-utils)
+command -v unzip >/dev/null || need+=(unzip)
 # The fuzz programs need clang with its libFuzzer runtime.
 [ "${1:-}" = fuzz ] && ! command -v clang++ >/dev/null && need+=(clang)
 if [ ${#need[@]} -gt 0 ]; then
