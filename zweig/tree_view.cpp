@@ -20,6 +20,8 @@
 #include "zweig/topic_counts.h"
 #include "zweig/topic_files.h"
 #include "zweig/topic_ops.h"
+#include "zweig/tree_help.h"
+#include "zweig/tree_status.h"
 
 StringList* TreeLines = nullptr;
 Window* TreeWindow = nullptr;
@@ -289,7 +291,18 @@ bool ChangeTreeDepth(KeyCode key) {
   return true;
 }
 
-void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCode)>& onKey) {
+bool ShowFirstOrLastLine(KeyCode key) {
+  if ((key != KeyHome && key != KeyEnd) || !ListFirst(TreeLines)) return false;
+  if (key == KeyEnd) {
+    while (ListNext(TreeLines)) {
+    }
+  }
+  ListLocate(TreeLines);
+  return true;
+}
+
+void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCode)>& onKey,
+                 const std::function<StatusExtras()>& statusExtras) {
   OpenTreeWindow();
   bool failed = TreeWindow == nullptr;
   if (!failed) {
@@ -307,7 +320,7 @@ void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCod
   } else {
     KeyCode key = KeyEsc;
     do {
-      ShowStatus(TreeWindow, "");
+      ShowStatus(TreeWindow, "", statusExtras ? statusExtras() : StatusExtras{});
       ClrScr();
       RunTreePicker(key);
       if (ListError) {
@@ -335,17 +348,22 @@ void ToggleChapterNumbers() {
 }
 
 void ProjectEditor() {
-  RunTreeView(kTreeMemoryMessage, [](KeyCode key) {
-    if (key == KeyChapterNumbers) ToggleChapterNumbers();
-    if (key == KeyTopicCounts) ShowTopicCounts();
-    if (key == KeyEnter) {
-      MenuCommand code;
-      RunMenu(FunktionenMenu, code);
-      if (code.size() == 1) RunFunction(code[0]);
-    }
-    if (key < 0x100) RunFunction(UpperChar(static_cast<char>(key)));
-    ChangeTreeDepth(key);
-  });
+  RunTreeView(
+      kTreeMemoryMessage,
+      [](KeyCode key) {
+        if (key == KeyTreeHelp) ShowTreeHelp();
+        if (key == KeyChapterNumbers) ToggleChapterNumbers();
+        if (key == KeyTopicCounts) ShowTopicCounts();
+        ShowFirstOrLastLine(key);
+        if (key == KeyEnter) {
+          MenuCommand code;
+          RunMenu(FunktionenMenu, code);
+          if (code.size() == 1) RunFunction(code[0]);
+        }
+        if (key < 0x100) RunFunction(UpperChar(static_cast<char>(key)));
+        ChangeTreeDepth(key);
+      },
+      TreeStatusExtras);
 }
 
 void ResetTreeView() {
