@@ -22,9 +22,11 @@
 #include "zweig/topic_ops.h"
 
 StringList* TreeLines = nullptr;
-Window* TreeWindow = nullptr;
 
 namespace {
+
+// The " Projekt-Baum " window while it is open.
+WindowHandle treeWindow;
 
 constexpr char kTreeTitle[] = " Projekt-Baum ";
 
@@ -131,14 +133,18 @@ void RunFunction(char letter) {
 
 }  // namespace
 
+Window* TreeWindow() {
+  return treeWindow.get();
+}
+
 void OpenTreeWindow() {
-  if (TreeWindow != nullptr) return;
-  OpenWindow(TreeWindow, 1, 2, 80, 23, Colors.treeWindow, kTreeTitle);
-  if (TreeWindow != nullptr) ClrScr();
+  if (treeWindow != nullptr) return;
+  treeWindow = OpenWindow(1, 2, 80, 23, Colors.treeWindow, kTreeTitle);
+  if (treeWindow != nullptr) ClrScr();
 }
 
 void CloseTreeWindow() {
-  CloseWindow(TreeWindow);
+  CloseWindow(treeWindow);
 }
 
 void AppendTreeLines(StringList* list, TreeStore tree, std::string_view rootText, unsigned depth,
@@ -291,7 +297,7 @@ bool ChangeTreeDepth(KeyCode key) {
 
 void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCode)>& onKey) {
   OpenTreeWindow();
-  bool failed = TreeWindow == nullptr;
+  bool failed = treeWindow == nullptr;
   if (!failed) {
     ListInit(TreeLines);
     failed = TreeLines == nullptr;
@@ -307,7 +313,7 @@ void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCod
   } else {
     KeyCode key = KeyEsc;
     do {
-      ShowStatus(TreeWindow, "");
+      ShowStatus(treeWindow.get(), "");
       ClrScr();
       RunTreePicker(key);
       if (ListError) {
@@ -350,7 +356,7 @@ void ProjectEditor() {
 
 void ResetTreeView() {
   TreeLines = nullptr;
-  TreeWindow = nullptr;
+  CloseTreeWindow();
   pendingSiblings.clear();
   headingNumbers.clear();
 }
