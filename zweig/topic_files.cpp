@@ -45,7 +45,7 @@ uint16_t ToRecordWord(int32_t value) {
 // which gets the final position back.
 void EditWithBuiltInEditor(const std::string& path, TopicRecord& record) {
   if (!LoadEditorFile(path)) ClearEditorBuffer();
-  ShowStatus(TreeWindow, "");
+  ShowStatus(TreeWindow(), "");
   // The record's fields are packed: the editor works on an aligned copy,
   // which it brings into its own ranges. Its line numbers are wider than the
   // record's words: a line beyond them is stored as the furthest one.
@@ -113,7 +113,7 @@ bool TryExternalEditor(const std::string& path) {
 }
 
 bool RunExternalEditor(const std::string& program, const std::string& path) {
-  const bool treeWasOpen = TreeWindow != nullptr;
+  const bool treeWasOpen = TreeWindow() != nullptr;
   CloseTreeWindow();
   // The program gets the host's name of the file, in the spelling found on
   // disk.
@@ -132,7 +132,7 @@ void FormatTopicFile() {
   }
   const std::string fileName = TopicFileName(record);
   if (!UsableFileName(fileName)) return;
-  ShowStatus(TreeWindow, kFormatInfo);
+  ShowStatus(TreeWindow(), kFormatInfo);
   FormatFile(Options.globalPath, fileName, record.width, record.indent, record.alignment);
   if (FormatFailed) Message(kFormatFailedMessage);
 }

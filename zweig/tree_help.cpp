@@ -95,9 +95,8 @@ std::vector<std::string> TreeHelpLines() {
 void ShowTreeHelp() {
   const std::vector<std::string> lines = TreeHelpLines();
   const int rows = std::min<int>(kMostRows, static_cast<int>(lines.size()));
-  Window* w = nullptr;
-  OpenWindow(w, 0, 0, kLineWidth + 4, static_cast<uint8_t>(rows + 4), Colors.dialog,
-             kTreeHelpTitle);
+  WindowHandle w = OpenWindow(0, 0, kLineWidth + 4, static_cast<uint8_t>(rows + 4), Colors.dialog,
+                              kTreeHelpTitle);
   if (w == nullptr) return;
   ClrScr();
   GotoXY(3, rows + 2);
@@ -115,7 +114,6 @@ void ShowTreeHelp() {
     ListClear(helpList);
     ListDispose(helpList);
   }
-  CloseWindow(w);
 }
 
 std::vector<std::string> TreeKeyHintItems() {

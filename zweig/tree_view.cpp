@@ -24,9 +24,11 @@
 #include "zweig/tree_status.h"
 
 StringList* TreeLines = nullptr;
-Window* TreeWindow = nullptr;
 
 namespace {
+
+// The " Projekt-Baum " window while it is open.
+WindowHandle treeWindow;
 
 constexpr char kTreeTitle[] = " Projekt-Baum ";
 
@@ -133,14 +135,18 @@ void RunFunction(char letter) {
 
 }  // namespace
 
+Window* TreeWindow() {
+  return treeWindow.get();
+}
+
 void OpenTreeWindow() {
-  if (TreeWindow != nullptr) return;
-  OpenWindow(TreeWindow, 1, 2, 80, 23, Colors.treeWindow, kTreeTitle);
-  if (TreeWindow != nullptr) ClrScr();
+  if (treeWindow != nullptr) return;
+  treeWindow = OpenWindow(1, 2, 80, 23, Colors.treeWindow, kTreeTitle);
+  if (treeWindow != nullptr) ClrScr();
 }
 
 void CloseTreeWindow() {
-  CloseWindow(TreeWindow);
+  CloseWindow(treeWindow);
 }
 
 void AppendTreeLines(StringList* list, TreeStore tree, std::string_view rootText, unsigned depth,
@@ -304,7 +310,7 @@ bool ShowFirstOrLastLine(KeyCode key) {
 void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCode)>& onKey,
                  const std::function<StatusExtras()>& statusExtras) {
   OpenTreeWindow();
-  bool failed = TreeWindow == nullptr;
+  bool failed = treeWindow == nullptr;
   if (!failed) {
     ListInit(TreeLines);
     failed = TreeLines == nullptr;
@@ -320,7 +326,7 @@ void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCod
   } else {
     KeyCode key = KeyEsc;
     do {
-      ShowStatus(TreeWindow, "", statusExtras ? statusExtras() : StatusExtras{});
+      ShowStatus(treeWindow.get(), "", statusExtras ? statusExtras() : StatusExtras{});
       ClrScr();
       RunTreePicker(key);
       if (ListError) {
@@ -368,7 +374,7 @@ void ProjectEditor() {
 
 void ResetTreeView() {
   TreeLines = nullptr;
-  TreeWindow = nullptr;
+  CloseTreeWindow();
   pendingSiblings.clear();
   headingNumbers.clear();
 }

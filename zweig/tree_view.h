@@ -37,7 +37,7 @@ inline constexpr char kTreeMemoryMessage[] = "Kein Speicher mehr zur Projekt-Bea
 // The display list while the tree view runs (nullptr otherwise).
 extern StringList* TreeLines;
 // The " Projekt-Baum " window while it is open (nullptr otherwise).
-extern Window* TreeWindow;
+Window* TreeWindow();
 
 // Opens the tree window (column 1, row 2, 80x23, framed, " Projekt-Baum ",
 // colour treeWindow) / closes it; closing a closed window does nothing.
@@ -103,6 +103,6 @@ void ToggleChapterNumbers();
 // "Projekt bearbeiten": runs the tree view until Esc.
 void ProjectEditor();
 
-// Program-start state (no list, no window). For tests; the list and window
-// are forgotten, not released (the heap and window resets drop them).
+// Program-start state (no list, no window). For tests; the window is
+// closed, the list forgotten (the heap reset drops it).
 void ResetTreeView();

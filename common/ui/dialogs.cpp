@@ -60,18 +60,16 @@ void ResetDialogs() {
 }
 
 void MessageBox(std::string_view text, uint8_t attr) {
-  Window* w = nullptr;
-  OpenWindow(w, 0, 0, static_cast<uint8_t>(text.size() + 4), 3, attr, kBlankTitle);
+  WindowHandle w = OpenWindow(0, 0, static_cast<uint8_t>(text.size() + 4), 3, attr, kBlankTitle);
   ClrScr();
   CrtWrite(" ");
   CrtWrite(text);
   WaitKey();
-  CloseWindow(w);
 }
 
 bool WarningQuestion(std::string_view question, uint8_t attr) {
-  Window* w = nullptr;
-  OpenWindow(w, 0, 0, static_cast<uint8_t>(question.size() + 4), 3, attr, " Warnung ");
+  WindowHandle w =
+      OpenWindow(0, 0, static_cast<uint8_t>(question.size() + 4), 3, attr, " Warnung ");
   ClrScr();
   GotoXY(2, 1);
   CrtWrite(question);
@@ -95,11 +93,9 @@ void BuildDirectoryList(StringList* list, std::string_view root) {
 void PathTreeDialog(std::string& path, uint8_t attr, uint8_t selectedAttr) {
   NoHeapReserve lifted;
   path.clear();
-  Window* window = nullptr;
-  OpenWindow(window, 0, 0, 47, 17, attr, " Pfad-Baum ");
+  WindowHandle window = OpenWindow(0, 0, 47, 17, attr, " Pfad-Baum ");
   ClrScr();
-  Window* info = nullptr;
-  OpenWindow(info, 0, 0, 23, 3, attr, " Info ");
+  WindowHandle info = OpenWindow(0, 0, 23, 3, attr, " Info ");
   ClrScr();
   CrtWrite(" Laufwerksanalyse...");
   PresentScreen();
@@ -139,7 +135,6 @@ void PathTreeDialog(std::string& path, uint8_t attr, uint8_t selectedAttr) {
     ListClear(list);
     ListDispose(list);
   }
-  CloseWindow(window);
 }
 
 bool FitsFileNameField(std::string_view name) {
@@ -164,8 +159,7 @@ void FileListDialog(std::string& name, std::string_view directory, std::string_v
                     uint8_t attr, uint8_t selectedAttr) {
   NoHeapReserve lifted;
   name.clear();
-  Window* window = nullptr;
-  OpenWindow(window, 0, 0, 47, 17, attr, " Datei-Liste ");
+  WindowHandle window = OpenWindow(0, 0, 47, 17, attr, " Datei-Liste ");
   ClrScr();
 
   StringList* list = nullptr;
@@ -197,5 +191,4 @@ void FileListDialog(std::string& name, std::string_view directory, std::string_v
     ListClear(list);
     ListDispose(list);
   }
-  CloseWindow(window);
 }

@@ -46,9 +46,9 @@ enum class LevelResult { Chosen, Left };
 LevelResult RunLevel(Menu* m, MenuCommand& code) {
   // A menu without items offers no choice; it is left at once, as with Esc.
   if (ListEmpty(m->items)) return LevelResult::Left;
-  Window* w = nullptr;
-  OpenWindow(w, m->x, m->y, static_cast<uint8_t>(m->width + 4),
-             static_cast<uint8_t>(m->itemCount + 2), m->windowAttr, m->title.View());
+  WindowHandle w =
+      OpenWindow(m->x, m->y, static_cast<uint8_t>(m->width + 4),
+                 static_cast<uint8_t>(m->itemCount + 2), m->windowAttr, m->title.View());
   if (w == nullptr) return LevelResult::Left;  // no heap for the window: no choice
   ClrScr();
 

@@ -55,6 +55,7 @@ inline void EndHeadlessSession() {
   SetHeadlessIdleHandler(nullptr);
   ResetGlobalSearch();
   ResetDesktopForTests();
+  ResetTreeView();
   ResetWindows();
   ResetHeap();
   EndTerminal();

@@ -26,6 +26,9 @@
 #include "zweig/tree_view.h"
 
 inline void ResetEveryModule() {
+  // Windows that modules hold are closed before the ring is emptied.
+  ResetDesktopForTests();
+  ResetTreeView();
   ResetGlobalSearch();
   ResetWindows();
   ResetHeap();
@@ -38,9 +41,7 @@ inline void ResetEveryModule() {
   ResetDialogs();
   ResetTreeStore();
   ResetProjectFiles();
-  ResetDesktopForTests();
   ResetFormatter();
-  ResetTreeView();
   ResetMainLoop();
   ClearExternalTables();
   SetDefaultOptions();

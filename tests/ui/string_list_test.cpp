@@ -36,7 +36,7 @@ class StringListTest : public UiTest {
   // column 2, row 1, width 20, height h. The window's interior is filled
   // with dots so that untouched lines show.
   void MakeList(int n, uint16_t h) {
-    OpenWindow(window_, 1, 1, 40, 24, 0x1F, " Liste ");
+    window_ = OpenWindow(1, 1, 40, 24, 0x1F, " Liste ");
     TextAttr = 0x01;
     ClrScr();
     for (int r = 1; r <= 22; ++r) {
@@ -87,7 +87,7 @@ class StringListTest : public UiTest {
     EXPECT_EQ(list_->row, row);
   }
 
-  Window* window_ = nullptr;
+  WindowHandle window_;
   StringList* list_ = nullptr;
 };
 

@@ -108,11 +108,10 @@ void ViewFile(const std::string& fileName) {
   file.Close();
   if (ViewLines == nullptr) return;
 
-  Window* window = nullptr;
-  OpenWindow(window, 1, 2, 80, 23, Colors.treeWindow, " " + fileName + " ");
+  WindowHandle window = OpenWindow(1, 2, 80, 23, Colors.treeWindow, " " + fileName + " ");
   if (window != nullptr) {
     ClrScr();
-    ShowStatus(window, leftOut ? kFileCutInfo : "");
+    ShowStatus(window.get(), leftOut ? kFileCutInfo : "");
     // An empty file gives an empty list: the picker returns at once without
     // reading a key, and the view closes again.
     KeyCode key = KeyEsc;
@@ -141,7 +140,7 @@ void ViewSelectedTopic() {
     return;
   }
   if (TryExternalEditor(fileName)) return;
-  ShowStatus(TreeWindow, "");
+  ShowStatus(TreeWindow(), "");
   ViewFile(fileName);
 }
 

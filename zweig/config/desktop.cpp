@@ -9,9 +9,9 @@
 
 namespace {
 
-Window* titleWindow = nullptr;
-Window* backgroundWindow = nullptr;
-Window* statusWindow = nullptr;
+WindowHandle titleWindow;
+WindowHandle backgroundWindow;
+WindowHandle statusWindow;
 std::string desktopTitle = kMainDesktopTitle;
 
 constexpr char kShade = '\xB0';
@@ -26,31 +26,31 @@ void SetDesktopTitle(std::string_view title) {
 }
 
 Window* TitleWindow() {
-  return titleWindow;
+  return titleWindow.get();
 }
 Window* BackgroundWindow() {
-  return backgroundWindow;
+  return backgroundWindow.get();
 }
 Window* StatusWindow() {
-  return statusWindow;
+  return statusWindow.get();
 }
 bool DesktopOpen() {
   return statusWindow != nullptr;
 }
 
 void DrawDesktop() {
-  OpenWindow(titleWindow, 1, 1, 80, 1, Colors.titleLine, "");
+  titleWindow = OpenWindow(1, 1, 80, 1, Colors.titleLine, "");
   ClrScr();
   CrtWrite(desktopTitle);
   const std::string credit = kDesktopCredit;
   GotoXY(80 - static_cast<int>(credit.size()), 1);
   CrtWrite(credit);
 
-  OpenWindow(backgroundWindow, 1, 2, 80, 23, Colors.desktop, "");
+  backgroundWindow = OpenWindow(1, 2, 80, 23, Colors.desktop, "");
   const std::string shades(80, kShade);
   for (int row = 2; row <= 24; ++row) WriteAt(1, row, Colors.desktop, shades);
 
-  OpenWindow(statusWindow, 1, 25, 80, 1, Colors.statusLine, "");
+  statusWindow = OpenWindow(1, 25, 80, 1, Colors.statusLine, "");
   ClrScr();
 }
 
@@ -66,7 +66,7 @@ void ShowStatus(Window* returnTo, std::string_view info) {
 
 void ShowStatus(Window* returnTo, std::string_view info, const StatusExtras& extras) {
   if (statusWindow != nullptr) {
-    ActivateWindow(statusWindow);
+    ActivateWindow(statusWindow.get());
     ClrScr();
     std::size_t used = 0;
     auto put = [&used](uint8_t attr, std::string_view text) {
@@ -95,6 +95,6 @@ void ShowStatus(Window* returnTo, std::string_view info, const StatusExtras& ext
 }
 
 void ResetDesktopForTests() {
-  titleWindow = backgroundWindow = statusWindow = nullptr;
+  CloseDesktop();
   desktopTitle = kMainDesktopTitle;
 }

@@ -35,6 +35,5 @@ Window* TitleWindow();
 Window* BackgroundWindow();
 Window* StatusWindow();
 
-// Forgets the desktop windows and restores the default title. For tests
-// (after the window manager was reset).
+// Closes the desktop windows and restores the default title. For tests.
 void ResetDesktopForTests();

@@ -55,8 +55,7 @@ void OpenHit(std::string_view directory, const HitEntry& hit) {
 }  // namespace
 
 void ShowHitList(std::string_view directory) {
-  Window* w = nullptr;
-  OpenWindow(w, 1, 2, 80, 23, Colors.editorText, kHitListTitle);
+  WindowHandle w = OpenWindow(1, 2, 80, 23, Colors.editorText, kHitListTitle);
   if (w == nullptr) return;
   ClrScr();
   ListSetArea(HitList, kAreaX, kAreaY, kAreaWidth, kAreaHeight);
@@ -76,5 +75,4 @@ void ShowHitList(std::string_view directory) {
       OpenHit(directory, CurrentHit());
     }
   }
-  CloseWindow(w);
 }

@@ -403,7 +403,7 @@ TEST_F(ZwShowTest, UserEdsProgramViewsTheFileWithTheScreenHandedOver) {
   SetProgramRunnerForTests(
       [&runs](const std::string& program, const std::vector<std::string>& args) {
         EXPECT_FALSE(DesktopOpen()) << "the desktop is closed while the program runs";
-        EXPECT_EQ(TreeWindow, nullptr);
+        EXPECT_EQ(TreeWindow(), nullptr);
         runs.emplace_back(program, args);
         return ProgramRun{true, 3};  // its exit code does not count
       });

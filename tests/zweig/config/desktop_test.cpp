@@ -46,10 +46,9 @@ TEST_F(Desktop, StatusLineFieldsAndColours) {
   SetHeapCapacity(500000);
   Options.depth = 7;
   DrawDesktop();
-  Window* form = nullptr;
-  OpenWindow(form, 0, 0, 20, 5, Colors.form, " X ");
+  WindowHandle form = OpenWindow(0, 0, 20, 5, Colors.form, " X ");
 
-  ShowStatus(form, "");
+  ShowStatus(form.get(), "");
   const std::string free = " " + std::to_string(FreeMemory()) + " ";
   const std::string expected = " Frei " + free + " Tiefe  7 ";
   EXPECT_EQ(ScreenText(25), expected + std::string(80 - expected.size(), ' '));
@@ -57,7 +56,7 @@ TEST_F(Desktop, StatusLineFieldsAndColours) {
   EXPECT_EQ(PeekAttr(7, 25), 0x4F);                // value
   EXPECT_EQ(PeekAttr(7 + free.size(), 25), 0x30);  // " Tiefe "
   EXPECT_EQ(PeekAttr(expected.size(), 25), 0x4F);  // trailing blank of the depth
-  EXPECT_EQ(ActiveWindow, form);
+  EXPECT_EQ(ActiveWindow, form.get());
 
   ShowStatus(nullptr, "Projekt wird geladen...");
   EXPECT_EQ(ScreenText(25, expected.size() + 1, 31), " Info  Projekt wird geladen... ");

@@ -107,7 +107,7 @@ TEST_F(OutlineTest, RightArrowShowsTheNextLevelAndKeepsTheSelection) {
       },
       kEsc);
   ProjectEditor();
-  EXPECT_EQ(TreeWindow, nullptr);
+  EXPECT_EQ(TreeWindow(), nullptr);
   EXPECT_EQ(TreeLines, nullptr);
   EXPECT_EQ(HeapInUse(), heapBefore) << "the display list is released";
 }
@@ -217,7 +217,7 @@ TEST_F(OutlineTest, TreeViewWithoutMemoryForItsLinesShowsTheMessage) {
                   static_cast<std::size_t>(HeapReserve) + 2000);
   ExpectMessage(kTreeMemoryMessage);
   ProjectEditor();
-  EXPECT_EQ(TreeWindow, nullptr);
+  EXPECT_EQ(TreeWindow(), nullptr);
   EXPECT_EQ(HeapInUse(), heapBefore);
 }
 
