@@ -72,11 +72,11 @@ std::string HelpLine(const TreeKeyHelp& key) {
   return CutTo(line, kLineWidth);
 }
 
-StringList* helpList = nullptr;
+StringListHandle helpList;
 
 void DrawHelpLine(uint16_t width, uint8_t attr) {
   char text[kLineWidth + 1] = {};
-  ListCopyCurrent(helpList, text, kLineWidth);
+  ListCopyCurrent(helpList.get(), text, kLineWidth);
   const std::string line = PadRight(std::string(text, strnlen(text, kLineWidth)), width);
   const int col = (WindMin & 0xFF) + WhereX();
   const int row = (WindMin >> 8) + WhereY();
@@ -101,19 +101,19 @@ void ShowTreeHelp() {
   ClrScr();
   GotoXY(3, rows + 2);
   CrtWrite(kLegend);
-  ListInit(helpList);
-  if (helpList != nullptr) {
-    for (const std::string& line : lines) {
-      ListAppend(helpList, line.data(), static_cast<uint16_t>(line.size()));
-    }
-    ListSetArea(helpList, 2, 1, kLineWidth, static_cast<uint16_t>(rows));
-    KeyCode key = KeyEsc;
-    RunListPicker(
-        helpList, [](uint16_t width) { DrawHelpLine(width, Colors.dialog); },
-        [](uint16_t width) { DrawHelpLine(width, Colors.dialogSelected); }, key);
-    ListClear(helpList);
-    ListDispose(helpList);
+  helpList = ListInit();
+  bool listed = helpList != nullptr;
+  for (const std::string& line : lines) {
+    listed = listed && ListAppend(helpList.get(), line.data(), static_cast<uint16_t>(line.size()));
   }
+  if (listed) {
+    ListSetArea(helpList.get(), 2, 1, kLineWidth, static_cast<uint16_t>(rows));
+    KeyCode key = KeyEsc;
+    static_cast<void>(RunListPicker(
+        helpList.get(), [](uint16_t width) { DrawHelpLine(width, Colors.dialog); },
+        [](uint16_t width) { DrawHelpLine(width, Colors.dialogSelected); }, key));
+  }
+  ListDispose(helpList);
 }
 
 std::vector<std::string> TreeKeyHintItems() {

@@ -316,12 +316,13 @@ bool ChangeTreeDepth(KeyCode key) {
 }
 
 bool ShowFirstOrLastLine(KeyCode key) {
-  if ((key != KeyHome && key != KeyEnd) || !ListFirst(TreeLines)) return false;
+  StringList* lines = treeLines.get();
+  if ((key != KeyHome && key != KeyEnd) || !ListFirst(lines)) return false;
   if (key == KeyEnd) {
-    while (ListNext(TreeLines)) {
+    while (ListNext(lines)) {
     }
   }
-  ListLocate(TreeLines);
+  ListLocate(lines);
   return true;
 }
 
