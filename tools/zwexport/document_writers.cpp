@@ -212,16 +212,10 @@ class OpmlWriter : public DocumentWriter {
   bool firstLine_ = true;
 };
 
-// UTF-8 with LF line ends; control bytes stay as they are.
+// UTF-8 with LF line ends: the bytes that do a job in a text (tab, form
+// feed) stay as they are, every other byte is its glyph.
 void AppendPlainUtf8(std::string& out, std::string_view cp437) {
-  for (char c : cp437) {
-    const auto code = static_cast<uint8_t>(c);
-    if (code < 0x20) {
-      out += c;
-    } else {
-      out += Cp437GlyphUtf8(code);
-    }
-  }
+  AppendCp437TextUtf8(out, cp437);
 }
 
 // The texts under their headings as the word-processor export gives them,
