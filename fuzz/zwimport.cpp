@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::Check(topic.level >= 1 && topic.level <= previous + 1, "a level out of order");
     fuzz::Check(topic.heading.find_first_of("\r\n") == std::string::npos,
                 "a heading of several lines");
-    fuzz::Check(topic.hasText || topic.text.empty(), "a text without a file");
+    fuzz::Check(topic.hasText || topic.textSize == 0, "a text without a file");
     previous = topic.level;
   }
   return 0;

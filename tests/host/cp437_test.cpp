@@ -127,7 +127,7 @@ TEST(Cp437, Utf8TextForTextFiles) {
        "x Silben\xC2\xADtren\xC2\xADnung",
        "ex Silbentrennung"},  // accent, zero width, BOM, soft hyphen
       {"\xC2\xA9 \xC2\xAE \xE2\x9C\x93 \xE2\x9C\x85 \xE2\x9D\x8C", "(c) (R) [x] [x] [ ]"},
-      {"\xF0\x9F\x9A\x80 \xFF", "? ?"},              // no stand-in; invalid UTF-8
+      {"\xF0\x9F\x9A\x80 \xFF", "? ?"},  // no stand-in; invalid UTF-8
   };
   for (const auto& c : cases) EXPECT_EQ(Utf8ToCp437Text(c.utf8), c.cp437) << c.utf8;
 }
@@ -147,10 +147,12 @@ TEST(Cp437, GlyphTextForDocuments) {
 
 // Input that is not UTF-8 is read as Windows-1252.
 TEST(Cp437, Windows1252) {
-  EXPECT_TRUE(IsUtf8("Gr\xC3\xBC\xC3\x9F"
-                     "e \xE2\x82\xAC"));
-  EXPECT_FALSE(IsUtf8("Gr\xFC\xDF"
-                      "e"));
+  EXPECT_TRUE(
+      IsUtf8("Gr\xC3\xBC\xC3\x9F"
+             "e \xE2\x82\xAC"));
+  EXPECT_FALSE(
+      IsUtf8("Gr\xFC\xDF"
+             "e"));
   EXPECT_FALSE(IsUtf8("\xE2\x82"));
   EXPECT_EQ(Windows1252ToUtf8("Gr\xFC\xDF"
                               "e \x80 \x84x\x93 \x96 \x81\xA0"),

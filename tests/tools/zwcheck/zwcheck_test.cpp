@@ -50,7 +50,7 @@ TEST(TextScanTest, LinesBytesAndCtrlZ) {
       {{"a\rb\nc"}, 3, 0, 0, 0},                                     // lone CR, lone LF, no end
       {{line255 + "\r\n" + line255 + "b\r\n"}, 2, 1, 0, 0},          // 255 is fine, 256 is not
       {{"\tTab\fSeite\x1B\r\n", std::string(1, '\0')}, 2, 0, 1, 0},  // NUL is not
-      {{"\x15 3, \x14 2 \x01\x07\x10\x1F\r\n"}, 1, 0, 0, 0},           // glyphs are characters
+      {{"\x15 3, \x14 2 \x01\x07\x10\x1F\r\n"}, 1, 0, 0, 0},         // glyphs are characters
       {{"Ende\r\n\x1A\x1A\x1A"}, 1, 0, 0, 0},                        // Ctrl-Z padding is fine
       {{"Ende\x1A", "mehr\r\n"}, 1, 0, 0, 6},                        // text behind Ctrl-Z is not
   };
