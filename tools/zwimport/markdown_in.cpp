@@ -75,11 +75,10 @@ bool IsSetextUnderline(std::string_view line) {
   return Trimmed(line.substr(at)).empty();
 }
 
-// The lines of a setext heading that cmark gives: from its first line to
-// the line where it was closed, which may be the line after its underline.
-// The heading's content is each of its lines trimmed, joined by a blank;
-// its end is the end of the underline, the first line after the first
-// that is one (a paragraph line that was one would have ended it there).
+// A setext heading at the start of lines: each of its lines trimmed,
+// joined by a blank; end gets the end of its underline, the first line
+// after the first that is one (a paragraph line that was one would have
+// ended it there).
 std::string SetextHeadingText(std::string_view lines, std::size_t& end) {
   std::string text;
   end = lines.size();
@@ -149,13 +148,13 @@ class OutlineBuilder {
   OutlineBuilder(ImportedOutline& outline, std::string_view preambleHeading)
       : outline_(outline), preambleHeading_(preambleHeading) {}
 
-  // A heading on lines, which begin at offset start of the document.
-  void Heading(cmark_node* node, std::string_view lines, std::size_t start) {
+  // A heading that begins rest, at offset start of the document.
+  void Heading(cmark_node* node, std::string_view rest, std::size_t start) {
     ImportedTopic topic;
     // An ATX heading is one line; a setext heading two at least.
     const bool atx = cmark_node_get_start_line(node) >= cmark_node_get_end_line(node);
-    std::size_t end = lines.size();
-    topic.heading = atx ? AtxHeadingText(lines) : SetextHeadingText(lines, end);
+    std::size_t end = LineEndFrom(rest, 1);
+    topic.heading = atx ? AtxHeadingText(rest.substr(0, end)) : SetextHeadingText(rest, end);
     int mark = cmark_node_get_heading_level(node);
     if (mark == 6 && outline_.numberedHeadings) {
       mark = std::clamp(LeadingNumberParts(topic.heading), 6, kMaxLevel);
@@ -281,19 +280,21 @@ ReadResult ReadMarkdown(std::string source, std::string_view preambleHeading,
     LineIndex lines(piece.bytes);
     for (cmark_node* node = cmark_node_first_child(tree); node != open;
          node = cmark_node_next(node)) {
+      // Where a block begins; its end as cmark gives it only where it must
+      // be (a setext heading's end may be the line after its underline).
       const int first = cmark_node_get_start_line(node);
-      const int final = std::max(first, cmark_node_get_end_line(node));
       const std::size_t start = lines.Start(first);
-      const std::size_t stop = lines.Start(final + 1);
       const cmark_node_type type = cmark_node_get_type(node);
       if (type == CMARK_NODE_HEADING) {
-        builder.Heading(node, piece.bytes.substr(start, stop - start), at + start);
-      } else if ((type == CMARK_NODE_CODE_BLOCK || type == CMARK_NODE_HTML_BLOCK) &&
-                 at + stop == document.size()) {
+        builder.Heading(node, piece.bytes.substr(start), at + start);
+      } else if ((type == CMARK_NODE_CODE_BLOCK || type == CMARK_NODE_HTML_BLOCK) && last &&
+                 cmark_node_next(node) == nullptr) {
         // A code fence or an HTML block left open to the end holds its
         // blank lines (cmark's end of other blocks takes in the blank
         // lines after them).
-        builder.KeepTo(at + stop);
+        LineIndex probe = lines;
+        const std::size_t stop = probe.Start(std::max(first, cmark_node_get_end_line(node)) + 1);
+        if (stop == piece.bytes.size()) builder.KeepTo(at + stop);
       }
     }
     const int restart = open != nullptr ? cmark_node_get_start_line(open) : 0;

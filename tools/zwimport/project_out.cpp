@@ -409,7 +409,11 @@ ProjectBuilder::Outcome ProjectBuilder::PlaceFiles(const ScratchDir& scratch) {
   names.push_back(projectName_ + ".TRE");
   const FileNamePicker folder(FolderNames());
   for (const std::string& name : names) {
-    if (folder.Taken(name) || PathExists(name)) {
+    // The listing holds every name spelt in ASCII as it is; only a name
+    // with other letters may be on disk in a spelling it leaves out.
+    const bool ascii = std::all_of(name.begin(), name.end(),
+                                   [](char c) { return static_cast<uint8_t>(c) < 0x80; });
+    if (folder.Taken(name) || (!ascii && PathExists(name))) {
       failedFile_ = name;
       return Outcome::FileClash;
     }
