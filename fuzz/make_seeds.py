@@ -158,9 +158,17 @@ def main():
                                         b'ok\x1a\x1amore'))
 
     write('zweig_ini', 'settings', b'; Kommentar\r\nKapitelnummern = ein\r\nUnbekannt=1\r\n')
+    write('zweig_ini', 'writer', b'Woerterbuch = de_AT\r\nTitelwoerter=ja\r\nwoerterbuch=\r\n'
+                                 b'Titelwoerter=vielleicht\r\n')
     write('zweig_ini', 'odd', b'kapitelnummern=NEIN\n=\nohne Gleichheitszeichen\n\x00\r' +
           b'x' * 300 + b'\nKapitelnummern=1')
 
+    write('spelling', 'markdown', chunks(
+        b'# Die K\x94niginn\r\n\r\nText mit `Kode` und [Verweis](http://x.example/abc).\r\n'
+        b'```\r\nint x;\r\n```\r\n\r\n    eingeruckt\r\nHonig-Glas, W\x94rter- und usw. A4\r\n',
+        b'Kunigunde\r\n  Zarge \r\n\r\nBienenhaus\n', b'Drohnenbrut'))
+    write('spelling', 'odd', chunks(b'<span>``a`b``~~~\r\n~~~\r\n[x]: y\r\n-a- --b-- ' + b'x' * 300,
+                                    b'x' * 300 + b'\r\nWort', b'neu\r\nzwei'))
     write('zwimport', 'markdown', b'\x00Vorwort ohne Kapitel.\n\n# Eins\n\nText *betont* und `Code`.\n\n'
                                   b'## Eins.Eins\n\n> Zitat\n\n- Punkt\n- [Verweis](http://x)\n\n'
                                   b'    Code\n\n---\n\n#### Tief\n\n# Zwei\n')

@@ -17,6 +17,7 @@
 #include "zweig/config/extra_settings.h"
 #include "zweig/config/menus.h"
 #include "zweig/config/options.h"
+#include "zweig/spelling_list.h"
 #include "zweig/topic_counts.h"
 #include "zweig/topic_files.h"
 #include "zweig/topic_ops.h"
@@ -338,6 +339,7 @@ void ProjectEditor() {
   RunTreeView(kTreeMemoryMessage, [](KeyCode key) {
     if (key == KeyChapterNumbers) ToggleChapterNumbers();
     if (key == KeyTopicCounts) ShowTopicCounts();
+    if (key == KeySpelling) ShowProjectSpelling();
     if (key == KeyEnter) {
       MenuCommand code;
       RunMenu(FunktionenMenu, code);
