@@ -169,6 +169,9 @@ def main():
         b'Kunigunde\r\n  Zarge \r\n\r\nBienenhaus\n', b'Drohnenbrut'))
     write('spelling', 'odd', chunks(b'<span>``a`b``~~~\r\n~~~\r\n[x]: y\r\n-a- --b-- ' + b'x' * 300,
                                     b'x' * 300 + b'\r\nWort', b'neu\r\nzwei'))
+    write('text_kind', 'markdown', b'; ZWEIGWERK: Art der Texte dieses Projektes\r\nTextart=Markdown\r\n')
+    write('text_kind', 'odd', b'Ziel=300\ntextart = MD\n=\n\x00\r' + b'x' * 300 + b'\nTextart=Text\x1aRest')
+
     write('zwimport', 'markdown', b'\x00Vorwort ohne Kapitel.\n\n# Eins\n\nText *betont* und `Code`.\n\n'
                                   b'## Eins.Eins\n\n> Zitat\n\n- Punkt\n- [Verweis](http://x)\n\n'
                                   b'    Code\n\n---\n\n#### Tief\n\n# Zwei\n')

@@ -7,6 +7,7 @@
 #include "common/host/crt.h"
 #include "common/host/files.h"
 #include "common/project/project_files.h"
+#include "common/project/text_kind.h"
 #include "common/project/topic_record.h"
 #include "common/project/topic_walk.h"
 #include "common/ui/dialogs.h"
@@ -32,14 +33,12 @@ constexpr int32_t kPlaceRow = 10;
 constexpr char kHelp[] = "Enter Stelle  W Wortliste  U Titelw\x94rter: ";
 constexpr char kStoppedNote[] = " (abgebrochen)";
 
-// Texts are spelt as plain text until the project's kind of texts is
-// known to the program.
-bool ProjectTextsAreMarkdown() {
-  return false;
-}
-
 std::string ProjectPathAndName() {
   return Options.globalPath + Options.projectName;
+}
+
+bool ProjectTextsAreMarkdown() {
+  return ReadTextKind(ProjectPathAndName()) == TextKind::Markdown;
 }
 
 std::string PlaceText(const UnknownWord& word) {
@@ -67,38 +66,37 @@ class SpellingListWindow {
 
   std::vector<UnknownWord> words_;
   bool stopped_ = false;
-  StringList* list_ = nullptr;
+  StringListHandle list_;
 };
 
 bool SpellingListWindow::Refill(const std::string& keepWord) {
-  const uint16_t row = list_->row;
-  ListClear(list_);
-  for (uint32_t i = 0; i < words_.size(); ++i) {
-    ListAppendValue(list_, i);
-    if (ListError) break;
-  }
-  ListSetArea(list_, kAreaX, kAreaY, kAreaWidth, kAreaHeight);
+  StringList* list = list_.get();
+  const uint16_t row = list->row;
+  ListClear(list);
+  bool whole = true;
+  for (uint32_t i = 0; i < words_.size() && whole; ++i) whole = ListAppendValue(list, i);
+  ListSetArea(list, kAreaX, kAreaY, kAreaWidth, kAreaHeight);
   // The highlight goes back to the word, or to the one that now stands in
   // its place.
-  if (!keepWord.empty() && ListFirst(list_)) {
+  if (!keepWord.empty() && ListFirst(list)) {
     do {
       uint32_t index = 0;
-      ListCopyCurrent(list_, index);
+      ListCopyCurrent(list, index);
       if (!SpellListBefore(words_[index].word, keepWord)) break;
-    } while (ListNext(list_));
-    ListLocate(list_);
+    } while (ListNext(list));
+    ListLocate(list);
     // The highlight keeps its line where the entries above allow it.
-    while (list_->row < row && list_->top->prev != nullptr) {
-      list_->top = list_->top->prev;
-      ++list_->row;
+    while (list->row < row && list->top->prev != nullptr) {
+      list->top = list->top->prev;
+      ++list->row;
     }
   }
-  return !ListError;
+  return whole;
 }
 
 void SpellingListWindow::Draw(uint16_t width, uint8_t attr) {
   uint32_t index = 0;
-  ListCopyCurrent(list_, index);
+  ListCopyCurrent(list_.get(), index);
   TextAttr = attr;
   CrtWrite(PadRight(SpellingListLine(words_[index]), width));
 }
@@ -113,7 +111,7 @@ void SpellingListWindow::ShowKeys(Window* window) {
 void SpellingListWindow::OpenPlace(const UnknownWord& word) {
   if (word.first.fileName.empty()) {
     // A heading is put right in its topic's parameter form.
-    if (word.first.topic == nullptr || TreeLines == nullptr) return;
+    if (word.first.topic == nullptr || TreeLines() == nullptr) return;
     SelectNodeLine(const_cast<TreeNode*>(word.first.topic));
     EditTopicParameters();
     RefreshTreeLines(const_cast<TreeNode*>(word.first.topic));
@@ -139,37 +137,34 @@ bool SpellingListWindow::CheckAgain() {
 }
 
 void SpellingListWindow::Run() {
-  Window* w = nullptr;
-  OpenWindow(w, 1, 2, 80, 23, Colors.editorText, kSpellingTitle);
+  WindowHandle w = OpenWindow(1, 2, 80, 23, Colors.editorText, kSpellingTitle);
   if (w == nullptr) return;
-  ListInit(list_);
-  if (list_ == nullptr) {
-    CloseWindow(w);
-    return;
-  }
+  list_ = ListInit();
+  if (list_ == nullptr) return;
+  StringList* list = list_.get();
   bool fits = Refill({});
   for (;;) {
-    ShowKeys(w);
+    ShowKeys(w.get());
     ClrScr();
     if (!fits) MessageBox("Speicher reicht nicht aus f\x81r komplette Liste", Colors.message);
     fits = true;
     KeyCode key = 0;
-    if (ListEmpty(list_)) {
+    if (ListEmpty(list)) {
       GotoXY(kAreaX, kAreaY);
       TextAttr = Colors.treeText;
       CrtWrite(kNoUnknownWords);
       key = ReadKeyCode();
       if (key == KeyEsc || key == KeyEnter) break;
     } else {
-      RunListPicker(
-          list_, [this](uint16_t width) { Draw(width, Colors.treeText); },
+      (void)RunListPicker(
+          list, [this](uint16_t width) { Draw(width, Colors.treeText); },
           [this](uint16_t width) { Draw(width, Colors.treeSelected); }, key);
     }
     if (key == KeyEsc) break;
     std::string current;
-    if (!ListEmpty(list_) && list_->currentData != nullptr) {
+    if (!ListEmpty(list) && list->currentData != nullptr) {
       uint32_t index = 0;
-      ListCopyCurrent(list_, index);
+      ListCopyCurrent(list, index);
       current = words_[index].word;
       if (key == KeyEnter) {
         OpenPlace(words_[index]);
@@ -193,12 +188,9 @@ void SpellingListWindow::Run() {
       fits = Refill(current);
       continue;
     }
-    if (!ListEmpty(list_)) continue;
+    if (!ListEmpty(list)) continue;
     break;
   }
-  ListClear(list_);
-  ListDispose(list_);
-  CloseWindow(w);
 }
 
 }  // namespace

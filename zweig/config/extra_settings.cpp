@@ -1,5 +1,6 @@
 #include "zweig/config/extra_settings.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -12,25 +13,23 @@ namespace {
 
 constexpr std::size_t kMaxLines = 200;
 constexpr std::size_t kMaxLineLength = 255;
-constexpr char kHeader[] = "; ZWEIGWERK: Einstellungen, die zweig.opt nicht kennt";
 
-// One setting of the file: its name as written, and its field.
+// The settings by their names in the file: a switch or a text.
 struct Setting {
   const char* name;
   bool ExtraSettings::*flag = nullptr;
   std::string ExtraSettings::*text = nullptr;
 };
-
 const Setting kSettings[] = {
     {"Kapitelnummern", &ExtraSettings::chapterNumbers},
+    {"Tastenhinweis", &ExtraSettings::keyHint},
     {"Woerterbuch", nullptr, &ExtraSettings::dictionary},
     {"Titelwoerter", &ExtraSettings::headingWordsKnown},
 };
+constexpr char kHeader[] = "; ZWEIGWERK: Einstellungen, die zweig.opt nicht kennt";
 
 // The lines of the file as read; the known ones are rewritten on saving.
 std::vector<std::string> fileLines;
-// The settings as the file gave them.
-ExtraSettings loaded;
 // False when the file held more than was read.
 bool fileWhole = true;
 
@@ -46,21 +45,18 @@ std::string Upper(std::string_view s) {
   return out;
 }
 
-// The setting a "Name=Wert" line sets, with its value as written; nullptr
-// for a line without "=" or of an unknown name.
-const Setting* LineSetting(std::string_view line, std::string_view& value) {
+// Splits "Name=Wert" (the name upper-cased, the value as written); false
+// for a line without "=".
+bool SplitLine(std::string_view line, std::string& name, std::string& value) {
   const std::size_t eq = line.find('=');
-  if (eq == std::string_view::npos) return nullptr;
-  const std::string name = Upper(Trimmed(line.substr(0, eq)));
-  value = Trimmed(line.substr(eq + 1));
-  for (const Setting& s : kSettings) {
-    if (Upper(s.name) == name) return &s;
-  }
-  return nullptr;
+  if (eq == std::string_view::npos) return false;
+  name = Upper(Trimmed(line.substr(0, eq)));
+  value = std::string(Trimmed(line.substr(eq + 1)));
+  return true;
 }
 
 // The switch a value names; false when it names none.
-bool ParseSwitch(std::string_view text, bool& on) {
+bool ParseSwitch(const std::string& text, bool& on) {
   const std::string value = Upper(text);
   if (value == "EIN" || value == "JA" || value == "1") {
     on = true;
@@ -72,32 +68,37 @@ bool ParseSwitch(std::string_view text, bool& on) {
   return true;
 }
 
-void Apply(const Setting& s, std::string_view value, ExtraSettings& into) {
-  if (s.flag != nullptr) {
-    bool on = false;
-    if (ParseSwitch(value, on)) into.*s.flag = on;
-  } else if (s.text != nullptr && !value.empty()) {
-    into.*s.text = std::string(value);
-  }
-}
-
-std::string ValueLine(const Setting& s, const ExtraSettings& from) {
-  std::string line = std::string(s.name) + "=";
-  if (s.flag != nullptr) line += from.*s.flag ? "ein" : "aus";
-  if (s.text != nullptr) line += from.*s.text;
+std::string ValueLine(const Setting& setting) {
+  std::string line = std::string(setting.name) + "=";
+  if (setting.flag != nullptr) line += Extras.*setting.flag ? "ein" : "aus";
+  if (setting.text != nullptr) line += Extras.*setting.text;
   return line;
 }
 
-bool SameValue(const Setting& s, const ExtraSettings& a, const ExtraSettings& b) {
-  if (s.flag != nullptr) return a.*s.flag == b.*s.flag;
-  return a.*s.text == b.*s.text;
+void Apply(const Setting& setting, const std::string& value) {
+  bool on = false;
+  if (setting.flag != nullptr && ParseSwitch(value, on)) Extras.*setting.flag = on;
+  if (setting.text != nullptr && !value.empty()) Extras.*setting.text = value;
+}
+
+bool IsDefault(const Setting& setting) {
+  const ExtraSettings defaults;
+  if (setting.flag != nullptr) return Extras.*setting.flag == defaults.*setting.flag;
+  return Extras.*setting.text == defaults.*setting.text;
+}
+
+// The setting a name (upper-cased) names, or nullptr.
+const Setting* SettingNamed(const std::string& name) {
+  for (const Setting& setting : kSettings) {
+    if (name == Upper(setting.name)) return &setting;
+  }
+  return nullptr;
 }
 
 }  // namespace
 
 void ResetExtraSettings() {
   Extras = ExtraSettings{};
-  loaded = ExtraSettings{};
   fileLines.clear();
   fileWhole = true;
 }
@@ -112,31 +113,32 @@ void LoadExtraSettings() {
       fileWhole = false;
       break;
     }
-    std::string_view value;
-    if (const Setting* s = LineSetting(line, value)) Apply(*s, value, Extras);
+    std::string name, value;
+    if (SplitLine(line, name, value)) {
+      if (const Setting* setting = SettingNamed(name)) Apply(*setting, value);
+    }
     fileLines.push_back(line);
   }
   if (reader.Error()) fileWhole = false;
   reader.Close();
-  loaded = Extras;
 }
 
 bool SaveExtraSettings() {
   if (!fileWhole) return false;
   std::vector<std::string> lines = fileLines;
   if (lines.empty()) lines.push_back(kHeader);
-  std::vector<const Setting*> inFile;
+  std::vector<const Setting*> written;
   for (std::string& line : lines) {
-    std::string_view value;
-    if (const Setting* s = LineSetting(line, value)) {
-      line = ValueLine(*s, Extras);
-      inFile.push_back(s);
+    std::string name, value;
+    if (!SplitLine(line, name, value)) continue;
+    if (const Setting* setting = SettingNamed(name); setting != nullptr) {
+      line = ValueLine(*setting);
+      written.push_back(setting);
     }
   }
-  for (const Setting& s : kSettings) {
-    bool present = false;
-    for (const Setting* p : inFile) present = present || p == &s;
-    if (!present && !SameValue(s, Extras, loaded)) lines.push_back(ValueLine(s, Extras));
+  for (const Setting& setting : kSettings) {
+    const bool hasLine = std::find(written.begin(), written.end(), &setting) != written.end();
+    if (!hasLine && !IsDefault(setting)) lines.push_back(ValueLine(setting));
   }
   // A file longer than the reader takes would never be read whole again.
   if (lines.size() > kMaxLines) return false;
@@ -147,6 +149,5 @@ bool SaveExtraSettings() {
   for (const std::string& line : lines) writer.WriteLine(line);
   if (!writer.Close()) return false;
   fileLines = std::move(lines);
-  loaded = Extras;
   return true;
 }

@@ -3,24 +3,26 @@
 //
 //   ; a comment
 //   Kapitelnummern=ein
+//   Tastenhinweis=ein
 //
 // One "Name=Wert" a line; names without regard to case, blanks around name
 // and value ignored; "ein", "ja" and "1" mean on, "aus", "nein" and "0" off;
-// numbers in decimal digits (points between them, as in 1.500, are
-// allowed). Lines the program does not know are ignored and kept when the
-// file is written again.
+// a text value is taken as written. Lines the program does not know are
+// ignored and kept when the file is written again.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 inline constexpr char kExtraSettingsFileName[] = "zweig.ini";
 
+// Every setting is off in the program, as the designed program behaves;
+// the zweig.ini that the package installs switches the conveniences on.
 struct ExtraSettings {
-  bool chapterNumbers = false;  // the tree view shows the print file's heading numbers
-  // Spelling: the dictionary's name (or path) and whether the words of the
-  // project's headings count as right.
+  bool chapterNumbers = false;  // Kapitelnummern: the tree view shows the print file's numbers
+  bool keyHint = false;         // Tastenhinweis: the tree view's status line names its keys
+  // Spelling: the dictionary's name or path (Woerterbuch), and whether the
+  // words of the project's headings count as right (Titelwoerter).
   std::string dictionary = "de_DE";
   bool headingWordsKnown = false;
 
@@ -35,10 +37,10 @@ void ResetExtraSettings();
 // 255 characters; a longer file is read that far and is never written over.
 void LoadExtraSettings();
 // Writes Extras into zweig.ini through the scratch file and a rename,
-// keeping the lines read that it does not know: each setting the file
-// holds gets its value, and a setting it lacks gets a line of its own when
-// its value changed since the file was read. False when nothing was
-// written: a write failed (zweig.ini is then unchanged), the file read was
-// too long to be kept whole, or the lines added would make it longer than
-// the reader takes.
+// keeping the lines read that it does not know: the line of every setting
+// it knows takes the setting's value, and a setting without a line gets
+// one when its value is not its default. False when nothing was
+// written: a write failed (zweig.ini is then unchanged), the file read
+// was too long to be kept whole, or the line added for a setting would make
+// it longer than the reader takes.
 bool SaveExtraSettings();

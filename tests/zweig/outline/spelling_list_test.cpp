@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/host/cp437.h"
+#include "common/project/text_kind.h"
 #include "outline_fixture.h"
 #include "zweig/config/extra_settings.h"
 #include "zweig/spell/program_speller.h"
@@ -100,6 +101,28 @@ TEST_F(SpellingListTest, EnterOpensTheFirstPlaceAndTheListIsCheckedAgain) {
   ProjectEditor();
   EXPECT_EQ(ReadFileBytes(dir_ / "KAP1.TXT"),
             Cp("Der Imker öffnet die Waben.\r\nDie Königin und die Arbeiterinen.\r\n"));
+}
+
+TEST_F(SpellingListTest, MarkdownTextsLeaveTheirCodeOut) {
+  WriteFileBytes(dir_ / "KAP2.TXT", "Im `Kniginn` ruhen die [Bienen](Arbeiterinen.html).\r\n");
+  Keys(kF7);
+  WhenIdle(
+      [] {
+        // Plain texts: the code and the link target are words as well.
+        EXPECT_EQ(ListLine(2).substr(0, 17), "Arbeiterinen.html");
+        EXPECT_EQ(ListLine(3).substr(0, 30), "Kniginn                     2 ");
+      },
+      kEsc);
+  WhenIdle(
+      [this] {
+        ASSERT_TRUE(WriteTextKind(Options.globalPath + Options.projectName, TextKind::Markdown));
+        WriteFileBytes(dir_ / "KAP1.TXT", "Ein Text.\r\n");
+      },
+      kF7);
+  WhenIdle([] { EXPECT_EQ(ListLine(1).substr(0, 8), Cp("Königinn")); EXPECT_EQ(ListLine(2), ""); },
+           kEsc);
+  WhenIdle(nullptr, kEsc);
+  ProjectEditor();
 }
 
 TEST_F(SpellingListTest, AMissingDictionaryIsToldAndNothingBreaks) {
