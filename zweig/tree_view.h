@@ -87,6 +87,7 @@ void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCod
 // Keys of the tree view besides the designed ones.
 constexpr KeyCode KeyChapterNumbers = KeyF2;  // heading numbers on / off
 constexpr KeyCode KeyTopicCounts = KeyF3;     // words and characters window
+constexpr KeyCode KeyTextKind = KeyF6;        // plain or Markdown texts
 
 // Switches the heading numbers on or off, remembers the choice in the
 // settings file and rebuilds the lines keeping the selected one.
