@@ -107,9 +107,7 @@ void GlobalFormatCommand() {
 
 void GlobalSearchCommand() {
   if (!RequireProject()) return;
-  bool stopped = false;
-  GlobalSearch(stopped);
-  if (stopped) Message(kGlobalSearchStoppedMessage);
+  if (!GlobalSearch()) Message(kGlobalSearchStoppedMessage);
 }
 
 void RunExternalEntries(char letter) {

@@ -206,33 +206,28 @@ void InsertSubtree() {
   RefreshTreeLines(topic);
 }
 
-void WriteTreeListing(bool& failed) {
+bool WriteTreeListing() {
   TextWriter out;
   if (!out.Create(Options.globalPath + Cp437UpperCase(Options.projectName) + kListingExtension)) {
-    failed = true;
-    return;
+    return false;
   }
-  failed = false;
-  StringList* lines = nullptr;
-  ListInit(lines);
+  bool failed = false;
+  StringListHandle lines = ListInit();
   if (lines == nullptr) {
     failed = true;
   } else {
-    AppendTreeLines(lines, ProjectTree, Options.projectName, Options.depth);
     // A listing that lacks lines for want of memory is no listing.
-    failed = ListError;
-    bool more = !failed && ListFirst(lines);
+    failed = !AppendTreeLines(lines.get(), ProjectTree, Options.projectName, Options.depth);
+    bool more = !failed && ListFirst(lines.get());
     while (more) {
       TreeLine line;
-      CurrentTreeLine(lines, line);
+      CurrentTreeLine(lines.get(), line);
       std::string text = line.text.Str();
       if (!text.empty() && text.back() == '\x10') text.back() = '+';
       out.WriteLine(text);
       if (out.Error()) failed = true;
-      more = !failed && ListNext(lines);
+      more = !failed && ListNext(lines.get());
     }
-    ListClear(lines);
-    ListDispose(lines);
   }
   // The old listing stays unless the new one is complete.
   if (failed) {
@@ -240,10 +235,5 @@ void WriteTreeListing(bool& failed) {
   } else if (!out.Close()) {
     failed = true;
   }
-}
-
-bool WriteTreeListing() {
-  bool failed = false;
-  WriteTreeListing(failed);
   return !failed;
 }

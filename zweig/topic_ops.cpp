@@ -156,7 +156,8 @@ void MoveTopic() {
   if (!SelectedTreeLine(moved)) return;
   ShowStatus(TreeWindow(), kMoveInfo);
   KeyCode key = KeyEsc;
-  RunTreePicker(key);  // Enter and Esc both take the highlighted line
+  // Enter and Esc both take the highlighted line; an empty list leaves none.
+  static_cast<void>(RunTreePicker(key));
   ShowStatus(TreeWindow(), "");
 
   TreeLine target;

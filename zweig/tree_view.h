@@ -34,7 +34,11 @@ struct TreeLine {
 inline constexpr char kTreeMemoryMessage[] = "Kein Speicher mehr zur Projekt-Bearbeitung vorhanden";
 
 // The display list while the tree view runs (nullptr otherwise).
-extern StringList* TreeLines;
+StringList* TreeLines();
+// Makes the empty display list with its area in the tree window; false (no
+// list) when the heap does not take it. Closing releases it with its lines.
+[[nodiscard]] bool OpenTreeLines();
+void CloseTreeLines();
 // The " Projekt-Baum " window while it is open (nullptr otherwise).
 Window* TreeWindow();
 
@@ -47,12 +51,12 @@ void CloseTreeWindow();
 // then every topic down to `depth` levels in pre-order. With numbers, each
 // topic's heading follows the number the print file gives it ("1.2 "),
 // number and heading cut together where the heading alone would be. Stops
-// at the first line the heap does not take and leaves ListError set then.
-void AppendTreeLines(StringList* list, TreeStore tree, std::string_view rootText, unsigned depth,
-                     bool numbers = false);
+// at the first line the heap does not take and returns false then.
+[[nodiscard]] bool AppendTreeLines(StringList* list, TreeStore tree, std::string_view rootText,
+                                   unsigned depth, bool numbers = false);
 // AppendTreeLines for the open project into TreeLines (projectName, depth,
-// numbers when they are switched on).
-void BuildTreeLines();
+// numbers when they are switched on); false when a line did not fit.
+[[nodiscard]] bool BuildTreeLines();
 // Makes the line showing node the selected line of TreeLines and scrolls it
 // into view; the last line when no line shows node.
 void SelectNodeLine(TreeNode* node);
@@ -71,8 +75,9 @@ bool IsRootLine(const TreeLine& line);
 // blanks to width, in treeText / treeSelected.
 void DrawTreeLineNormal(uint16_t width);
 void DrawTreeLineSelected(uint16_t width);
-// Runs the list picker on TreeLines with the two drawing procedures.
-void RunTreePicker(KeyCode& key);
+// Runs the list picker on TreeLines with the two drawing procedures; false
+// when the list is empty.
+[[nodiscard]] bool RunTreePicker(KeyCode& key);
 // Right arrow below the deepest level: one level more; Left arrow above 1:
 // one level less; then rebuilds keeping the selected node selected. False
 // for any other key and when the depth cannot change.
@@ -96,6 +101,5 @@ void ToggleChapterNumbers();
 // "Projekt bearbeiten": runs the tree view until Esc.
 void ProjectEditor();
 
-// Program-start state (no list, no window). For tests; the window is
-// closed, the list forgotten (the heap reset drops it).
+// Program-start state (no list, no window). For tests.
 void ResetTreeView();

@@ -32,8 +32,7 @@ class NoHeapReserve {
 // Appends an entry through a block buffer that is reused for every entry.
 bool AppendDirEntry(StringList* list, const DirEntry& entry, std::string& block) {
   PackDirEntry(entry, block);
-  ListAppend(list, block.data(), static_cast<uint16_t>(block.size()));
-  return !ListError;
+  return ListAppend(list, block.data(), static_cast<uint16_t>(block.size()));
 }
 
 // The scan's stop test: a key pressed meanwhile ends it and is taken.
@@ -100,23 +99,22 @@ void PathTreeDialog(std::string& path, uint8_t attr, uint8_t selectedAttr) {
   CrtWrite(" Laufwerksanalyse...");
   PresentScreen();
 
-  StringList* list = nullptr;
-  ListInit(list);
+  StringListHandle list = ListInit();
   if (list != nullptr) {
-    BuildDirectoryList(list, PathTreeRoot.empty() ? HomeFolder() : PathTreeRoot);
-    ListSetArea(list, 2, 1, 43, 15);
+    BuildDirectoryList(list.get(), PathTreeRoot.empty() ? HomeFolder() : PathTreeRoot);
+    ListSetArea(list.get(), 2, 1, 43, 15);
   }
   CloseWindow(info);
   if (list != nullptr) {
     // Names are shown whole as far as the width allows; deeper lines are cut
     // at the width, the highlighted ones like the plain ones.
     auto drawNormal = [&](uint16_t width) {
-      DirEntry entry = CurrentDirEntry(list);
+      DirEntry entry = CurrentDirEntry(list.get());
       TextAttr = attr;
       CrtWrite(PadRight(entry.glyphs + entry.name, width));
     };
     auto drawSelected = [&](uint16_t width) {
-      DirEntry entry = CurrentDirEntry(list);
+      DirEntry entry = CurrentDirEntry(list.get());
       std::string glyphs = CutTo(entry.glyphs, width);
       std::string name = CutTo(entry.name, width - glyphs.size());
       TextAttr = attr;
@@ -127,13 +125,11 @@ void PathTreeDialog(std::string& path, uint8_t attr, uint8_t selectedAttr) {
       CrtWrite(Blanks(width - glyphs.size() - name.size()));
     };
     KeyCode key = 0;
-    RunListPicker(list, drawNormal, drawSelected, key);
-    if (key == KeyEnter && list->currentData != nullptr) {
-      path = CurrentDirEntry(list).path;
+    if (RunListPicker(list.get(), drawNormal, drawSelected, key) && key == KeyEnter &&
+        list->currentData != nullptr) {
+      path = CurrentDirEntry(list.get()).path;
       if (path != "/") path += '/';
     }
-    ListClear(list);
-    ListDispose(list);
   }
 }
 
@@ -162,8 +158,7 @@ void FileListDialog(std::string& name, std::string_view directory, std::string_v
   WindowHandle window = OpenWindow(0, 0, 47, 17, attr, " Datei-Liste ");
   ClrScr();
 
-  StringList* list = nullptr;
-  ListInit(list);
+  StringListHandle list = ListInit();
   if (list != nullptr) {
     SearchRec rec;
     std::string pattern = std::string(directory) + std::string(mask);
@@ -174,21 +169,19 @@ void FileListDialog(std::string& name, std::string_view directory, std::string_v
       entry.time = rec.time;
       entry.size = rec.size;
       entry.name = rec.name;
-      ListAppendValue(list, entry);
-      if (ListError) break;
+      if (!ListAppendValue(list.get(), entry)) break;
     }
-    ListSetArea(list, 2, 1, 38, 15);
+    ListSetArea(list.get(), 2, 1, 38, 15);
     auto draw = [&](uint8_t colour) {
       TextAttr = colour;
-      CrtWrite(FileListLine(CurrentFileEntry(list)));
+      CrtWrite(FileListLine(CurrentFileEntry(list.get())));
     };
     KeyCode key = 0;
-    RunListPicker(
-        list, [&](uint16_t) { draw(attr); }, [&](uint16_t) { draw(selectedAttr); }, key);
-    if (key == KeyEnter && list->currentData != nullptr) {
-      name = CurrentFileEntry(list).name.Str();
+    if (RunListPicker(
+            list.get(), [&](uint16_t) { draw(attr); }, [&](uint16_t) { draw(selectedAttr); },
+            key) &&
+        key == KeyEnter && list->currentData != nullptr) {
+      name = CurrentFileEntry(list.get()).name.Str();
     }
-    ListClear(list);
-    ListDispose(list);
   }
 }

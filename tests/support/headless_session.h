@@ -53,7 +53,6 @@ inline void EndHeadlessSession() {
   SetProgramRunnerForTests(nullptr);
   SetHeadlessStarvedHandler(nullptr);
   SetHeadlessIdleHandler(nullptr);
-  ResetGlobalSearch();
   ResetDesktopForTests();
   ResetTreeView();
   ResetWindows();

@@ -29,13 +29,11 @@ inline void ResetEveryModule() {
   // Windows that modules hold are closed before the ring is emptied.
   ResetDesktopForTests();
   ResetTreeView();
-  ResetGlobalSearch();
   ResetWindows();
   ResetHeap();
   ResetVideo();
   ResetCrt();
   InitWindows();
-  ResetStringLists();
   ResetMenus();
   ResetForms();
   ResetDialogs();

@@ -139,9 +139,7 @@ TEST_F(OutlineTest, TreeListingHoldsTheDisplayLinesWithPlusForHiddenChildren) {
     TreeClear(ProjectTree);
     Build(c.topics);
     Options.depth = c.depth;
-    bool failed = true;
-    WriteTreeListing(failed);
-    EXPECT_FALSE(failed);
+    EXPECT_TRUE(WriteTreeListing());
     EXPECT_EQ(ReadFileBytes(dir_ / "DOKU.GTR"), c.bytes) << "depth " << c.depth;
   }
 }
