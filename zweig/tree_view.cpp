@@ -21,6 +21,8 @@
 #include "zweig/topic_counts.h"
 #include "zweig/topic_files.h"
 #include "zweig/topic_ops.h"
+#include "zweig/tree_help.h"
+#include "zweig/tree_status.h"
 
 namespace {
 
@@ -314,7 +316,19 @@ bool ChangeTreeDepth(KeyCode key) {
   return true;
 }
 
-void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCode)>& onKey) {
+bool ShowFirstOrLastLine(KeyCode key) {
+  StringList* lines = treeLines.get();
+  if ((key != KeyHome && key != KeyEnd) || !ListFirst(lines)) return false;
+  if (key == KeyEnd) {
+    while (ListNext(lines)) {
+    }
+  }
+  ListLocate(lines);
+  return true;
+}
+
+void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCode)>& onKey,
+                 const std::function<StatusExtras()>& statusExtras) {
   OpenTreeWindow();
   bool failed = treeWindow == nullptr;
   if (!failed) failed = !OpenTreeLines();
@@ -327,7 +341,7 @@ void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCod
   } else {
     KeyCode key = KeyEsc;
     do {
-      ShowStatus(treeWindow.get(), "");
+      ShowStatus(treeWindow.get(), "", statusExtras ? statusExtras() : StatusExtras{});
       ClrScr();
       if (!RunTreePicker(key)) {
         // Only an empty list makes the picker fail: a rebuild lost even the
@@ -351,18 +365,23 @@ void ToggleChapterNumbers() {
 }
 
 void ProjectEditor() {
-  RunTreeView(kTreeMemoryMessage, [](KeyCode key) {
-    if (key == KeyChapterNumbers) ToggleChapterNumbers();
-    if (key == KeyTopicCounts) ShowTopicCounts();
-    if (key == KeyTextKind) SwitchTextKind();
-    if (key == KeyEnter) {
-      MenuCommand code;
-      RunMenu(FunktionenMenu, code);
-      if (code.size() == 1) RunFunction(code[0]);
-    }
-    if (key < 0x100) RunFunction(UpperChar(static_cast<char>(key)));
-    ChangeTreeDepth(key);
-  });
+  RunTreeView(
+      kTreeMemoryMessage,
+      [](KeyCode key) {
+        if (key == KeyTreeHelp) ShowTreeHelp();
+        if (key == KeyChapterNumbers) ToggleChapterNumbers();
+        if (key == KeyTopicCounts) ShowTopicCounts();
+        if (key == KeyTextKind) SwitchTextKind();
+        ShowFirstOrLastLine(key);
+        if (key == KeyEnter) {
+          MenuCommand code;
+          RunMenu(FunktionenMenu, code);
+          if (code.size() == 1) RunFunction(code[0]);
+        }
+        if (key < 0x100) RunFunction(UpperChar(static_cast<char>(key)));
+        ChangeTreeDepth(key);
+      },
+      TreeStatusExtras);
 }
 
 void ResetTreeView() {
