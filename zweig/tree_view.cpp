@@ -18,6 +18,7 @@
 #include "zweig/config/menus.h"
 #include "zweig/config/options.h"
 #include "zweig/spelling_list.h"
+#include "zweig/text_kind_switch.h"
 #include "zweig/topic_counts.h"
 #include "zweig/topic_files.h"
 #include "zweig/topic_ops.h"
@@ -371,6 +372,7 @@ void ProjectEditor() {
         if (key == KeyTreeHelp) ShowTreeHelp();
         if (key == KeyChapterNumbers) ToggleChapterNumbers();
         if (key == KeyTopicCounts) ShowTopicCounts();
+        if (key == KeyTextKind) SwitchTextKind();
         if (key == KeySpelling) ShowProjectSpelling();
         ShowFirstOrLastLine(key);
         if (key == KeyEnter) {
