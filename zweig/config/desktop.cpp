@@ -13,6 +13,7 @@ Window* titleWindow = nullptr;
 Window* backgroundWindow = nullptr;
 Window* statusWindow = nullptr;
 std::string desktopTitle = kMainDesktopTitle;
+std::string statusNote;  // shown once by the next ShowStatus without info
 
 constexpr char kShade = '\xB0';
 // The status line is a one-row window: a character in its last column would
@@ -60,7 +61,16 @@ void CloseDesktop() {
   CloseWindow(titleWindow);
 }
 
+void NoteOnStatusLine(std::string_view note) {
+  statusNote = std::string(note);
+}
+
 void ShowStatus(Window* returnTo, std::string_view info) {
+  std::string noted;
+  if (info.empty() && !statusNote.empty() && statusWindow != nullptr) {
+    noted.swap(statusNote);
+    info = noted;
+  }
   if (statusWindow != nullptr) {
     ActivateWindow(statusWindow);
     ClrScr();
@@ -87,4 +97,5 @@ void ShowStatus(Window* returnTo, std::string_view info) {
 void ResetDesktopForTests() {
   titleWindow = backgroundWindow = statusWindow = nullptr;
   desktopTitle = kMainDesktopTitle;
+  statusNote.clear();
 }

@@ -24,6 +24,9 @@ bool DesktopOpen();
 // Rewrites the status line: free heap bytes, depth and, when not empty, the
 // info text; then activates returnTo when it is given.
 void ShowStatus(Window* returnTo, std::string_view info);
+// A note for the user that must not stop the work (a copy that failed): the
+// next ShowStatus without an info text shows it in the info's place, once.
+void NoteOnStatusLine(std::string_view note);
 
 // The three desktop windows (nullptr while closed).
 Window* TitleWindow();

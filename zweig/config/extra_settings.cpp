@@ -13,6 +13,9 @@ namespace {
 constexpr std::size_t kMaxLines = 200;
 constexpr std::size_t kMaxLineLength = 255;
 constexpr char kChapterNumbersName[] = "Kapitelnummern";
+constexpr char kVersionsName[] = "Versionen";
+constexpr char kVersionsThinnedName[] = "Versionen-Ausd\x81nnen";
+constexpr char kVersionsCopyName[] = "Versionen-Kopie";
 constexpr char kHeader[] = "; ZWEIGWERK: Einstellungen, die zweig.opt nicht kennt";
 
 // The lines of the file as read; the known ones are rewritten on saving.
@@ -77,9 +80,16 @@ void LoadExtraSettings() {
     }
     std::string name, value;
     bool on = false;
-    if (SplitLine(line, name, value) && name == Upper(kChapterNumbersName) &&
-        ParseSwitch(value, on)) {
-      Extras.chapterNumbers = on;
+    if (SplitLine(line, name, value)) {
+      if (name == Upper(kChapterNumbersName) && ParseSwitch(value, on)) Extras.chapterNumbers = on;
+      if (name == Upper(kVersionsName) && ParseSwitch(value, on)) Extras.versions = on;
+      if (name == Upper(kVersionsThinnedName) && ParseSwitch(value, on)) {
+        Extras.versionsThinned = on;
+      }
+      // A remote's spelling counts: the value as written.
+      if (name == Upper(kVersionsCopyName)) {
+        Extras.versionsCopy = std::string(Trimmed(line.substr(line.find('=') + 1)));
+      }
     }
     fileLines.push_back(line);
   }

@@ -17,6 +17,10 @@ inline constexpr char kExtraSettingsFileName[] = "zweig.ini";
 
 struct ExtraSettings {
   bool chapterNumbers = false;  // the tree view shows the print file's heading numbers
+  // The project's history (read only, never written by the program):
+  bool versions = false;         // "Versionen": automatic snapshots
+  bool versionsThinned = false;  // "Versionen-Ausd\x81nnen": the last 50, then one a day
+  std::string versionsCopy;      // "Versionen-Kopie": a git remote for a copy (CP437, as written)
 };
 
 extern ExtraSettings Extras;
