@@ -161,6 +161,9 @@ def main():
     write('zweig_ini', 'odd', b'kapitelnummern=NEIN\n=\nohne Gleichheitszeichen\n\x00\r' +
           b'x' * 300 + b'\nKapitelnummern=1')
 
+    write('text_kind', 'markdown', b'; ZWEIGWERK: Art der Texte dieses Projektes\r\nTextart=Markdown\r\n')
+    write('text_kind', 'odd', b'Ziel=300\ntextart = MD\n=\n\x00\r' + b'x' * 300 + b'\nTextart=Text\x1aRest')
+
     write('zwimport', 'markdown', b'\x00Vorwort ohne Kapitel.\n\n# Eins\n\nText *betont* und `Code`.\n\n'
                                   b'## Eins.Eins\n\n> Zitat\n\n- Punkt\n- [Verweis](http://x)\n\n'
                                   b'    Code\n\n---\n\n#### Tief\n\n# Zwei\n')

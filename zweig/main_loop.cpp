@@ -111,9 +111,7 @@ void GlobalFormatCommand() {
 
 void GlobalSearchCommand() {
   if (!RequireProject()) return;
-  bool stopped = false;
-  GlobalSearch(stopped);
-  if (stopped) Message(kGlobalSearchStoppedMessage);
+  if (!GlobalSearch()) Message(kGlobalSearchStoppedMessage);
 }
 
 void RunExternalEntries(char letter) {
@@ -125,8 +123,7 @@ void RunExternalEntries(char letter) {
 }  // namespace
 
 bool AskWarning(std::string_view question, int width) {
-  Window* w = nullptr;
-  OpenWindow(w, 0, 0, static_cast<uint8_t>(width), 3, Colors.message, " Warnung ");
+  WindowHandle w = OpenWindow(0, 0, static_cast<uint8_t>(width), 3, Colors.message, " Warnung ");
   ClrScr();
   GotoXY(2, 1);
   CrtWrite(question);
@@ -136,8 +133,7 @@ bool AskWarning(std::string_view question, int width) {
 }
 
 void ShowAbout() {
-  Window* w = nullptr;
-  OpenWindow(w, 0, 0, 46, 9, Colors.form, " ZWEIGWERK V1.4 ");
+  WindowHandle w = OpenWindow(0, 0, 46, 9, Colors.form, " ZWEIGWERK V1.4 ");
   ClrScr();
   const char* lines[] = {
       "ZWEIGWERK V1.4 - Gliederung & Dokument",     // title and version
@@ -151,7 +147,6 @@ void ShowAbout() {
     CrtWrite(lines[i]);
   }
   WaitKey();
-  CloseWindow(w);
 }
 
 void LoadProjectCommand() {

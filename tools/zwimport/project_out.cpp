@@ -251,8 +251,7 @@ ProjectBuilder::Outcome ProjectBuilder::Write(bool fullScreen) {
   }
   EnterFullScreen(fullScreen);
   ClrScr();
-  Window* window = nullptr;
-  OpenWindow(window, 0, 0, 33, 10, 0x07, " Projekt wird angelegt ");
+  WindowHandle window = OpenWindow(0, 0, 33, 10, 0x07, " Projekt wird angelegt ");
   ClrScr();
   Outcome outcome = WriteFiles(scratch.Prefix());
   if (outcome == Outcome::Done) outcome = PlaceFiles(scratch);
