@@ -19,3 +19,12 @@ std::string LastGitError() {
 }
 
 }  // namespace versions
+
+#if defined(__SANITIZE_ADDRESS__)
+// libgit2 1.5 leaves the match data of its regular expressions (libpcre2)
+// behind when it reads patterned settings of the git configuration; that
+// memory is the library's, not ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libpcre2-8.so\n";
+}
+#endif
