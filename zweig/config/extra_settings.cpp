@@ -25,6 +25,9 @@ const Setting kSettings[] = {
     {"Tastenhinweis", &ExtraSettings::keyHint},
     {"Woerterbuch", nullptr, &ExtraSettings::dictionary},
     {"Titelwoerter", &ExtraSettings::headingWordsKnown},
+    {"Versionen", &ExtraSettings::versions},
+    {"Versionen-Ausd\x81nnen", &ExtraSettings::versionsThinned},
+    {"Versionen-Kopie", nullptr, &ExtraSettings::versionsCopy},
 };
 constexpr char kHeader[] = "; ZWEIGWERK: Einstellungen, die zweig.opt nicht kennt";
 
