@@ -666,6 +666,42 @@ TEST_F(ZweigE2eTest, AClickChoosesAMenuItem) {
   EXPECT_EQ(term.PaneFormat("#{mouse_standard_flag} #{mouse_sgr_flag}"), "0 0");
 }
 
+// In the tree view a double click opens the topic's text, and a single
+// click on the highlighted line the function menu, once no second click
+// follows: tmux's clicks arrive as a terminal's, timed as a hand times them.
+TEST_F(ZweigE2eTest, DoubleClickOpensATextAndAClickOnTheHighlightedLineTheMenu) {
+  CopyExample();
+  TmuxTerminal term;
+  ASSERT_TRUE(StartZweig(term, "IMKEREI"));
+  ASSERT_TRUE(AwaitText(term, " Projekt-Baum "));
+  const int row = term.Capture().FindRow("Vorwort");
+  ASSERT_GT(row, 0);
+  const int col = 10;
+  ASSERT_TRUE(term.Mouse(ClickReport(col, row + 1)));
+  ASSERT_TRUE(Await(term, "the highlight on Vorwort",
+                    [&](const Screen& s) { return SelectedRow(s) == row; }));
+  EXPECT_FALSE(term.Capture().Contains(" Funktionen "));
+  ASSERT_TRUE(term.Mouse(ClickReport(col, row + 1)));
+  ASSERT_TRUE(AwaitText(term, " Funktionen "));
+  term.Keys({"Escape"});
+  ASSERT_TRUE(AwaitGone(term, " Funktionen "));
+  ASSERT_TRUE(term.Mouse(ClickReport(col, row + 1) + ClickReport(col, row + 1)));
+  ASSERT_TRUE(AwaitText(term, " VORWORT.TXT "));
+  EXPECT_FALSE(term.Capture().Contains(" Funktionen "));
+  term.Keys({"Escape"});
+  ASSERT_TRUE(AwaitText(term, "Speichern (J/N)?"));
+  term.Keys({"n"});
+  ASSERT_TRUE(AwaitGone(term, "Speichern (J/N)?"));
+  term.Keys({"Escape"});
+  ASSERT_TRUE(AwaitMainMenu(term));
+  term.Keys({"b"});
+  ASSERT_TRUE(AwaitText(term, "Wirklich Aufh\u00f6ren (J/N)?"));
+  term.Keys({"j"});
+  Screen screen;
+  ASSERT_TRUE(AwaitEnd(term, screen));
+  EXPECT_TRUE(screen.Contains("ZW-ENDE 0\n")) << screen.Text();
+}
+
 // A terminal type this machine has no description of (or none at all) runs
 // with an xterm description; one that cannot place the cursor is refused.
 // Terminals without an alternate screen (the Linux console, vt100) are
