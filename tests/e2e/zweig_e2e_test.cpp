@@ -201,6 +201,22 @@ class ZweigE2eTest : public testing::Test {
     return testing::AssertionSuccess();
   }
 
+  // From the tree view of a project left unsaved: Esc, "Beenden", J, and
+  // the program ends with status 0.
+  static testing::AssertionResult QuitFromTreeView(TmuxTerminal& term) {
+    term.Keys({"Escape"});
+    if (auto menu = AwaitMainMenu(term); !menu) return menu;
+    term.Keys({"b"});
+    if (auto asked = AwaitText(term, "Wirklich Aufh\u00f6ren (J/N)?"); !asked) return asked;
+    term.Keys({"j"});
+    Screen screen;
+    if (auto ended = AwaitEnd(term, screen); !ended) return ended;
+    if (!screen.Contains("ZW-ENDE 0\n")) {
+      return testing::AssertionFailure() << "zweig did not end with 0:\n" << screen.Text();
+    }
+    return testing::AssertionSuccess();
+  }
+
   // Moves the highlight of the tree view's list onto the line showing text.
   static testing::AssertionResult SelectLine(TmuxTerminal& term, const std::string& text) {
     const Screen screen = term.Capture();
@@ -692,14 +708,7 @@ TEST_F(ZweigE2eTest, DoubleClickOpensATextAndAClickOnTheHighlightedLineTheMenu) 
   ASSERT_TRUE(AwaitText(term, "Speichern (J/N)?"));
   term.Keys({"n"});
   ASSERT_TRUE(AwaitGone(term, "Speichern (J/N)?"));
-  term.Keys({"Escape"});
-  ASSERT_TRUE(AwaitMainMenu(term));
-  term.Keys({"b"});
-  ASSERT_TRUE(AwaitText(term, "Wirklich Aufh\u00f6ren (J/N)?"));
-  term.Keys({"j"});
-  Screen screen;
-  ASSERT_TRUE(AwaitEnd(term, screen));
-  EXPECT_TRUE(screen.Contains("ZW-ENDE 0\n")) << screen.Text();
+  ASSERT_TRUE(QuitFromTreeView(term));
 }
 
 // A terminal type this machine has no description of (or none at all) runs
