@@ -17,6 +17,7 @@
 #include "zweig/config/extra_settings.h"
 #include "zweig/config/menus.h"
 #include "zweig/config/options.h"
+#include "zweig/text_kind_switch.h"
 #include "zweig/topic_counts.h"
 #include "zweig/topic_files.h"
 #include "zweig/topic_ops.h"
@@ -399,6 +400,7 @@ void ProjectEditor() {
                 if (key == KeyTreeHelp) ShowTreeHelp();
                 if (key == KeyChapterNumbers) ToggleChapterNumbers();
                 if (key == KeyTopicCounts) ShowTopicCounts();
+                if (key == KeyTextKind) SwitchTextKind();
                 ShowFirstOrLastLine(key);
                 if (key == KeyEnter) RunFunctionMenu();
                 if (key == KeyOpen) OpenSelectedText();

@@ -105,6 +105,7 @@ void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCod
 // Keys of the tree view besides the designed ones.
 constexpr KeyCode KeyChapterNumbers = KeyF2;  // heading numbers on / off
 constexpr KeyCode KeyTopicCounts = KeyF3;     // words and characters window
+constexpr KeyCode KeyTextKind = KeyF6;        // plain or Markdown texts
 // F1 (the help window) is in tree_help.h; Home and End show the first and
 // the last line.
 

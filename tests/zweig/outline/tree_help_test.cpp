@@ -51,7 +51,7 @@ TEST_F(TreeHelpTest, F1ShowsEveryKeyScrollsAndLeavesTheTreeAsItWas) {
 
   // Every key of the tree view has its line, the additions of ours too.
   for (const char* key :
-       {" D ", " E ", " Esc ", " F1 ", " F2 ", " F3 ", " Pos1 / Ende ", " Doppelklick "}) {
+       {" D ", " E ", " Esc ", " F1 ", " F2 ", " F3 ", " F6 ", " Pos1 / Ende ", " Doppelklick "}) {
     bool found = false;
     for (const std::string& line : lines) found = found || line.find(key) == 0;
     EXPECT_TRUE(found) << key;
