@@ -107,9 +107,7 @@ void GlobalFormatCommand() {
 
 void GlobalSearchCommand() {
   if (!RequireProject()) return;
-  bool stopped = false;
-  GlobalSearch(stopped);
-  if (stopped) Message(kGlobalSearchStoppedMessage);
+  if (!GlobalSearch()) Message(kGlobalSearchStoppedMessage);
 }
 
 void RunExternalEntries(char letter) {
@@ -121,8 +119,7 @@ void RunExternalEntries(char letter) {
 }  // namespace
 
 bool AskWarning(std::string_view question, int width) {
-  Window* w = nullptr;
-  OpenWindow(w, 0, 0, static_cast<uint8_t>(width), 3, Colors.message, " Warnung ");
+  WindowHandle w = OpenWindow(0, 0, static_cast<uint8_t>(width), 3, Colors.message, " Warnung ");
   ClrScr();
   GotoXY(2, 1);
   CrtWrite(question);
@@ -132,8 +129,7 @@ bool AskWarning(std::string_view question, int width) {
 }
 
 void ShowAbout() {
-  Window* w = nullptr;
-  OpenWindow(w, 0, 0, 46, 9, Colors.form, " ZWEIGWERK V1.4 ");
+  WindowHandle w = OpenWindow(0, 0, 46, 9, Colors.form, " ZWEIGWERK V1.4 ");
   ClrScr();
   const char* lines[] = {
       "ZWEIGWERK V1.4 - Gliederung & Dokument",     // title and version
@@ -147,7 +143,6 @@ void ShowAbout() {
     CrtWrite(lines[i]);
   }
   WaitKey();
-  CloseWindow(w);
 }
 
 void LoadProjectCommand() {

@@ -1,6 +1,7 @@
 #include "common/ui/menu.h"
 
 #include <new>
+#include <utility>
 
 #include "common/host/crt.h"
 #include "common/host/heap.h"
@@ -45,14 +46,14 @@ enum class LevelResult { Chosen, Left };
 // Runs one menu level; on a choice appends the letters to code.
 LevelResult RunLevel(Menu* m, MenuCommand& code) {
   // A menu without items offers no choice; it is left at once, as with Esc.
-  if (ListEmpty(m->items)) return LevelResult::Left;
-  Window* w = nullptr;
-  OpenWindow(w, m->x, m->y, static_cast<uint8_t>(m->width + 4),
-             static_cast<uint8_t>(m->itemCount + 2), m->windowAttr, m->title.View());
+  if (ListEmpty(m->items.get())) return LevelResult::Left;
+  WindowHandle w =
+      OpenWindow(m->x, m->y, static_cast<uint8_t>(m->width + 4),
+                 static_cast<uint8_t>(m->itemCount + 2), m->windowAttr, m->title.View());
   if (w == nullptr) return LevelResult::Left;  // no heap for the window: no choice
   ClrScr();
 
-  StringList* list = m->items;
+  StringList* list = m->items.get();
   const DrawItemProc drawNormal = [m, list](uint16_t width) {
     DrawItem(*ItemOf(list), width, m->itemAttr, m->hotAttr);
   };
@@ -63,7 +64,7 @@ LevelResult RunLevel(Menu* m, MenuCommand& code) {
   LevelResult result = LevelResult::Left;
   for (;;) {
     KeyCode key = KeyEsc;
-    RunListPicker(list, drawNormal, drawSelected, key, ListClicks::Choose);
+    if (!RunListPicker(list, drawNormal, drawSelected, key, ListClicks::Choose)) break;
     if (key == KeyEsc) break;
 
     const MenuItem* chosen = nullptr;
@@ -122,28 +123,27 @@ void CreateMenu(Menu*& m, uint8_t x, uint8_t y, std::string_view title) {
     MenuError = true;
     return;
   }
-  StringList* items = nullptr;
-  ListInit(items);
+  StringListHandle items = ListInit();
   if (items == nullptr) {
     HeapFree(record, kMenuRecordBytes);
     MenuError = true;
     return;
   }
   m = new (record) Menu();
-  m->items = items;
+  m->items = std::move(items);
   m->x = x;
   m->y = y;
   m->title = title;
   MenuError = false;
 }
 
-void AddMenuItem(Menu* m, std::string_view text, uint8_t hotPos, Menu* subMenu) {
-  if (m == nullptr) return;
+bool AddMenuItem(Menu* m, std::string_view text, uint8_t hotPos, Menu* subMenu) {
+  if (m == nullptr) return false;
   MenuItem item;
   item.text = text;
   item.hotPos = hotPos;
   item.subMenu = subMenu;
-  ListAppendValue(m->items, item);
+  return ListAppendValue(m->items.get(), item);
 }
 
 void FinishMenu(Menu* m) {
@@ -151,16 +151,17 @@ void FinishMenu(Menu* m) {
   std::size_t width = m->title.size();
   std::size_t count = 0;
   MenuItem item;
-  if (ListFirst(m->items)) {
+  StringList* items = m->items.get();
+  if (ListFirst(items)) {
     do {
-      ListCopyCurrent(m->items, item);
+      ListCopyCurrent(items, item);
       if (item.text.size() > width) width = item.text.size();
       ++count;
-    } while (ListNext(m->items));
+    } while (ListNext(items));
   }
   m->width = static_cast<uint8_t>(width);
   m->itemCount = static_cast<uint8_t>(count);
-  ListSetArea(m->items, 2, 1, m->width, m->itemCount);
+  ListSetArea(items, 2, 1, m->width, m->itemCount);
 }
 
 void SetMenuColors(Menu* m, uint8_t windowAttr, uint8_t itemAttr, uint8_t selectedAttr,
@@ -179,8 +180,6 @@ void RunMenu(Menu* m, MenuCommand& code) {
 
 void DisposeMenu(Menu*& m) {
   if (m == nullptr) return;
-  ListClear(m->items);
-  ListDispose(m->items);
   m->~Menu();
   HeapFree(m, kMenuRecordBytes);
   m = nullptr;

@@ -22,7 +22,7 @@ struct Menu {
   uint8_t selectedAttr = 0x70;
   uint8_t hotAttr = 0x07;
   uint8_t hotSelectedAttr = 0x70;
-  StringList* items = nullptr;  // entries are MenuItems
+  StringListHandle items;  // entries are MenuItems
 };
 
 struct MenuItem {
@@ -43,7 +43,8 @@ void ResetMenus();
 // operation ignores a nullptr menu (RunMenu then returns an empty code).
 void CreateMenu(Menu*& m, uint8_t x, uint8_t y, std::string_view title);
 // Appends an item (text cut to 30). A sub-menu must be finished before.
-void AddMenuItem(Menu* m, std::string_view text, uint8_t hotPos, Menu* subMenu = nullptr);
+// False when the heap does not take it.
+bool AddMenuItem(Menu* m, std::string_view text, uint8_t hotPos, Menu* subMenu = nullptr);
 // After the last item: computes width and itemCount and sets the list area.
 void FinishMenu(Menu* m);
 void SetMenuColors(Menu* m, uint8_t windowAttr, uint8_t itemAttr, uint8_t selectedAttr,

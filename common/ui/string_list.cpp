@@ -5,12 +5,6 @@
 #include "common/host/crt.h"
 #include "common/host/heap.h"
 
-bool ListError = false;
-
-void ResetStringLists() {
-  ListError = false;
-}
-
 namespace {
 
 bool IsData(const ListNode* n) {
@@ -83,45 +77,30 @@ void DrawPage(StringList* list, ListNode* top, uint16_t row, const DrawItemProc&
 
 }  // namespace
 
-void ListInit(StringList*& list) {
-  list = nullptr;
-  ListError = false;
-  if (!HeapFits(kListHeaderBytes)) {
-    ListError = true;
-    return;
-  }
+StringListHandle ListInit() {
+  if (!HeapFits(kListHeaderBytes)) return nullptr;
   void* header = HeapAlloc(kListHeaderBytes);
-  if (header == nullptr) {
-    ListError = true;
-    return;
-  }
+  if (header == nullptr) return nullptr;
   ListNode* end = NewNode();
   if (end == nullptr) {
     HeapFree(header, kListHeaderBytes);
-    ListError = true;
-    return;
+    return nullptr;
   }
-  list = new (header) StringList();
+  StringListHandle list(new (header) StringList());
   list->first = list->last = list->current = end;
   list->top = end;
   list->row = 1;
+  return list;
 }
 
-void ListAppend(StringList* list, const void* data, uint16_t size) {
-  if (list == nullptr) {
-    ListError = true;
-    return;
-  }
+bool ListAppend(StringList* list, const void* data, uint16_t size) {
+  if (list == nullptr) return false;
   void* copy = AllocCopy(data, size);
-  if (copy == nullptr) {
-    ListError = true;
-    return;
-  }
+  if (copy == nullptr) return false;
   ListNode* end = NewNode();
   if (end == nullptr) {
     FreeBlock(copy, size);
-    ListError = true;
-    return;
+    return false;
   }
   ListNode* filled = list->last;
   filled->data = copy;
@@ -129,7 +108,7 @@ void ListAppend(StringList* list, const void* data, uint16_t size) {
   filled->next = end;
   end->prev = filled;
   list->last = end;
-  ListError = false;
+  return true;
 }
 
 bool ListFirst(StringList* list) {
@@ -180,14 +159,17 @@ void ListClear(StringList* list) {
   list->row = 1;
 }
 
-void ListDispose(StringList*& list) {
+void ListDisposer::operator()(StringList* list) const {
   if (list == nullptr) return;
   // Entries still held are released too, so nothing is lost.
   ListClear(list);
   FreeNode(list->first);
   list->~StringList();
   HeapFree(list, kListHeaderBytes);
-  list = nullptr;
+}
+
+void ListDispose(StringListHandle& list) {
+  list.reset();
 }
 
 void ListSetArea(StringList* list, uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
@@ -221,17 +203,13 @@ void ListLocate(StringList* list) {
   MakeCurrentData(list, c);
 }
 
-void RunListPicker(StringList* list, const DrawItemProc& drawNormal,
+bool RunListPicker(StringList* list, const DrawItemProc& drawNormal,
                    const DrawItemProc& drawSelected, KeyCode& key, ListClicks clicks) {
-  if (list == nullptr) {
-    ListError = true;
-    return;
-  }
+  if (list == nullptr) return false;
   if (!IsData(list->first)) {
     list->currentData = nullptr;
     list->currentSize = 0;
-    ListError = true;
-    return;
+    return false;
   }
   const std::size_t h = list->areaHeight;
   ListNode* top = list->top;
@@ -336,5 +314,5 @@ void RunListPicker(StringList* list, const DrawItemProc& drawNormal,
   MakeCurrentData(list, list->current);
   list->top = top;
   list->row = row;
-  ListError = false;
+  return true;
 }

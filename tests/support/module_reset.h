@@ -26,21 +26,20 @@
 #include "zweig/tree_view.h"
 
 inline void ResetEveryModule() {
-  ResetGlobalSearch();
+  // Windows that modules hold are closed before the ring is emptied.
+  ResetDesktopForTests();
+  ResetTreeView();
   ResetWindows();
   ResetHeap();
   ResetVideo();
   ResetCrt();
   InitWindows();
-  ResetStringLists();
   ResetMenus();
   ResetForms();
   ResetDialogs();
   ResetTreeStore();
   ResetProjectFiles();
-  ResetDesktopForTests();
   ResetFormatter();
-  ResetTreeView();
   ResetMainLoop();
   ClearExternalTables();
   SetDefaultOptions();

@@ -88,8 +88,8 @@ TEST_F(MenuTest, CommandsByHotLettersCursorKeysAndEsc) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(Run(haupt_, c.keys), c.code);
-    ListSetArea(haupt_->items, 2, 1, haupt_->width, haupt_->itemCount);
-    ListSetArea(sonst_->items, 2, 1, sonst_->width, sonst_->itemCount);
+    ListSetArea(haupt_->items.get(), 2, 1, haupt_->width, haupt_->itemCount);
+    ListSetArea(sonst_->items.get(), 2, 1, sonst_->width, sonst_->itemCount);
   }
 }
 

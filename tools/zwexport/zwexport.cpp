@@ -73,11 +73,11 @@ class Export {
   // Writes the whole document; the first failure ends it.
   Failure Run(const std::string& title, bool fullScreen) {
     writer_.Begin(title, topics_);
-    Window* window = nullptr;
+    WindowHandle window;
     if (!topics_.empty()) {
       EnterFullScreen(fullScreen);
       ClrScr();
-      OpenWindow(window, 0, 0, 33, 10, 0x07, " Export wird erzeugt ");
+      window = OpenWindow(0, 0, 33, 10, 0x07, " Export wird erzeugt ");
       ClrScr();
     }
     Failure failure;

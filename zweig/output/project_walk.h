@@ -8,8 +8,7 @@
 
 #include "common/project/topic_record.h"
 #include "common/project/tree_store.h"
-
-struct Window;
+#include "common/ui/window.h"
 
 // Visits the topics below root in pre-order (a topic, its subtopics, then its
 // next sibling; the root itself is not visited) and calls visit(record) for
@@ -39,7 +38,6 @@ void WalkTopicRecords(TreeNode* root, Visit visit) {
 class ProgressWindow {
  public:
   ProgressWindow();
-  ~ProgressWindow();
   ProgressWindow(const ProgressWindow&) = delete;
   ProgressWindow& operator=(const ProgressWindow&) = delete;
 
@@ -47,7 +45,7 @@ class ProgressWindow {
   void Show(std::string_view fileName);
 
  private:
-  Window* window_ = nullptr;
+  WindowHandle window_;
 };
 
 // Takes a key pressed meanwhile (both bytes of an extended key); true when

@@ -112,20 +112,20 @@ TEST_F(MainMenus, FunktionenIsCentred) {
 
 TEST_F(MainMenus, ExternMenuOnlyWithEntries) {
   Build("");  // no user.mnu at all
-  EXPECT_EQ(ListCount(HauptMenu->items), 4u);
+  EXPECT_EQ(ListCount(HauptMenu->items.get()), 4u);
   EXPECT_EQ(ExternalMenu.menu, nullptr);
   CloseDesktop();
   DisposeMenus();
 
   WriteWholeFile("user.mnu", "");  // present but empty
   Build();
-  EXPECT_EQ(ListCount(HauptMenu->items), 4u);
+  EXPECT_EQ(ListCount(HauptMenu->items.get()), 4u);
   EXPECT_EQ(ExternalMenu.count, 0);
   CloseDesktop();
   DisposeMenus();
 
   Build("Liste ZWSHOW 1\r\n");
-  EXPECT_EQ(ListCount(HauptMenu->items), 5u);
+  EXPECT_EQ(ListCount(HauptMenu->items.get()), 5u);
   ASSERT_NE(ExternalMenu.menu, nullptr);
   EXPECT_EQ(ExternalMenu.menu->x, 8);
   EXPECT_EQ(ExternalMenu.menu->y, 8);

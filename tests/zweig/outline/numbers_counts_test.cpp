@@ -45,13 +45,9 @@ std::pair<std::string, std::string> NumberAndHeading(const std::string& text) {
 class NumbersTest : public OutlineTest {
  protected:
   std::vector<std::string> BuildLines(unsigned depth, bool numbers) {
-    StringList* list = nullptr;
-    ListInit(list);
-    AppendTreeLines(list, ProjectTree, Options.projectName, depth, numbers);
-    EXPECT_FALSE(ListError);
-    std::vector<std::string> lines = Lines(list);
-    ListDispose(list);
-    return lines;
+    StringListHandle list = ListInit();
+    EXPECT_TRUE(AppendTreeLines(list.get(), ProjectTree, Options.projectName, depth, numbers));
+    return Lines(list.get());
   }
   // The topic lines of the tree view with numbers, guide characters taken off.
   Numbered TreeNumbers(unsigned depth) {

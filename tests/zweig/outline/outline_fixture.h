@@ -145,13 +145,12 @@ class OutlineTest : public ::testing::Test {
 
   void OpenView(TreeNode* selected = nullptr) {
     OpenTreeWindow();
-    ListInit(TreeLines);
-    ListSetArea(TreeLines, 2, 1, kTreeLineWidth, 21);
-    BuildTreeLines();
+    // Tests with a small heap see what the build left.
+    if (OpenTreeLines()) static_cast<void>(BuildTreeLines());
     SelectNodeLine(selected != nullptr ? selected : ProjectTree->root);
   }
   void CloseView() {
-    if (TreeLines != nullptr) ListDispose(TreeLines);
+    CloseTreeLines();
     CloseTreeWindow();
   }
   static TreeNode* SelectedNode() {

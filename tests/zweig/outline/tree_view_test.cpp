@@ -14,13 +14,9 @@ const Topics kSmallTree = {{1, "A"}, {2, "A1"}, {2, "A2"}, {3, "A2a"},
 class TreeLinesTest : public OutlineTest {
  protected:
   std::vector<std::string> BuildLines(unsigned depth) {
-    StringList* list = nullptr;
-    ListInit(list);
-    AppendTreeLines(list, ProjectTree, Options.projectName, depth);
-    EXPECT_FALSE(ListError);
-    std::vector<std::string> lines = Lines(list);
-    ListDispose(list);
-    return lines;
+    StringListHandle list = ListInit();
+    EXPECT_TRUE(AppendTreeLines(list.get(), ProjectTree, Options.projectName, depth));
+    return Lines(list.get());
   }
 };
 
@@ -77,18 +73,15 @@ TEST_F(TreeLinesTest, BuildStopsAtTheFirstLineTheHeapRefuses) {
   Topics many;
   for (int i = 0; i < 200; ++i) many.push_back({1, "Kapitel " + std::to_string(i)});
   Build(many);
-  StringList* list = nullptr;
-  ListInit(list);
+  StringListHandle list = ListInit();
   ASSERT_NE(list, nullptr);
   SetHeapCapacity(HeapInUse() + static_cast<std::size_t>(HeapReserve) + 2000);
-  AppendTreeLines(list, ProjectTree, Options.projectName, 20);
-  EXPECT_TRUE(ListError);
-  const std::vector<std::string> lines = Lines(list);
+  EXPECT_FALSE(AppendTreeLines(list.get(), ProjectTree, Options.projectName, 20));
+  const std::vector<std::string> lines = Lines(list.get());
   ASSERT_GT(lines.size(), 1u);
   ASSERT_LT(lines.size(), 201u);
   // The lines that fitted are the leading ones, without gaps.
   EXPECT_EQ(lines.back(), kTee + "Kapitel " + std::to_string(lines.size() - 2));
-  ListDispose(list);
 }
 
 // ---- the tree view with its keys
@@ -107,8 +100,8 @@ TEST_F(OutlineTest, RightArrowShowsTheNextLevelAndKeepsTheSelection) {
       },
       kEsc);
   ProjectEditor();
-  EXPECT_EQ(TreeWindow, nullptr);
-  EXPECT_EQ(TreeLines, nullptr);
+  EXPECT_EQ(TreeWindow(), nullptr);
+  EXPECT_EQ(TreeLines(), nullptr);
   EXPECT_EQ(HeapInUse(), heapBefore) << "the display list is released";
 }
 
@@ -217,7 +210,7 @@ TEST_F(OutlineTest, TreeViewWithoutMemoryForItsLinesShowsTheMessage) {
                   static_cast<std::size_t>(HeapReserve) + 2000);
   ExpectMessage(kTreeMemoryMessage);
   ProjectEditor();
-  EXPECT_EQ(TreeWindow, nullptr);
+  EXPECT_EQ(TreeWindow(), nullptr);
   EXPECT_EQ(HeapInUse(), heapBefore);
 }
 
