@@ -114,6 +114,11 @@ class PtyProgram {
     }
   }
 
+  // Milliseconds from the start of the program to the last byte read.
+  double LastReadMs() const {
+    return std::chrono::duration<double, std::milli>(lastRead_ - started_).count();
+  }
+
   const std::string& Output() const { return output_; }
   void ClearOutput() { output_.clear(); }
 
