@@ -21,6 +21,7 @@
 #include "zweig/output/global_format.h"
 #include "zweig/output/global_search.h"
 #include "zweig/output/print_file.h"
+#include "zweig/project_history.h"
 #include "zweig/project_recovery.h"
 #include "zweig/topic_files.h"
 #include "zweig/topic_ops.h"
@@ -77,6 +78,7 @@ void SaveCommand() {
   } else {
     ProjectSaved = true;
     NoteProjectSaved();
+    SnapshotAfterSave();
   }
 }
 
@@ -100,6 +102,8 @@ void PrintFileCommand() {
 void GlobalFormatCommand() {
   if (!RequireProject()) return;
   if (!Ask(kSureQuestion)) return;
+  // Formatting can be undone from the snapshot of the texts before it.
+  if (Extras.versions && !MayGoOnAfter(SnapshotBeforeCommand(kBeforeGlobalFormat))) return;
   bool stopped = false;
   GlobalFormat(stopped);
   if (stopped) Message(kGlobalFormatStoppedMessage);
@@ -279,6 +283,7 @@ void MainLoop() {
     if (DispatchCommand(code)) break;
   }
   if (ProjectLoaded) {
+    SnapshotAtEnd();
     DiscardProjectRecovery();
     DropProjectTree();
     ProjectLoaded = false;
@@ -311,4 +316,5 @@ void ResetMainLoop() {
   ProjectLoaded = false;
   ProjectSaved = true;
   ResetProjectRecovery();
+  ResetProjectHistory();
 }

@@ -17,6 +17,7 @@
 #include "zweig/config/extra_settings.h"
 #include "zweig/config/menus.h"
 #include "zweig/config/options.h"
+#include "zweig/spelling_list.h"
 #include "zweig/text_kind_switch.h"
 #include "zweig/topic_counts.h"
 #include "zweig/topic_files.h"
@@ -100,6 +101,26 @@ void DrawLine(uint16_t width, uint8_t attr) {
   const int col = (WindMin & 0xFF) + WhereX();
   const int row = (WindMin >> 8) + WhereY();
   WriteAt(col, row, attr, std::string_view(buffer, n));
+}
+
+void RunFunction(char letter);
+
+void RunFunctionMenu() {
+  MenuCommand code;
+  RunMenu(FunktionenMenu, code);
+  if (code.size() == 1) RunFunction(code[0]);
+}
+
+// A double click on a line: the topic's text in the editor; on the root
+// line, which has no text, the function menu as for Enter.
+void OpenSelectedText() {
+  TreeLine selected;
+  if (!SelectedTreeLine(selected)) return;
+  if (IsRootLine(selected)) {
+    RunFunctionMenu();
+  } else {
+    RunFunction('D');
+  }
 }
 
 void RunFunction(char letter) {
@@ -298,8 +319,8 @@ void DrawTreeLineSelected(uint16_t width) {
   DrawLine(width, Colors.treeSelected);
 }
 
-bool RunTreePicker(KeyCode& key) {
-  return RunListPicker(treeLines.get(), DrawTreeLineNormal, DrawTreeLineSelected, key);
+bool RunTreePicker(KeyCode& key, ListClicks clicks) {
+  return RunListPicker(treeLines.get(), DrawTreeLineNormal, DrawTreeLineSelected, key, clicks);
 }
 
 bool ChangeTreeDepth(KeyCode key) {
@@ -328,7 +349,7 @@ bool ShowFirstOrLastLine(KeyCode key) {
 }
 
 void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCode)>& onKey,
-                 const std::function<StatusExtras()>& statusExtras) {
+                 const TreeViewAdditions& additions) {
   OpenTreeWindow();
   bool failed = treeWindow == nullptr;
   if (!failed) failed = !OpenTreeLines();
@@ -340,10 +361,20 @@ void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCod
     MessageBox(memoryMessage, Colors.message);
   } else {
     KeyCode key = KeyEsc;
+    bool started = false;
     do {
-      ShowStatus(treeWindow.get(), "", statusExtras ? statusExtras() : StatusExtras{});
+      ShowStatus(treeWindow.get(), "",
+                 additions.statusExtras ? additions.statusExtras() : StatusExtras{});
       ClrScr();
-      if (!RunTreePicker(key)) {
+      if (!started && additions.atStart) {
+        // The tree is drawn behind what the start offers.
+        ListShow(treeLines.get(), DrawTreeLineNormal, DrawTreeLineSelected);
+        additions.atStart();
+        started = true;
+        continue;
+      }
+      started = true;
+      if (!RunTreePicker(key, additions.clicks)) {
         // Only an empty list makes the picker fail: a rebuild lost even the
         // root line for lack of memory.
         MessageBox(memoryMessage, Colors.message);
@@ -365,23 +396,20 @@ void ToggleChapterNumbers() {
 }
 
 void ProjectEditor() {
-  RunTreeView(
-      kTreeMemoryMessage,
-      [](KeyCode key) {
-        if (key == KeyTreeHelp) ShowTreeHelp();
-        if (key == KeyChapterNumbers) ToggleChapterNumbers();
-        if (key == KeyTopicCounts) ShowTopicCounts();
-        if (key == KeyTextKind) SwitchTextKind();
-        ShowFirstOrLastLine(key);
-        if (key == KeyEnter) {
-          MenuCommand code;
-          RunMenu(FunktionenMenu, code);
-          if (code.size() == 1) RunFunction(code[0]);
-        }
-        if (key < 0x100) RunFunction(UpperChar(static_cast<char>(key)));
-        ChangeTreeDepth(key);
-      },
-      TreeStatusExtras);
+  RunTreeView(kTreeMemoryMessage,
+              [](KeyCode key) {
+                if (key == KeyTreeHelp) ShowTreeHelp();
+                if (key == KeyChapterNumbers) ToggleChapterNumbers();
+                if (key == KeyTopicCounts) ShowTopicCounts();
+                if (key == KeyTextKind) SwitchTextKind();
+                if (key == KeySpelling) ShowProjectSpelling();
+                ShowFirstOrLastLine(key);
+                if (key == KeyEnter) RunFunctionMenu();
+                if (key == KeyOpen) OpenSelectedText();
+                if (key < 0x100) RunFunction(UpperChar(static_cast<char>(key)));
+                ChangeTreeDepth(key);
+              },
+              {TreeStatusExtras, ListClicks::Open, {}});
 }
 
 void ResetTreeView() {
