@@ -22,6 +22,7 @@ struct Setting {
 constexpr Setting kSettings[] = {
     {"Kapitelnummern", &ExtraSettings::chapterNumbers},
     {"Tastenhinweis", &ExtraSettings::keyHint},
+    {"NamenAusUeberschriften", &ExtraSettings::namesFromHeadings},
     {"Versionen", &ExtraSettings::versions},
     {"Versionen-Ausd\x81nnen", &ExtraSettings::versionsThinned},
 };
