@@ -99,36 +99,48 @@ void DrawLine(uint16_t width, uint8_t attr) {
   WriteAt(col, row, attr, std::string_view(buffer, n));
 }
 
-void RunFunction(char letter) {
-  switch (letter) {
-    case 'D':
+// The commands of the " Funktionen " menu, chosen there or by their letters.
+void RunFunction(Command command) {
+  switch (command) {
+    case Command::kEditText:
       EditTopicFile();
       break;
-    case 'F':
+    case Command::kFormatText:
       FormatTopicFile();
       break;
-    case 'P':
+    case Command::kEditParameters:
       EditTopicParameters();
       break;
-    case 'E':
+    case Command::kInsertTopic:
       InsertTopic();
       break;
-    case 'L':
+    case Command::kDeleteTopic:
       DeleteTopic();
       break;
-    case 'V':
+    case Command::kMoveTopic:
       MoveTopic();
       break;
-    case 'S':
+    case Command::kSaveSubtree:
       SaveSubtree();
       break;
-    case 'B':
+    case Command::kInsertSubtree:
       InsertSubtree();
       break;
     default:
       break;
   }
 }
+
+// The keys of the tree view besides the arrows, Enter and the letters of
+// the " Funktionen " menu: one line a key.
+struct TreeViewKey {
+  KeyCode key;
+  void (*action)();
+};
+constexpr TreeViewKey kTreeViewKeys[] = {
+    {KeyChapterNumbers, ToggleChapterNumbers},
+    {KeyTopicCounts, ShowTopicCounts},
+};
 
 }  // namespace
 
@@ -349,16 +361,17 @@ void ToggleChapterNumbers() {
   RefreshTreeLines(selected.node);
 }
 
-void ProjectEditor() {
-  RunTreeView(kTreeMemoryMessage, [](KeyCode key) {
-    if (key == KeyChapterNumbers) ToggleChapterNumbers();
-    if (key == KeyTopicCounts) ShowTopicCounts();
+void ProjectEditor(Menu* funktionen) {
+  RunTreeView(kTreeMemoryMessage, [funktionen](KeyCode key) {
+    for (const TreeViewKey& k : kTreeViewKeys) {
+      if (k.key == key) k.action();
+    }
     if (key == KeyEnter) {
       MenuCommand code;
-      RunMenu(FunktionenMenu, code);
-      if (code.size() == 1) RunFunction(code[0]);
+      RunMenu(funktionen, code);
+      if (code.size() == 1) RunFunction(FunctionCommand(code[0]));
     }
-    if (key < 0x100) RunFunction(UpperChar(static_cast<char>(key)));
+    if (key < 0x100) RunFunction(FunctionCommand(UpperChar(static_cast<char>(key))));
     ChangeTreeDepth(key);
   });
 }

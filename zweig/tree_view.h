@@ -97,8 +97,10 @@ constexpr KeyCode KeyTopicCounts = KeyF3;     // words and characters window
 // settings file and rebuilds the lines keeping the selected one.
 void ToggleChapterNumbers();
 
-// "Projekt bearbeiten": runs the tree view until Esc.
-void ProjectEditor();
+struct Menu;
+// "Projekt bearbeiten": runs the tree view until Esc; Enter opens funktionen
+// (the " Funktionen " menu).
+void ProjectEditor(Menu* funktionen);
 
 // Program-start state (no list, no window). For tests.
 void ResetTreeView();
