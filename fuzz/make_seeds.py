@@ -141,6 +141,11 @@ def main():
     write('formatter', 'right-centred', bytes([16, 3]) + b'r' + b'aaa bbb ccc\r\n   \r\nx  \r\n' +
           b'w' * 40 + b'\r\n')
     write('formatter', 'centred-wide', bytes([255, 127]) + b'C' + example('ANHANG.TXT'))
+    write('markdown_formatter', 'blocks', bytes([30]) + b'B' +
+          b'# Titel\r\n\r\nEin Absatz mit `Code  x` und 5 - 3 = 2 und <i a="1  2">x</i> Worten.\r\n\r\n'
+          b'- Punkt eins mit Text\r\n  1. innen mit mehr Text\r\n\r\n> Zitat\r\n\r\n    Code\r\n\r\n'
+          b'| a | b |\r\n|---|---|\r\n\r\nHart  \r\numbrochen\r\n\r\n[x]: /y\r\n')
+    write('markdown_formatter', 'narrow', bytes([3]) + b'L' + b'a - b\n\n* x y z\n\t\tTab\n\x00\x1aRest')
     write('formatter', 'width-zero', bytes([0, 5]) + b'B' + b'a b  c\r\n\r\nd')
 
     write('print_file', 'example', chunks(options(), tin, tre, *texts))

@@ -17,9 +17,12 @@
 #include "zweig/config/extra_settings.h"
 #include "zweig/config/menus.h"
 #include "zweig/config/options.h"
+#include "zweig/text_kind_switch.h"
 #include "zweig/topic_counts.h"
 #include "zweig/topic_files.h"
 #include "zweig/topic_ops.h"
+#include "zweig/tree_help.h"
+#include "zweig/tree_status.h"
 
 namespace {
 
@@ -138,8 +141,10 @@ struct TreeViewKey {
   void (*action)();
 };
 constexpr TreeViewKey kTreeViewKeys[] = {
+    {KeyTreeHelp, ShowTreeHelp},
     {KeyChapterNumbers, ToggleChapterNumbers},
     {KeyTopicCounts, ShowTopicCounts},
+    {KeyTextKind, SwitchTextKind},
 };
 
 }  // namespace
@@ -325,7 +330,19 @@ bool ChangeTreeDepth(KeyCode key) {
   return true;
 }
 
-void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCode)>& onKey) {
+bool ShowFirstOrLastLine(KeyCode key) {
+  StringList* lines = treeLines.get();
+  if ((key != KeyHome && key != KeyEnd) || !ListFirst(lines)) return false;
+  if (key == KeyEnd) {
+    while (ListNext(lines)) {
+    }
+  }
+  ListLocate(lines);
+  return true;
+}
+
+void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCode)>& onKey,
+                 const std::function<StatusExtras()>& statusExtras) {
   OpenTreeWindow();
   bool failed = treeWindow == nullptr;
   if (!failed) failed = !OpenTreeLines();
@@ -338,7 +355,7 @@ void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCod
   } else {
     KeyCode key = KeyEsc;
     do {
-      ShowStatus(treeWindow.get(), "");
+      ShowStatus(treeWindow.get(), "", statusExtras ? statusExtras() : StatusExtras{});
       ClrScr();
       if (!RunTreePicker(key)) {
         // Only an empty list makes the picker fail: a rebuild lost even the
@@ -362,18 +379,22 @@ void ToggleChapterNumbers() {
 }
 
 void ProjectEditor(Menu* funktionen) {
-  RunTreeView(kTreeMemoryMessage, [funktionen](KeyCode key) {
-    for (const TreeViewKey& k : kTreeViewKeys) {
-      if (k.key == key) k.action();
-    }
-    if (key == KeyEnter) {
-      MenuCommand code;
-      RunMenu(funktionen, code);
-      if (code.size() == 1) RunFunction(FunctionCommand(code[0]));
-    }
-    if (key < 0x100) RunFunction(FunctionCommand(UpperChar(static_cast<char>(key))));
-    ChangeTreeDepth(key);
-  });
+  RunTreeView(
+      kTreeMemoryMessage,
+      [funktionen](KeyCode key) {
+        for (const TreeViewKey& k : kTreeViewKeys) {
+          if (k.key == key) k.action();
+        }
+        static_cast<void>(ShowFirstOrLastLine(key));
+        if (key == KeyEnter) {
+          MenuCommand code;
+          RunMenu(funktionen, code);
+          if (code.size() == 1) RunFunction(FunctionCommand(code[0]));
+        }
+        if (key < 0x100) RunFunction(FunctionCommand(UpperChar(static_cast<char>(key))));
+        ChangeTreeDepth(key);
+      },
+      TreeStatusExtras);
 }
 
 void ResetTreeView() {

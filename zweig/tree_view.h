@@ -13,6 +13,7 @@
 #include "common/project/tree_store.h"
 #include "common/ui/keyboard.h"
 #include "common/ui/strings.h"
+#include "zweig/config/status_extras.h"
 
 struct StringList;
 struct Window;
@@ -83,15 +84,23 @@ void DrawTreeLineSelected(uint16_t width);
 // for any other key and when the depth cannot change.
 bool ChangeTreeDepth(KeyCode key);
 
+// Home: the first line; End: the last line. False for any other key.
+bool ShowFirstOrLastLine(KeyCode key);
+
 // The tree view of a project: opens the tree window with the display lines
-// (root line selected), then shows the status line and runs the picker,
-// handing every key it ends on to onKey, until Esc; closes it again. Lack of
-// memory for the lines shows memoryMessage and ends the view.
-void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCode)>& onKey);
+// (root line selected), then shows the status line (with the extras that
+// statusExtras gives, when it is given) and runs the picker, handing every
+// key it ends on to onKey, until Esc; closes it again. Lack of memory for
+// the lines shows memoryMessage and ends the view.
+void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCode)>& onKey,
+                 const std::function<StatusExtras()>& statusExtras = {});
 
 // Keys of the tree view besides the designed ones.
 constexpr KeyCode KeyChapterNumbers = KeyF2;  // heading numbers on / off
 constexpr KeyCode KeyTopicCounts = KeyF3;     // words and characters window
+constexpr KeyCode KeyTextKind = KeyF6;        // plain or Markdown texts
+// F1 (the help window) is in tree_help.h; Home and End show the first and
+// the last line.
 
 // Switches the heading numbers on or off, remembers the choice in the
 // settings file and rebuilds the lines keeping the selected one.

@@ -61,6 +61,10 @@ void CloseDesktop() {
 }
 
 void ShowStatus(Window* returnTo, std::string_view info) {
+  ShowStatus(returnTo, info, StatusExtras{});
+}
+
+void ShowStatus(Window* returnTo, std::string_view info, const StatusExtras& extras) {
   if (statusWindow != nullptr) {
     ActivateWindow(statusWindow.get());
     ClrScr();
@@ -79,6 +83,12 @@ void ShowStatus(Window* returnTo, std::string_view info) {
     if (!info.empty()) {
       put(Colors.statusLine, " Info ");
       put(Colors.statusValue, " " + std::string(info) + " ");
+    }
+    if (used < kStatusColumns) {
+      const StatusExtrasLayout layout = ComposeStatusExtras(kStatusColumns - used, extras);
+      put(Colors.statusLine, layout.hint);
+      put(Colors.statusLine, std::string(layout.gap, ' '));
+      put(Colors.statusValue, layout.target);
     }
   }
   if (returnTo != nullptr) ActivateWindow(returnTo);

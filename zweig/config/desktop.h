@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "zweig/config/status_extras.h"
+
 struct Window;
 
 // Text at the left of the title line; " ZWEIGWERK" unless a program sets its
@@ -24,6 +26,9 @@ bool DesktopOpen();
 // Rewrites the status line: free heap bytes, depth and, when not empty, the
 // info text; then activates returnTo when it is given.
 void ShowStatus(Window* returnTo, std::string_view info);
+// The same, with additions of ours in the columns the designed fields leave
+// free (status_extras.h).
+void ShowStatus(Window* returnTo, std::string_view info, const StatusExtras& extras);
 
 // The three desktop windows (nullptr while closed).
 Window* TitleWindow();

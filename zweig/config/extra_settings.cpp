@@ -1,5 +1,6 @@
 #include "zweig/config/extra_settings.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -12,7 +13,16 @@ namespace {
 
 constexpr std::size_t kMaxLines = 200;
 constexpr std::size_t kMaxLineLength = 255;
-constexpr char kChapterNumbersName[] = "Kapitelnummern";
+
+// The settings by their names in the file.
+struct Setting {
+  const char* name;
+  bool ExtraSettings::*value;
+};
+constexpr Setting kSettings[] = {
+    {"Kapitelnummern", &ExtraSettings::chapterNumbers},
+    {"Tastenhinweis", &ExtraSettings::keyHint},
+};
 constexpr char kHeader[] = "; ZWEIGWERK: Einstellungen, die zweig.opt nicht kennt";
 
 // The lines of the file as read; the known ones are rewritten on saving.
@@ -57,6 +67,14 @@ std::string SwitchLine(const char* name, bool on) {
   return std::string(name) + (on ? "=ein" : "=aus");
 }
 
+// The setting a name (upper-cased) names, or nullptr.
+const Setting* SettingNamed(const std::string& name) {
+  for (const Setting& setting : kSettings) {
+    if (name == Upper(setting.name)) return &setting;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void ResetExtraSettings() {
@@ -77,9 +95,9 @@ void LoadExtraSettings() {
     }
     std::string name, value;
     bool on = false;
-    if (SplitLine(line, name, value) && name == Upper(kChapterNumbersName) &&
-        ParseSwitch(value, on)) {
-      Extras.chapterNumbers = on;
+    if (SplitLine(line, name, value)) {
+      const Setting* setting = SettingNamed(name);
+      if (setting != nullptr && ParseSwitch(value, on)) Extras.*setting->value = on;
     }
     fileLines.push_back(line);
   }
@@ -91,15 +109,22 @@ bool SaveExtraSettings() {
   if (!fileWhole) return false;
   std::vector<std::string> lines = fileLines;
   if (lines.empty()) lines.push_back(kHeader);
-  bool written = false;
+  std::vector<const Setting*> written;
   for (std::string& line : lines) {
     std::string name, value;
-    if (SplitLine(line, name, value) && name == Upper(kChapterNumbersName)) {
-      line = SwitchLine(kChapterNumbersName, Extras.chapterNumbers);
-      written = true;
+    if (!SplitLine(line, name, value)) continue;
+    if (const Setting* setting = SettingNamed(name); setting != nullptr) {
+      line = SwitchLine(setting->name, Extras.*setting->value);
+      written.push_back(setting);
     }
   }
-  if (!written) lines.push_back(SwitchLine(kChapterNumbersName, Extras.chapterNumbers));
+  const ExtraSettings defaults;
+  for (const Setting& setting : kSettings) {
+    const bool hasLine = std::find(written.begin(), written.end(), &setting) != written.end();
+    if (!hasLine && Extras.*setting.value != defaults.*setting.value) {
+      lines.push_back(SwitchLine(setting.name, Extras.*setting.value));
+    }
+  }
   // A file longer than the reader takes would never be read whole again.
   if (lines.size() > kMaxLines) return false;
 

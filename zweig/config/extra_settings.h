@@ -3,6 +3,7 @@
 //
 //   ; a comment
 //   Kapitelnummern=ein
+//   Tastenhinweis=ein
 //
 // One "Name=Wert" a line; names without regard to case, blanks around name
 // and value ignored; "ein", "ja" and "1" mean on, "aus", "nein" and "0" off.
@@ -15,8 +16,11 @@
 
 inline constexpr char kExtraSettingsFileName[] = "zweig.ini";
 
+// Every setting is off in the program, as the designed program behaves;
+// the zweig.ini that the package installs switches the conveniences on.
 struct ExtraSettings {
-  bool chapterNumbers = false;  // the tree view shows the print file's heading numbers
+  bool chapterNumbers = false;  // Kapitelnummern: the tree view shows the print file's numbers
+  bool keyHint = false;         // Tastenhinweis: the tree view's status line names its keys
 };
 
 extern ExtraSettings Extras;
@@ -27,7 +31,9 @@ void ResetExtraSettings();
 // 255 characters; a longer file is read that far and is never written over.
 void LoadExtraSettings();
 // Writes Extras into zweig.ini through the scratch file and a rename,
-// keeping the lines read that it does not know. False when nothing was
+// keeping the lines read that it does not know: the line of every setting
+// it knows takes the setting's value, and a setting without a line gets
+// one when its value is not its default. False when nothing was
 // written: a write failed (zweig.ini is then unchanged), the file read
 // was too long to be kept whole, or the line added for a setting would make
 // it longer than the reader takes.

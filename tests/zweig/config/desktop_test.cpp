@@ -75,6 +75,49 @@ TEST_F(Desktop, StatusLineFieldsAndColours) {
   CloseDesktop();
 }
 
+TEST(StatusExtras, HintGivesWayFirstAndOnlyWholeItemsShow) {
+  const std::vector<std::string> hint = {"F1 Hilfe", "E Neu", "D Text"};
+  struct Case {
+    std::size_t width;
+    std::string target;
+    std::string hint;  // as laid out
+    std::size_t gap;
+    std::string shownTarget;
+  };
+  const Case cases[] = {
+      {40, "", " F1 Hilfe  E Neu  D Text", 0, ""},
+      {23, "", " F1 Hilfe  E Neu", 0, ""},  // "D Text" would run one column over
+      {40, "Ziel 12/500", " F1 Hilfe  E Neu  D Text", 5, "Ziel 12/500"},
+      {26, "Ziel 12/500", " F1 Hilfe", 6, "Ziel 12/500"},  // the target keeps its room
+      {13, "Ziel 12/500", "", 2, "Ziel 12/500"},
+      {8, "Ziel 12/500", "", 0, "Ziel 12/"},
+      {0, "Ziel 12/500", "", 0, ""},
+  };
+  for (const Case& c : cases) {
+    const StatusExtrasLayout layout = ComposeStatusExtras(c.width, {hint, c.target});
+    EXPECT_EQ(layout.hint, c.hint) << c.width << " " << c.target;
+    EXPECT_EQ(layout.gap, c.gap) << c.width << " " << c.target;
+    EXPECT_EQ(layout.target, c.shownTarget) << c.width << " " << c.target;
+    EXPECT_LE(layout.hint.size() + layout.gap + layout.target.size(), c.width);
+  }
+}
+
+TEST_F(Desktop, ExtrasFollowTheDesignedFieldsAndEndInColumn79) {
+  ApplyColorScheme(1);  // statusLine 30h, statusValue 4Fh
+  SetHeapCapacity(500000);
+  DrawDesktop();
+  const std::string designed = " Frei  " + std::to_string(FreeMemory()) + "  Tiefe  20 ";
+  ShowStatus(nullptr, "", StatusExtras{{"F1 Hilfe", "D Text"}, "Ziel 80%"});
+  EXPECT_EQ(ScreenText(25, 1, designed.size() + 18), designed + " F1 Hilfe  D Text ");
+  EXPECT_EQ(PeekAttr(designed.size() + 2, 25), 0x30) << "the hint in the labels' colour";
+  EXPECT_EQ(ScreenText(25, 72, 9), "Ziel 80% ");
+  EXPECT_EQ(PeekAttr(72, 25), 0x4F) << "the target in the values' colour";
+  // Without extras the line is as designed.
+  ShowStatus(nullptr, "");
+  EXPECT_EQ(ScreenText(25), designed + std::string(80 - designed.size(), ' '));
+  CloseDesktop();
+}
+
 TEST_F(Desktop, SchemeChangeRepaintsDesktopAndMenus) {
   ZweigMenus menus = BuildMenus();
   ApplyMenuColors(menus);
