@@ -21,6 +21,7 @@
 #include "zweig/output/global_format.h"
 #include "zweig/output/global_search.h"
 #include "zweig/output/print_file.h"
+#include "zweig/project_history.h"
 #include "zweig/project_recovery.h"
 #include "zweig/topic_files.h"
 #include "zweig/topic_ops.h"
@@ -74,6 +75,7 @@ void SaveCommand(Workshop& workshop) {
   } else {
     workshop.projectSaved = true;
     NoteProjectSaved();
+    SnapshotAfterSave();
   }
 }
 
@@ -97,6 +99,8 @@ void PrintFileCommand(const Workshop& workshop) {
 void GlobalFormatCommand(const Workshop& workshop) {
   if (!RequireProject(workshop)) return;
   if (!Ask(kSureQuestion)) return;
+  // Formatting can be undone from the snapshot of the texts before it.
+  if (Extras.versions && !MayGoOnAfter(SnapshotBeforeCommand(kBeforeGlobalFormat))) return;
   bool stopped = false;
   GlobalFormat(stopped);
   if (stopped) Message(kGlobalFormatStoppedMessage);
@@ -296,6 +300,7 @@ void MainLoop(Workshop& workshop) {
     if (DispatchCommand(workshop, code)) break;
   }
   if (workshop.projectLoaded) {
+    SnapshotAtEnd();
     DiscardProjectRecovery();
     DropProjectTree();
     workshop.projectLoaded = false;

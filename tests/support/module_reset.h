@@ -23,6 +23,7 @@
 #include "zweig/main_loop.h"
 #include "zweig/output/formatter.h"
 #include "zweig/output/global_search.h"
+#include "zweig/project_history.h"
 #include "zweig/project_recovery.h"
 #include "zweig/tree_view.h"
 
@@ -41,6 +42,7 @@ inline void ResetEveryModule() {
   ResetProjectFiles();
   ResetFormatter();
   ResetProjectRecovery();
+  ResetProjectHistory();
   ClearExternalTables();
   SetDefaultOptions();
   ResetExtraSettings();

@@ -22,7 +22,11 @@ struct Setting {
 constexpr Setting kSettings[] = {
     {"Kapitelnummern", &ExtraSettings::chapterNumbers},
     {"Tastenhinweis", &ExtraSettings::keyHint},
+    {"Versionen", &ExtraSettings::versions},
+    {"Versionen-Ausd\x81nnen", &ExtraSettings::versionsThinned},
 };
+// The remote for the copy of the history: a text, kept as written.
+constexpr char kVersionsCopyName[] = "Versionen-Kopie";
 constexpr char kHeader[] = "; ZWEIGWERK: Einstellungen, die zweig.opt nicht kennt";
 
 // The lines of the file as read; the known ones are rewritten on saving.
@@ -98,6 +102,9 @@ void LoadExtraSettings() {
     if (SplitLine(line, name, value)) {
       const Setting* setting = SettingNamed(name);
       if (setting != nullptr && ParseSwitch(value, on)) Extras.*setting->value = on;
+      if (name == Upper(kVersionsCopyName)) {
+        Extras.versionsCopy = std::string(Trimmed(line.substr(line.find('=') + 1)));
+      }
     }
     fileLines.push_back(line);
   }
