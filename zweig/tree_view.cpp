@@ -17,6 +17,7 @@
 #include "zweig/config/extra_settings.h"
 #include "zweig/config/menus.h"
 #include "zweig/config/options.h"
+#include "zweig/spelling_list.h"
 #include "zweig/text_kind_switch.h"
 #include "zweig/topic_counts.h"
 #include "zweig/topic_files.h"
@@ -159,10 +160,9 @@ struct TreeViewKey {
   void (*action)();
 };
 constexpr TreeViewKey kTreeViewKeys[] = {
-    {KeyTreeHelp, ShowTreeHelp},
-    {KeyChapterNumbers, ToggleChapterNumbers},
-    {KeyTopicCounts, ShowTopicCounts},
-    {KeyTextKind, SwitchTextKind},
+    {KeyTreeHelp, ShowTreeHelp},        {KeyChapterNumbers, ToggleChapterNumbers},
+    {KeyTopicCounts, ShowTopicCounts},  {KeyTextKind, SwitchTextKind},
+    {KeySpelling, ShowProjectSpelling},
 };
 
 }  // namespace
