@@ -103,56 +103,67 @@ void DrawLine(uint16_t width, uint8_t attr) {
   WriteAt(col, row, attr, std::string_view(buffer, n));
 }
 
-void RunFunction(char letter);
-
-void RunFunctionMenu() {
-  MenuCommand code;
-  RunMenu(FunktionenMenu, code);
-  if (code.size() == 1) RunFunction(code[0]);
-}
-
-// A double click on a line: the topic's text in the editor; on the root
-// line, which has no text, the function menu as for Enter.
-void OpenSelectedText() {
-  TreeLine selected;
-  if (!SelectedTreeLine(selected)) return;
-  if (IsRootLine(selected)) {
-    RunFunctionMenu();
-  } else {
-    RunFunction('D');
-  }
-}
-
-void RunFunction(char letter) {
-  switch (letter) {
-    case 'D':
+// The commands of the " Funktionen " menu, chosen there or by their letters.
+void RunFunction(Command command) {
+  switch (command) {
+    case Command::kEditText:
       EditTopicFile();
       break;
-    case 'F':
+    case Command::kFormatText:
       FormatTopicFile();
       break;
-    case 'P':
+    case Command::kEditParameters:
       EditTopicParameters();
       break;
-    case 'E':
+    case Command::kInsertTopic:
       InsertTopic();
       break;
-    case 'L':
+    case Command::kDeleteTopic:
       DeleteTopic();
       break;
-    case 'V':
+    case Command::kMoveTopic:
       MoveTopic();
       break;
-    case 'S':
+    case Command::kSaveSubtree:
       SaveSubtree();
       break;
-    case 'B':
+    case Command::kInsertSubtree:
       InsertSubtree();
       break;
     default:
       break;
   }
 }
+
+void RunFunctionMenu(Menu* funktionen) {
+  MenuCommand code;
+  RunMenu(funktionen, code);
+  if (code.size() == 1) RunFunction(FunctionCommand(code[0]));
+}
+
+// A double click on a line: the topic's text in the editor; on the root
+// line, which has no text, the function menu as for Enter.
+void OpenSelectedText(Menu* funktionen) {
+  TreeLine selected;
+  if (!SelectedTreeLine(selected)) return;
+  if (IsRootLine(selected)) {
+    RunFunctionMenu(funktionen);
+  } else {
+    RunFunction(Command::kEditText);
+  }
+}
+
+// The keys of the tree view besides the arrows, Enter and the letters of
+// the " Funktionen " menu: one line a key.
+struct TreeViewKey {
+  KeyCode key;
+  void (*action)();
+};
+constexpr TreeViewKey kTreeViewKeys[] = {
+    {KeyTreeHelp, ShowTreeHelp},        {KeyChapterNumbers, ToggleChapterNumbers},
+    {KeyTopicCounts, ShowTopicCounts},  {KeyTextKind, SwitchTextKind},
+    {KeySpelling, ShowProjectSpelling},
+};
 
 }  // namespace
 
@@ -395,18 +406,16 @@ void ToggleChapterNumbers() {
   RefreshTreeLines(selected.node);
 }
 
-void ProjectEditor() {
+void ProjectEditor(Menu* funktionen) {
   RunTreeView(kTreeMemoryMessage,
-              [](KeyCode key) {
-                if (key == KeyTreeHelp) ShowTreeHelp();
-                if (key == KeyChapterNumbers) ToggleChapterNumbers();
-                if (key == KeyTopicCounts) ShowTopicCounts();
-                if (key == KeyTextKind) SwitchTextKind();
-                if (key == KeySpelling) ShowProjectSpelling();
-                ShowFirstOrLastLine(key);
-                if (key == KeyEnter) RunFunctionMenu();
-                if (key == KeyOpen) OpenSelectedText();
-                if (key < 0x100) RunFunction(UpperChar(static_cast<char>(key)));
+              [funktionen](KeyCode key) {
+                for (const TreeViewKey& k : kTreeViewKeys) {
+                  if (k.key == key) k.action();
+                }
+                static_cast<void>(ShowFirstOrLastLine(key));
+                if (key == KeyEnter) RunFunctionMenu(funktionen);
+                if (key == KeyOpen) OpenSelectedText(funktionen);
+                if (key < 0x100) RunFunction(FunctionCommand(UpperChar(static_cast<char>(key))));
                 ChangeTreeDepth(key);
               },
               {TreeStatusExtras, ListClicks::Open, {}});

@@ -113,8 +113,10 @@ constexpr KeyCode KeyTextKind = KeyF6;        // plain or Markdown texts
 // settings file and rebuilds the lines keeping the selected one.
 void ToggleChapterNumbers();
 
-// "Projekt bearbeiten": runs the tree view until Esc.
-void ProjectEditor();
+struct Menu;
+// "Projekt bearbeiten": runs the tree view until Esc; Enter opens funktionen
+// (the " Funktionen " menu).
+void ProjectEditor(Menu* funktionen);
 
 // Program-start state (no list, no window). For tests.
 void ResetTreeView();

@@ -24,6 +24,8 @@
 #include "zweig/main_loop.h"
 #include "zweig/output/formatter.h"
 #include "zweig/output/global_search.h"
+#include "zweig/project_history.h"
+#include "zweig/project_recovery.h"
 #include "zweig/spell/program_speller.h"
 #include "zweig/tree_view.h"
 #include "zweig/writing_targets.h"
@@ -37,13 +39,13 @@ inline void ResetEveryModule() {
   ResetVideo();
   ResetCrt();
   InitWindows();
-  ResetMenus();
   ResetForms();
   ResetDialogs();
   ResetTreeStore();
   ResetProjectFiles();
   ResetFormatter();
-  ResetMainLoop();
+  ResetProjectRecovery();
+  ResetProjectHistory();
   ClearExternalTables();
   SetDefaultOptions();
   ResetExtraSettings();

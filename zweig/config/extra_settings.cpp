@@ -26,6 +26,7 @@ constexpr uint32_t kMostNumber = 99999999;
 const Setting kSettings[] = {
     {"Kapitelnummern", &ExtraSettings::chapterNumbers},
     {"Tastenhinweis", &ExtraSettings::keyHint},
+    {"NamenAusUeberschriften", &ExtraSettings::namesFromHeadings},
     {"Woerterbuch", nullptr, &ExtraSettings::dictionary},
     {"Titelwoerter", &ExtraSettings::headingWordsKnown},
     {"Versionen", &ExtraSettings::versions},

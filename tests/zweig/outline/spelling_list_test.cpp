@@ -72,7 +72,7 @@ TEST_F(SpellingListTest, F7ListsTheUnknownWordsWithCountsAndTheKeysChangeIt) {
       "w");
   WhenIdle([] { EXPECT_TRUE(OnScreen(kNoUnknownWords)); }, kEsc);
   WhenIdle([] { EXPECT_TRUE(OnScreen(" Projekt-Baum ")); }, kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
   EXPECT_EQ(ReadFileBytes(dir_ / "DOKU.ZWW"), "Arbeiterinen\r\nKniginn\r\n");
 }
 
@@ -98,7 +98,7 @@ TEST_F(SpellingListTest, EnterOpensTheFirstPlaceAndTheListIsCheckedAgain) {
   WhenIdle([] { EXPECT_TRUE(OnScreen(" Parameter ")); }, kEsc + kEsc);
   WhenIdle(nullptr, kEsc);
   WhenIdle(nullptr, kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
   EXPECT_EQ(ReadFileBytes(dir_ / "KAP1.TXT"),
             Cp("Der Imker öffnet die Waben.\r\nDie Königin und die Arbeiterinen.\r\n"));
 }
@@ -122,7 +122,7 @@ TEST_F(SpellingListTest, MarkdownTextsLeaveTheirCodeOut) {
   WhenIdle([] { EXPECT_EQ(ListLine(1).substr(0, 8), Cp("Königinn")); EXPECT_EQ(ListLine(2), ""); },
            kEsc);
   WhenIdle(nullptr, kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
 }
 
 TEST_F(SpellingListTest, AMissingDictionaryIsToldAndNothingBreaks) {
@@ -130,7 +130,7 @@ TEST_F(SpellingListTest, AMissingDictionaryIsToldAndNothingBreaks) {
   Keys(kF7);
   WhenIdle([] { EXPECT_TRUE(OnScreen("hunspell-de-de")); }, " ");
   WhenIdle([] { EXPECT_TRUE(OnScreen(" Projekt-Baum ")); }, kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
 }
 
 }  // namespace

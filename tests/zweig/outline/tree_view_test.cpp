@@ -99,7 +99,7 @@ TEST_F(OutlineTest, RightArrowShowsTheNextLevelAndKeepsTheSelection) {
         EXPECT_EQ(HighlightedLine(), 2);
       },
       kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
   EXPECT_EQ(TreeWindow(), nullptr);
   EXPECT_EQ(TreeLines(), nullptr);
   EXPECT_EQ(HeapInUse(), heapBefore) << "the display list is released";
@@ -114,7 +114,7 @@ TEST_F(OutlineTest, DepthStaysBetweenOneAndTwenty) {
   Keys(right);
   WhenIdle([] { EXPECT_EQ(Options.depth, 20); }, left);
   WhenIdle([] { EXPECT_EQ(Options.depth, 1); }, kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
 }
 
 TEST_F(OutlineTest, HidingTheSelectedLevelSelectsTheLastLine) {
@@ -129,7 +129,7 @@ TEST_F(OutlineTest, HidingTheSelectedLevelSelectsTheLastLine) {
         EXPECT_EQ(ShownLine(4).substr(0, 5), kEll + "B");
       },
       kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
 }
 
 TEST_F(OutlineTest, LetterKeyAndFunctionMenuRunTheSameFunction) {
@@ -140,7 +140,7 @@ TEST_F(OutlineTest, LetterKeyAndFunctionMenuRunTheSameFunction) {
   WhenIdle([] { EXPECT_TRUE(OnScreen(" Funktionen ")); }, kEnter);  // " Datei bearbeiten"
   ExpectMessage(rootMessage);
   Keys(kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
 }
 
 TEST_F(OutlineTest, ChangedTreeIsShownWithTheNewTopicSelected) {
@@ -155,7 +155,7 @@ TEST_F(OutlineTest, ChangedTreeIsShownWithTheNewTopicSelected) {
         EXPECT_EQ(HighlightedLine(), 2);
       },
       kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
 }
 
 // Display line k of the tree window is on screen row 2 + k; the window
@@ -199,7 +199,7 @@ TEST_F(OutlineTest, MouseSelectsLinesOpensTheMenuAndScrolls) {
       [] { PushWheel(true, 40, 12); });
   WhenIdleInput([] { EXPECT_EQ(HighlightedLine(), 1); }, [] { PushWheel(false, 40, 12); });
   WhenIdle([] { EXPECT_EQ(HighlightedLine(), 4); }, kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
 }
 
 // A double click opens the topic's text, on a line highlighted before or
@@ -214,7 +214,7 @@ TEST_F(OutlineTest, DoubleClickOpensTheTopicsText) {
   WhenIdleInput(nullptr, [] { PushDoubleClick(20, 2 + 1); });
   WhenIdle([] { EXPECT_TRUE(OnScreen(" Funktionen ")); }, kEsc);
   Keys(kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
 }
 
 TEST_F(OutlineTest, TreeViewWithoutMemoryForItsLinesShowsTheMessage) {
@@ -225,7 +225,7 @@ TEST_F(OutlineTest, TreeViewWithoutMemoryForItsLinesShowsTheMessage) {
   SetHeapCapacity(heapBefore + 80 * 23 * 2 + kWindowRecordBytes +
                   static_cast<std::size_t>(HeapReserve) + 2000);
   ExpectMessage(kTreeMemoryMessage);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
   EXPECT_EQ(TreeWindow(), nullptr);
   EXPECT_EQ(HeapInUse(), heapBefore);
 }
