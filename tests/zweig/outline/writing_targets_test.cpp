@@ -107,12 +107,12 @@ TEST_F(WritingTargetsTest, TheCountsWindowShowsBarsAndZSetsTheTargets) {
       },
       kEsc);
   WhenIdle([] { EXPECT_FALSE(OnScreen("heute 200")) << "the status field is off"; }, kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
 
   // Switched on, the field ends in column 79 of the status line.
   Extras.targetInStatus = true;
   WhenIdle([] { EXPECT_EQ(Row(25, 55, 80), "heute 200 von 400 W\x94rtern "); }, kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
 }
 
 }  // namespace
