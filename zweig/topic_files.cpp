@@ -7,6 +7,7 @@
 #include "common/host/cp437.h"
 #include "common/host/files.h"
 #include "common/project/project_files.h"
+#include "common/project/text_kind.h"
 #include "common/project/topic_record.h"
 #include "common/project/tree_store.h"
 #include "common/ui/dialogs.h"
@@ -20,6 +21,8 @@
 #include "zweig/editor/editor_view.h"
 #include "zweig/main_loop.h"
 #include "zweig/output/formatter.h"
+#include "zweig/output/markdown_formatter.h"
+#include "zweig/topic_names.h"
 #include "zweig/topic_ops.h"
 #include "zweig/tree_view.h"
 
@@ -87,6 +90,11 @@ bool UsableFileName(const std::string& fileName) {
 void EditTopicFile() {
   TreeLine selected;
   if (!LinkedTopic(selected, kRootNoEditMessage)) return;
+  // A topic without a file may get one named after its heading.
+  if (TopicFileName(*selected.record).empty() &&
+      OfferNewTextName(*selected.record) == NameOffer::Declined) {
+    return;
+  }
   const std::string fileName = TopicFileName(*selected.record);
   if (!UsableFileName(fileName)) return;
   const std::string path = Options.globalPath + fileName;
@@ -133,7 +141,15 @@ void FormatTopicFile() {
   const std::string fileName = TopicFileName(record);
   if (!UsableFileName(fileName)) return;
   ShowStatus(TreeWindow(), kFormatInfo);
-  FormatFile(Options.globalPath, fileName, record.width, record.indent, record.alignment);
+  // A Markdown text keeps its blocks; a kind that cannot be read is no
+  // reason to take the text for a plain one.
+  const TextKindFile kind = ReadTextKindFile(Options.globalPath + Options.projectName);
+  if (kind.readable) {
+    FormatTextFile(kind.kind, Options.globalPath, fileName, record.width, record.indent,
+                   record.alignment);
+  } else {
+    FormatFailed = true;
+  }
   if (FormatFailed) Message(kFormatFailedMessage);
 }
 

@@ -13,6 +13,7 @@ WindowHandle titleWindow;
 WindowHandle backgroundWindow;
 WindowHandle statusWindow;
 std::string desktopTitle = kMainDesktopTitle;
+std::string statusNote;  // shown once by the next ShowStatus without info
 
 constexpr char kShade = '\xB0';
 // The status line is a one-row window: a character in its last column would
@@ -60,11 +61,20 @@ void CloseDesktop() {
   CloseWindow(titleWindow);
 }
 
+void NoteOnStatusLine(std::string_view note) {
+  statusNote = std::string(note);
+}
+
 void ShowStatus(Window* returnTo, std::string_view info) {
   ShowStatus(returnTo, info, StatusExtras{});
 }
 
 void ShowStatus(Window* returnTo, std::string_view info, const StatusExtras& extras) {
+  std::string noted;
+  if (info.empty() && !statusNote.empty() && statusWindow != nullptr) {
+    noted.swap(statusNote);
+    info = noted;
+  }
   if (statusWindow != nullptr) {
     ActivateWindow(statusWindow.get());
     ClrScr();
@@ -97,4 +107,5 @@ void ShowStatus(Window* returnTo, std::string_view info, const StatusExtras& ext
 void ResetDesktopForTests() {
   CloseDesktop();
   desktopTitle = kMainDesktopTitle;
+  statusNote.clear();
 }

@@ -29,6 +29,9 @@ void ShowStatus(Window* returnTo, std::string_view info);
 // The same, with additions of ours in the columns the designed fields leave
 // free (status_extras.h).
 void ShowStatus(Window* returnTo, std::string_view info, const StatusExtras& extras);
+// A note for the user that must not stop the work (a copy that failed): the
+// next ShowStatus without an info text shows it in the info's place, once.
+void NoteOnStatusLine(std::string_view note);
 
 // The three desktop windows (nullptr while closed).
 Window* TitleWindow();

@@ -14,14 +14,27 @@ namespace {
 constexpr std::size_t kMaxLines = 200;
 constexpr std::size_t kMaxLineLength = 255;
 
-// The settings by their names in the file.
+// The settings by their names in the file: a switch, a text or a number.
 struct Setting {
   const char* name;
-  bool ExtraSettings::*value;
+  bool ExtraSettings::*flag = nullptr;
+  std::string ExtraSettings::*text = nullptr;
+  uint32_t ExtraSettings::*number = nullptr;
 };
-constexpr Setting kSettings[] = {
+// The largest number a setting takes: eight digits.
+constexpr uint32_t kMostNumber = 99999999;
+const Setting kSettings[] = {
     {"Kapitelnummern", &ExtraSettings::chapterNumbers},
     {"Tastenhinweis", &ExtraSettings::keyHint},
+    {"NamenAusUeberschriften", &ExtraSettings::namesFromHeadings},
+    {"Woerterbuch", nullptr, &ExtraSettings::dictionary},
+    {"Titelwoerter", &ExtraSettings::headingWordsKnown},
+    {"Versionen", &ExtraSettings::versions},
+    {"Versionen-Ausd\x81nnen", &ExtraSettings::versionsThinned},
+    {"Versionen-Kopie", nullptr, &ExtraSettings::versionsCopy},
+    {"Schreibziel", &ExtraSettings::targetInStatus},
+    {"Projektziel", nullptr, nullptr, &ExtraSettings::projectTarget},
+    {"Tagesziel", nullptr, nullptr, &ExtraSettings::dayTarget},
 };
 constexpr char kHeader[] = "; ZWEIGWERK: Einstellungen, die zweig.opt nicht kennt";
 
@@ -42,17 +55,19 @@ std::string Upper(std::string_view s) {
   return out;
 }
 
-// Splits "Name=Wert"; false for a line without "=".
+// Splits "Name=Wert" (the name upper-cased, the value as written); false
+// for a line without "=".
 bool SplitLine(std::string_view line, std::string& name, std::string& value) {
   const std::size_t eq = line.find('=');
   if (eq == std::string_view::npos) return false;
   name = Upper(Trimmed(line.substr(0, eq)));
-  value = Upper(Trimmed(line.substr(eq + 1)));
+  value = std::string(Trimmed(line.substr(eq + 1)));
   return true;
 }
 
 // The switch a value names; false when it names none.
-bool ParseSwitch(const std::string& value, bool& on) {
+bool ParseSwitch(const std::string& text, bool& on) {
+  const std::string value = Upper(text);
   if (value == "EIN" || value == "JA" || value == "1") {
     on = true;
   } else if (value == "AUS" || value == "NEIN" || value == "0") {
@@ -63,8 +78,44 @@ bool ParseSwitch(const std::string& value, bool& on) {
   return true;
 }
 
-std::string SwitchLine(const char* name, bool on) {
-  return std::string(name) + (on ? "=ein" : "=aus");
+// Decimal digits with points allowed between them; false for anything
+// else and for more than kMostNumber.
+bool ParseNumber(const std::string& value, uint32_t& n) {
+  uint64_t v = 0;
+  bool digit = false;
+  for (char c : value) {
+    if (c == '.' && digit) continue;
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+    if (v > kMostNumber) return false;
+    digit = true;
+  }
+  if (!digit) return false;
+  n = static_cast<uint32_t>(v);
+  return true;
+}
+
+std::string ValueLine(const Setting& setting) {
+  std::string line = std::string(setting.name) + "=";
+  if (setting.flag != nullptr) line += Extras.*setting.flag ? "ein" : "aus";
+  if (setting.text != nullptr) line += Extras.*setting.text;
+  if (setting.number != nullptr) line += std::to_string(Extras.*setting.number);
+  return line;
+}
+
+void Apply(const Setting& setting, const std::string& value) {
+  bool on = false;
+  uint32_t n = 0;
+  if (setting.flag != nullptr && ParseSwitch(value, on)) Extras.*setting.flag = on;
+  if (setting.text != nullptr && !value.empty()) Extras.*setting.text = value;
+  if (setting.number != nullptr && ParseNumber(value, n)) Extras.*setting.number = n;
+}
+
+bool IsDefault(const Setting& setting) {
+  const ExtraSettings defaults;
+  if (setting.flag != nullptr) return Extras.*setting.flag == defaults.*setting.flag;
+  if (setting.number != nullptr) return Extras.*setting.number == defaults.*setting.number;
+  return Extras.*setting.text == defaults.*setting.text;
 }
 
 // The setting a name (upper-cased) names, or nullptr.
@@ -94,10 +145,8 @@ void LoadExtraSettings() {
       break;
     }
     std::string name, value;
-    bool on = false;
     if (SplitLine(line, name, value)) {
-      const Setting* setting = SettingNamed(name);
-      if (setting != nullptr && ParseSwitch(value, on)) Extras.*setting->value = on;
+      if (const Setting* setting = SettingNamed(name)) Apply(*setting, value);
     }
     fileLines.push_back(line);
   }
@@ -114,16 +163,13 @@ bool SaveExtraSettings() {
     std::string name, value;
     if (!SplitLine(line, name, value)) continue;
     if (const Setting* setting = SettingNamed(name); setting != nullptr) {
-      line = SwitchLine(setting->name, Extras.*setting->value);
+      line = ValueLine(*setting);
       written.push_back(setting);
     }
   }
-  const ExtraSettings defaults;
   for (const Setting& setting : kSettings) {
     const bool hasLine = std::find(written.begin(), written.end(), &setting) != written.end();
-    if (!hasLine && Extras.*setting.value != defaults.*setting.value) {
-      lines.push_back(SwitchLine(setting.name, Extras.*setting.value));
-    }
+    if (!hasLine && !IsDefault(setting)) lines.push_back(ValueLine(setting));
   }
   // A file longer than the reader takes would never be read whole again.
   if (lines.size() > kMaxLines) return false;

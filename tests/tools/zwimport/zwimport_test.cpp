@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <pugixml.hpp>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -280,9 +281,9 @@ TEST(ZwImportNames, EightThreeNamesAndLines) {
       {"*** !!!", "TEXT"},
       {"", "TEXT"},
   };
-  for (const auto& b : bases) EXPECT_EQ(zwimport::DosBaseName(b.heading), b.base) << b.heading;
+  for (const auto& b : bases) EXPECT_EQ(DosBaseName(b.heading), b.base) << b.heading;
 
-  zwimport::FileNamePicker picker({"vorwort.txt", "ANHANG.TXT"});
+  FileNamePicker picker({"vorwort.txt", "ANHANG.TXT"});
   EXPECT_EQ(picker.Pick("Vorwort"), "VORWORT1.TXT");
   EXPECT_EQ(picker.Pick("Vorwort"), "VORWORT2.TXT");
   EXPECT_EQ(picker.Pick("Arbeiterinnen"), "ARBEITER.TXT");
@@ -522,9 +523,9 @@ TEST_F(ZwImportTest, NamesWithUmlautsOnTheCommandLine) {
   EXPECT_EQ(testproject::Folder(dir), before);
 }
 
-// zwexport P a && zwimport a Q && zwexport Q b: through OPML b = a and Q's
-// texts are P's; through Markdown Q is a Markdown project whose texts are
-// a's Markdown as written.
+// zwexport P a && zwimport a Q && zwexport Q b gives b = a: through OPML
+// Q's texts are P's; through Markdown Q is a Markdown project whose texts
+// are a's Markdown as written.
 class ZwRoundTripTest : public ZwImportTest {
  protected:
   void RoundTrip(const std::string& project, const std::string& extension) {
@@ -537,9 +538,7 @@ class ZwRoundTripTest : public ZwImportTest {
     ASSERT_EQ(RunProgram(other, "zwexport", "Q ../b" + extension, out), 0) << out;
     const std::string a = ReadBytes(dir / ("a" + extension));
     const bool opml = extension == ".opml";
-    if (opml) {
-      EXPECT_EQ(ReadBytes(dir / ("b" + extension)), a);
-    }
+    EXPECT_EQ(ReadBytes(dir / ("b" + extension)), a);
     EXPECT_EQ(ReadTextKind((other / "Q").string()), opml ? TextKind::Plain : TextKind::Markdown);
     const auto p = testproject::ReadProject(dir, project);
     const auto q = testproject::ReadProject(other, "Q");
@@ -596,6 +595,25 @@ TEST_F(ZwRoundTripTest, OpmlKeepsEverything) {
     return lines;
   };
   EXPECT_EQ(elements(dir / "b.opml"), elements(dir / "a.opml"));
+}
+
+// Markdown of every construct, imported and exported again, renders as it
+// did (the headings aside, which gain their numbers).
+TEST_F(ZwRoundTripTest, MarkdownKeepsEveryConstruct) {
+  fs::copy_file(ZW_SOURCE_DIR "/tests/tools/zwimport/fixtures/constructs.md", dir / "a.md");
+  std::string out;
+  ASSERT_EQ(RunProgram(dir, "zwimport", "a.md Q", out), 0) << out;
+  ASSERT_EQ(RunProgram(dir, "zwexport", "Q b.md", out), 0) << out;
+  const auto html = [this](const std::string& name) {
+    const fs::path page = dir / (name + ".html");
+    EXPECT_EQ(
+        std::system(
+            ("cmark --unsafe '" + (dir / name).string() + "' >'" + page.string() + "'").c_str()),
+        0);
+    return ReadBytes(page);
+  };
+  static const std::regex kNumber("<h([1-6])>[0-9.]+ ");
+  EXPECT_EQ(std::regex_replace(html("b.md"), kNumber, "<h$1>"), html("a.md"));
 }
 
 TEST_F(ZwRoundTripTest, ExampleProject) {

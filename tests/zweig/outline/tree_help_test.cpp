@@ -47,11 +47,11 @@ TEST_F(TreeHelpTest, F1ShowsEveryKeyScrollsAndLeavesTheTreeAsItWas) {
         EXPECT_EQ(HighlightedLine(), 2);
       },
       kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
 
   // Every key of the tree view has its line, the additions of ours too.
   for (const char* key :
-       {" D ", " E ", " Esc ", " F1 ", " F2 ", " F3 ", " Pos1 / Ende ", " Doppelklick "}) {
+       {" D ", " E ", " Esc ", " F1 ", " F2 ", " F3 ", " F6 ", " Pos1 / Ende ", " Doppelklick "}) {
     bool found = false;
     for (const std::string& line : lines) found = found || line.find(key) == 0;
     EXPECT_TRUE(found) << key;
@@ -88,7 +88,7 @@ TEST_F(TreeHelpTest, HomeAndEndGoToTheFirstAndTheLastLine) {
         EXPECT_EQ(ShownLine(1).substr(0, 4), "DOKU");
       },
       kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
 }
 
 TEST_F(TreeHelpTest, KeyHintOnlyWithItsSetting) {
@@ -109,7 +109,7 @@ TEST_F(TreeHelpTest, KeyHintOnlyWithItsSetting) {
         EXPECT_EQ(status.substr(end, 9), " F1 Hilfe") << status;
       },
       kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
 }
 
 }  // namespace
