@@ -230,10 +230,15 @@ std::string Utf8ToCp437Text(std::string_view utf8) {
 
 void AppendUtf8ToCp437Text(std::string& out, std::string_view utf8) {
   while (!utf8.empty()) {
-    const auto first = static_cast<uint8_t>(utf8[0]);
-    if (first >= 0x20 && first < 0x7F) {
-      out += utf8[0];
-      utf8.remove_prefix(1);
+    // A run of printable ASCII goes in one piece.
+    std::size_t run = 0;
+    while (run < utf8.size() && static_cast<uint8_t>(utf8[run]) >= 0x20 &&
+           static_cast<uint8_t>(utf8[run]) < 0x7F) {
+      ++run;
+    }
+    if (run > 0) {
+      out.append(utf8.substr(0, run));
+      utf8.remove_prefix(run);
       continue;
     }
     Utf8Step step = DecodeUtf8(utf8);
@@ -413,6 +418,15 @@ int ExactCp437Code(char32_t ch) {
 
 bool IsUtf8(std::string_view bytes) {
   while (!bytes.empty()) {
+    // Eight bytes of ASCII at a time.
+    uint64_t word;
+    if (bytes.size() >= sizeof word) {
+      std::memcpy(&word, bytes.data(), sizeof word);
+      if ((word & 0x8080808080808080ull) == 0) {
+        bytes.remove_prefix(sizeof word);
+        continue;
+      }
+    }
     if (static_cast<uint8_t>(bytes[0]) < 0x80) {
       bytes.remove_prefix(1);
       continue;
