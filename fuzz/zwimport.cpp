@@ -21,15 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     zwimport::ImportedOutline pieces;
     const std::size_t pieceBytes = 1 + (data[0] >> 1);
-    fuzz::Check(zwimport::ReadMarkdown(source, "Vorwort", pieces, {.pieceBytes = pieceBytes})
-                        .status == zwimport::ReadResult::Status::Read,
-                "a document read whole but not in pieces");
+    fuzz::Check(
+        zwimport::ReadMarkdown(source, "Vorwort", pieces, {.pieceBytes = pieceBytes}).status ==
+            zwimport::ReadResult::Status::Read,
+        "a document read whole but not in pieces");
     fuzz::Check(pieces.topics.size() == outline.topics.size(), "other topics in pieces");
     for (std::size_t i = 0; i < outline.topics.size() && i < pieces.topics.size(); ++i) {
       const zwimport::ImportedTopic& a = outline.topics[i];
       const zwimport::ImportedTopic& b = pieces.topics[i];
       fuzz::Check(a.level == b.level && a.heading == b.heading && a.hasText == b.hasText &&
-                      outline.Text(a) == pieces.Text(b),
+                      a.fill == b.fill && outline.Text(a) == pieces.Text(b),
                   "another topic in pieces");
     }
   } else {

@@ -18,6 +18,9 @@ struct ImportedTopic {
   int level = 1;         // 1 for a chapter, at most one more than the topic before
   std::string heading;   // one line
   bool hasText = false;  // a linked text file is made for it (perhaps empty)
+  // Its text is nothing but paragraphs of flowing lines, which filling
+  // keeps as they are: the topic is marked for formatting.
+  bool fill = false;
   // Its text in ImportedOutline::texts: lines ending in LF, CR LF or CR,
   // the last one without its end; empty for none.
   std::size_t textStart = 0, textSize = 0;

@@ -99,6 +99,18 @@ std::string SetextHeadingText(std::string_view lines, std::size_t& end) {
   return text;
 }
 
+// A paragraph whose line breaks mean nothing: no hard line break in it.
+bool IsFlowingParagraph(cmark_node* node) {
+  if (cmark_node_get_type(node) != CMARK_NODE_PARAGRAPH) return false;
+  bool flowing = true;
+  cmark_iter* it = cmark_iter_new(node);
+  for (cmark_event_type ev; flowing && (ev = cmark_iter_next(it)) != CMARK_EVENT_DONE;) {
+    if (cmark_node_get_type(cmark_iter_get_node(it)) == CMARK_NODE_LINEBREAK) flowing = false;
+  }
+  cmark_iter_free(it);
+  return flowing;
+}
+
 // A run of whole lines parsed on its own. It begins where the whole
 // document's parser stands at the top level with nothing open (the start,
 // or the first line of a top-level block), so its blocks are the
@@ -140,6 +152,8 @@ class LineIndex {
 struct HeadingPlace {
   std::size_t start = 0, end = 0;  // its lines, the last one's end included
   std::size_t keep = 0;            // its text goes on to here at least
+  bool any = false;                // a block is under it
+  bool fill = false;               // every block under it is a flowing paragraph
 };
 
 // The topics of the document, heading by heading.
@@ -165,6 +179,15 @@ class OutlineBuilder {
     outline_.topics.push_back(std::move(topic));
     places_.push_back({start, start + end, start + end});
   }
+  // Any other block of the top level, under the topic read last (or the
+  // preamble).
+  void Block(cmark_node* node) {
+    bool& fill = places_.empty() ? preambleFill_ : places_.back().fill;
+    bool& any = places_.empty() ? preambleAny_ : places_.back().any;
+    if (!any) fill = true;
+    any = true;
+    if (fill && !IsFlowingParagraph(node)) fill = false;
+  }
   // The text of the topic read last goes on to offset end, blank lines
   // and all.
   void KeepTo(std::size_t end) {
@@ -184,6 +207,7 @@ class OutlineBuilder {
     const std::size_t firstHeading = places_.empty() ? source.size() : places_.front().start;
     ImportedTopic preamble;
     preamble.heading = preambleHeading_;
+    preamble.fill = preambleFill_;
     if (SetText(preamble, begin, firstHeading, preambleEnd_)) {
       topics.reserve(outline_.topics.size() + 1);
       topics.push_back(std::move(preamble));
@@ -191,6 +215,7 @@ class OutlineBuilder {
     for (std::size_t i = 0; i < places_.size(); ++i) {
       const std::size_t next = i + 1 < places_.size() ? places_[i + 1].start : source.size();
       SetText(outline_.topics[i], places_[i].end, next, places_[i].keep);
+      outline_.topics[i].fill = places_[i].fill && outline_.topics[i].hasText;
     }
     if (!topics.empty()) {
       std::move(outline_.topics.begin(), outline_.topics.end(), std::back_inserter(topics));
@@ -228,6 +253,7 @@ class OutlineBuilder {
   std::vector<int> open_;  // the heading levels of the topics enclosing the next one
   std::vector<HeadingPlace> places_;
   std::size_t preambleEnd_ = 0;
+  bool preambleAny_ = false, preambleFill_ = false;
 };
 
 }  // namespace
@@ -287,8 +313,11 @@ ReadResult ReadMarkdown(std::string source, std::string_view preambleHeading,
       const cmark_node_type type = cmark_node_get_type(node);
       if (type == CMARK_NODE_HEADING) {
         builder.Heading(node, piece.bytes.substr(start), at + start);
-      } else if ((type == CMARK_NODE_CODE_BLOCK || type == CMARK_NODE_HTML_BLOCK) && last &&
-                 cmark_node_next(node) == nullptr) {
+        continue;
+      }
+      builder.Block(node);
+      if ((type == CMARK_NODE_CODE_BLOCK || type == CMARK_NODE_HTML_BLOCK) && last &&
+          cmark_node_next(node) == nullptr) {
         // A code fence or an HTML block left open to the end holds its
         // blank lines (cmark's end of other blocks takes in the blank
         // lines after them).

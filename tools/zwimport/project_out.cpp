@@ -233,8 +233,9 @@ bool ProjectBuilder::SetRecords() {
                        TopicRecord& record = AsTopic(node->data);
                        SetTopicHeading(record, text);
                        // Imported texts are kept as they came: filling them
-                       // would join lists, code and verse.
-                       record.format = 0;
+                       // would join lists, code and verse. Markdown texts
+                       // of nothing but flowing paragraphs may be filled.
+                       record.format = topic.fill ? 1 : 0;
                        record.alignment = 'L';
                        if (topic.hasText) {
                          fileNames_[index] = picker.Pick(text);

@@ -85,6 +85,11 @@ TEST(ZwImportMarkdown, HeadingsMakeTheTree) {
                                 "> # im Zitat", "-", "-", "Text", "-"}));
   EXPECT_EQ(read.kind, TextKind::Markdown);
   EXPECT_FALSE(read.numberedHeadings);
+  // Only texts of flowing paragraphs are for filling.
+  std::vector<bool> fill;
+  for (const ImportedTopic& t : read.topics) fill.push_back(t.fill);
+  EXPECT_EQ(fill, std::vector<bool>({true, false, false, false, false, false, true, false}));
+  EXPECT_FALSE(ReadMarkdown("# T\n\nA\n\nHart  \nB\n", "").topics[0].fill);
 
   // What zwexport numbered: its mark goes, and deep numbered headings keep
   // their depth.
@@ -352,7 +357,7 @@ class ZwImportTest : public ::testing::Test {
 // A Markdown document becomes a Markdown project of DOS texts in CP437:
 // numbers stay part of headings that zwexport did not number, long
 // headings are cut with a note, long lines broken where the paragraph goes
-// on, and nothing is marked for formatting.
+// on, and only texts of flowing paragraphs are marked for formatting.
 TEST_F(ZwImportTest, ProjectOfDosTexts) {
   std::string longHeading = "Kapitel";
   for (int i = 0; i < 40; ++i) longHeading += " langes";
@@ -389,7 +394,7 @@ TEST_F(ZwImportTest, ProjectOfDosTexts) {
   const TopicRecord fresh = NewTopicRecord("");
   EXPECT_EQ(std::memcmp(&project[0].record.editColumn, &fresh.editColumn, 8), 0);
   EXPECT_EQ(project[0].record.alignment, 'L');
-  EXPECT_EQ(project[0].record.format, 0);
+  EXPECT_EQ(project[0].record.format, 1);  // flowing paragraphs alone
   EXPECT_EQ(project[1].level, 2);
   EXPECT_EQ(project[1].heading, "1.1");  // never made empty
   EXPECT_EQ(project[1].file, "");
@@ -545,9 +550,9 @@ class ZwRoundTripTest : public ZwImportTest {
     ASSERT_EQ(p.size(), q.size());
     for (std::size_t i = 0; i < p.size(); ++i) {
       EXPECT_EQ(q[i].level, p[i].level) << i;
-      EXPECT_EQ(q[i].record.format, 0) << i;
       EXPECT_EQ(q[i].record.alignment, 'L') << i;
       if (opml) {
+        EXPECT_EQ(q[i].record.format, 0) << i;
         EXPECT_EQ(q[i].heading, p[i].heading) << i;
         EXPECT_EQ(q[i].text, p[i].text) << i;
       } else {
