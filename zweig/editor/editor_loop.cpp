@@ -11,6 +11,7 @@
 #include "zweig/editor/editor_commands.h"
 #include "zweig/editor/editor_counts.h"
 #include "zweig/editor/editor_find.h"
+#include "zweig/editor/editor_spelling.h"
 #include "zweig/editor/editor_undo.h"
 
 namespace {
@@ -120,6 +121,9 @@ void RunQuickCommand(char letter) {
       break;
     case 'L':
       if (enabled) UndoLine();
+      break;
+    case 'N':
+      if (enabled) RunSpellCheck();
       break;
     case 'R':
       TextStart();
