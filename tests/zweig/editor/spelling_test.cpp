@@ -11,6 +11,7 @@
 #include "common/host/cp437.h"
 #include "common/host/video.h"
 #include "tests/support/headless_session.h"
+#include "tests/zweig/editor/edit_run_fixture.h"
 #include "tests/support/test_project.h"
 #include "zweig/config/extra_settings.h"
 #include "zweig/config/options.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using Lines = EditRunTest::Lines;
 
 const std::string kSpell = "\x11N";  // Ctrl-Q N
 const std::string kUndo = "\x11U";
@@ -59,46 +60,13 @@ std::string EntryKey(const std::string& word) {
   return "";
 }
 
-class EditorSpellingTest : public ::testing::Test {
+class EditorSpellingTest : public EditRunTest {
  protected:
   void SetUp() override {
-    StartHeadlessSession();
-    ResetEditor();
-    ClearEditorBuffer();
-    steps_.Install();
+    EditRunTest::SetUp();
     Options.globalPath = folder_.Path().string() + "/";
     Options.projectName = "TEST";
-    window_ = OpenWindow(1, 2, 80, 23, 0x1F, " TEST ");
-    TextAttr = 7;
   }
-  void TearDown() override {
-    EXPECT_TRUE(steps_.Done()) << "the editor stopped waiting before every step ran";
-    ClearEditorBuffer();
-    CloseWindow(window_);
-    EndHeadlessSession();
-  }
-  void Load(const Lines& lines) {
-    std::ofstream out("TEXT.TXT", std::ios::binary);
-    for (std::size_t i = 0; i < lines.size(); ++i) out << (i > 0 ? "\r\n" : "") << lines[i];
-    out.close();
-    ASSERT_TRUE(LoadEditorFile("TEXT.TXT"));
-  }
-  Lines Text() const {
-    Lines out;
-    for (const EditorLine* l = EditorText.first; l != nullptr; l = l->next) {
-      out.emplace_back(LineString(l->text));
-    }
-    return out;
-  }
-  void Run() {
-    steps_.Add(nullptr, kEsc);
-    RunEditor(EditorText, pos_, 78, 21, true);
-  }
-
-  ScratchFolder folder_{"zw_spell"};
-  IdleSteps steps_;
-  WindowHandle window_;
-  EditPosition pos_;
 };
 
 TEST_F(EditorSpellingTest, TheCheckWalksTheUnknownWordsFromTheCursorOn) {
