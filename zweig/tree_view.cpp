@@ -23,6 +23,7 @@
 #include "zweig/topic_ops.h"
 #include "zweig/tree_help.h"
 #include "zweig/tree_status.h"
+#include "zweig/version_list.h"
 
 namespace {
 
@@ -372,6 +373,8 @@ void ProjectEditor() {
         if (key == KeyChapterNumbers) ToggleChapterNumbers();
         if (key == KeyTopicCounts) ShowTopicCounts();
         if (key == KeyTextKind) SwitchTextKind();
+        if (key == KeyVersionList) ShowVersionList();
+        if (key == KeyNamedSnapshot) AskNamedSnapshot();
         ShowFirstOrLastLine(key);
         if (key == KeyEnter) {
           MenuCommand code;
