@@ -46,8 +46,6 @@ inline constexpr char kTextNotInSnapshot[] = "Diesen Text gab es damals noch nic
 // 76 characters.
 std::string VersionLineText(const versions::SnapshotInfo& snapshot,
                             const versions::History::DifferenceCount& count);
-// "dd.mm.yyyy hh:mm" of a snapshot, at the time of day where it was taken.
-std::string SnapshotTime(const versions::SnapshotInfo& snapshot);
 
 // F4 and F5 in the tree view.
 void ShowVersionList();

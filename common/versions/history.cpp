@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <set>
@@ -152,6 +153,16 @@ bool StateOnDisk(const ProjectPlace& place, ProjectState& state) {
   }
   state.texts = LinkedNames(state.tre);
   return true;
+}
+
+std::string SnapshotTime(const SnapshotInfo& snapshot) {
+  const std::time_t at = static_cast<std::time_t>(snapshot.time + snapshot.offset * 60LL);
+  std::tm t{};
+  gmtime_r(&at, &t);
+  char text[64];
+  std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d", t.tm_mday, t.tm_mon + 1,
+                t.tm_year + 1900, t.tm_hour, t.tm_min);
+  return text;
 }
 
 std::string StatusText(HistoryStatus status) {

@@ -201,6 +201,9 @@ class History {
   bool cacheChanged_ = false;
 };
 
+// "dd.mm.yyyy hh:mm" of a snapshot, at the time of day where it was taken.
+std::string SnapshotTime(const SnapshotInfo& snapshot);
+
 // The words of a status for the programs' messages (CP437).
 std::string StatusText(HistoryStatus status);
 

@@ -75,18 +75,8 @@ bool EmptyFolder(const std::string& path) {
   return empty;
 }
 
-std::string Time(const SnapshotInfo& s) {
-  const std::time_t at = static_cast<std::time_t>(s.time + s.offset * 60LL);
-  std::tm t{};
-  gmtime_r(&at, &t);
-  char text[64];
-  std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d", t.tm_mday, t.tm_mon + 1,
-                t.tm_year + 1900, t.tm_hour, t.tm_min);
-  return text;
-}
-
 std::string Shown(const SnapshotInfo& s) {
-  return Time(s) + "  " + (s.named ? s.name : "(" + s.name + ")");
+  return SnapshotTime(s) + "  " + (s.named ? s.name : "(" + s.name + ")");
 }
 
 // The snapshot the user named: a number of the list, a tag or name, or
