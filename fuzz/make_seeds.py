@@ -163,9 +163,17 @@ def main():
                                         b'ok\x1a\x1amore'))
 
     write('zweig_ini', 'settings', b'; Kommentar\r\nKapitelnummern = ein\r\nUnbekannt=1\r\n')
+    write('zweig_ini', 'writer', b'Woerterbuch = de_AT\r\nTitelwoerter=ja\r\nwoerterbuch=\r\n'
+                                 b'Titelwoerter=vielleicht\r\n')
     write('zweig_ini', 'odd', b'kapitelnummern=NEIN\n=\nohne Gleichheitszeichen\n\x00\r' +
           b'x' * 300 + b'\nKapitelnummern=1')
 
+    write('spelling', 'markdown', chunks(
+        b'# Die K\x94niginn\r\n\r\nText mit `Kode` und [Verweis](http://x.example/abc).\r\n'
+        b'```\r\nint x;\r\n```\r\n\r\n    eingeruckt\r\nHonig-Glas, W\x94rter- und usw. A4\r\n',
+        b'Kunigunde\r\n  Zarge \r\n\r\nBienenhaus\n', b'Drohnenbrut'))
+    write('spelling', 'odd', chunks(b'<span>``a`b``~~~\r\n~~~\r\n[x]: y\r\n-a- --b-- ' + b'x' * 300,
+                                    b'x' * 300 + b'\r\nWort', b'neu\r\nzwei'))
     write('text_kind', 'markdown', b'; ZWEIGWERK: Art der Texte dieses Projektes\r\nTextart=Markdown\r\n')
     write('text_kind', 'odd', b'Ziel=300\ntextart = MD\n=\n\x00\r' + b'x' * 300 + b'\nTextart=Text\x1aRest')
 

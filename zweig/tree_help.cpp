@@ -46,6 +46,7 @@ constexpr TreeKeyHelp kTreeKeys[] = {
      "cksetzen"},
     {"F5", "Stand unter einem Namen sichern"},
     {"F6", "Texte als Markdown oder als reiner Text"},
+    {"F7", "Rechtschreibung des ganzen Projekts"},
     {"Klick", "Zeile w\x84hlen; auf der gew\x84hlten Zeile: Men\x81"},
     {"Doppelklick", "Text des Begriffs bearbeiten"},
     {"Mausrad", "drei Zeilen weiter"},

@@ -17,6 +17,7 @@
 #include "zweig/config/extra_settings.h"
 #include "zweig/config/menus.h"
 #include "zweig/config/options.h"
+#include "zweig/spelling_list.h"
 #include "zweig/text_kind_switch.h"
 #include "zweig/topic_counts.h"
 #include "zweig/topic_files.h"
@@ -103,36 +104,68 @@ void DrawLine(uint16_t width, uint8_t attr) {
   WriteAt(col, row, attr, std::string_view(buffer, n));
 }
 
-void RunFunction(char letter) {
-  switch (letter) {
-    case 'D':
+// The commands of the " Funktionen " menu, chosen there or by their letters.
+void RunFunction(Command command) {
+  switch (command) {
+    case Command::kEditText:
       EditTopicFile();
       break;
-    case 'F':
+    case Command::kFormatText:
       FormatTopicFile();
       break;
-    case 'P':
+    case Command::kEditParameters:
       EditTopicParameters();
       break;
-    case 'E':
+    case Command::kInsertTopic:
       InsertTopic();
       break;
-    case 'L':
+    case Command::kDeleteTopic:
       DeleteTopic();
       break;
-    case 'V':
+    case Command::kMoveTopic:
       MoveTopic();
       break;
-    case 'S':
+    case Command::kSaveSubtree:
       SaveSubtree();
       break;
-    case 'B':
+    case Command::kInsertSubtree:
       InsertSubtree();
       break;
     default:
       break;
   }
 }
+
+void RunFunctionMenu(Menu* funktionen) {
+  MenuCommand code;
+  RunMenu(funktionen, code);
+  if (code.size() == 1) RunFunction(FunctionCommand(code[0]));
+}
+
+// A double click on a line: the topic's text in the editor; on the root
+// line, which has no text, the function menu as for Enter.
+void OpenSelectedText(Menu* funktionen) {
+  TreeLine selected;
+  if (!SelectedTreeLine(selected)) return;
+  if (IsRootLine(selected)) {
+    RunFunctionMenu(funktionen);
+  } else {
+    RunFunction(Command::kEditText);
+  }
+}
+
+// The keys of the tree view besides the arrows, Enter and the letters of
+// the " Funktionen " menu: one line a key.
+struct TreeViewKey {
+  KeyCode key;
+  void (*action)();
+};
+constexpr TreeViewKey kTreeViewKeys[] = {
+    {KeyTreeHelp, ShowTreeHelp},          {KeyChapterNumbers, ToggleChapterNumbers},
+    {KeyTopicCounts, ShowTopicCounts},    {KeyTextKind, SwitchTextKind},
+    {KeySpelling, ShowProjectSpelling},   {KeyVersionList, ShowVersionList},
+    {KeyNamedSnapshot, AskNamedSnapshot},
+};
 
 }  // namespace
 
@@ -299,8 +332,8 @@ void DrawTreeLineSelected(uint16_t width) {
   DrawLine(width, Colors.treeSelected);
 }
 
-bool RunTreePicker(KeyCode& key) {
-  return RunListPicker(treeLines.get(), DrawTreeLineNormal, DrawTreeLineSelected, key);
+bool RunTreePicker(KeyCode& key, ListClicks clicks) {
+  return RunListPicker(treeLines.get(), DrawTreeLineNormal, DrawTreeLineSelected, key, clicks);
 }
 
 bool ChangeTreeDepth(KeyCode key) {
@@ -329,7 +362,7 @@ bool ShowFirstOrLastLine(KeyCode key) {
 }
 
 void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCode)>& onKey,
-                 const std::function<StatusExtras()>& statusExtras) {
+                 const TreeViewAdditions& additions) {
   OpenTreeWindow();
   bool failed = treeWindow == nullptr;
   if (!failed) failed = !OpenTreeLines();
@@ -341,10 +374,20 @@ void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCod
     MessageBox(memoryMessage, Colors.message);
   } else {
     KeyCode key = KeyEsc;
+    bool started = false;
     do {
-      ShowStatus(treeWindow.get(), "", statusExtras ? statusExtras() : StatusExtras{});
+      ShowStatus(treeWindow.get(), "",
+                 additions.statusExtras ? additions.statusExtras() : StatusExtras{});
       ClrScr();
-      if (!RunTreePicker(key)) {
+      if (!started && additions.atStart) {
+        // The tree is drawn behind what the start offers.
+        ListShow(treeLines.get(), DrawTreeLineNormal, DrawTreeLineSelected);
+        additions.atStart();
+        started = true;
+        continue;
+      }
+      started = true;
+      if (!RunTreePicker(key, additions.clicks)) {
         // Only an empty list makes the picker fail: a rebuild lost even the
         // root line for lack of memory.
         MessageBox(memoryMessage, Colors.message);
@@ -365,26 +408,19 @@ void ToggleChapterNumbers() {
   RefreshTreeLines(selected.node);
 }
 
-void ProjectEditor() {
-  RunTreeView(
-      kTreeMemoryMessage,
-      [](KeyCode key) {
-        if (key == KeyTreeHelp) ShowTreeHelp();
-        if (key == KeyChapterNumbers) ToggleChapterNumbers();
-        if (key == KeyTopicCounts) ShowTopicCounts();
-        if (key == KeyTextKind) SwitchTextKind();
-        if (key == KeyVersionList) ShowVersionList();
-        if (key == KeyNamedSnapshot) AskNamedSnapshot();
-        ShowFirstOrLastLine(key);
-        if (key == KeyEnter) {
-          MenuCommand code;
-          RunMenu(FunktionenMenu, code);
-          if (code.size() == 1) RunFunction(code[0]);
-        }
-        if (key < 0x100) RunFunction(UpperChar(static_cast<char>(key)));
-        ChangeTreeDepth(key);
-      },
-      TreeStatusExtras);
+void ProjectEditor(Menu* funktionen) {
+  RunTreeView(kTreeMemoryMessage,
+              [funktionen](KeyCode key) {
+                for (const TreeViewKey& k : kTreeViewKeys) {
+                  if (k.key == key) k.action();
+                }
+                static_cast<void>(ShowFirstOrLastLine(key));
+                if (key == KeyEnter) RunFunctionMenu(funktionen);
+                if (key == KeyOpen) OpenSelectedText(funktionen);
+                if (key < 0x100) RunFunction(FunctionCommand(UpperChar(static_cast<char>(key))));
+                ChangeTreeDepth(key);
+              },
+              {TreeStatusExtras, ListClicks::Open, {}});
 }
 
 void ResetTreeView() {

@@ -12,10 +12,10 @@
 #include "common/project/topic_record.h"
 #include "common/project/tree_store.h"
 #include "common/ui/keyboard.h"
+#include "common/ui/string_list.h"
 #include "common/ui/strings.h"
 #include "zweig/config/status_extras.h"
 
-struct StringList;
 struct Window;
 
 // Width of a display line and of the list area in the tree window.
@@ -78,7 +78,7 @@ void DrawTreeLineNormal(uint16_t width);
 void DrawTreeLineSelected(uint16_t width);
 // Runs the list picker on TreeLines with the two drawing procedures; false
 // when the list is empty.
-[[nodiscard]] bool RunTreePicker(KeyCode& key);
+[[nodiscard]] bool RunTreePicker(KeyCode& key, ListClicks clicks = ListClicks::Select);
 // Right arrow below the deepest level: one level more; Left arrow above 1:
 // one level less; then rebuilds keeping the selected node selected. False
 // for any other key and when the depth cannot change.
@@ -87,13 +87,20 @@ bool ChangeTreeDepth(KeyCode key);
 // Home: the first line; End: the last line. False for any other key.
 bool ShowFirstOrLastLine(KeyCode key);
 
+// What a tree view adds to the designed one (zweig's does; zwshow's does
+// not).
+struct TreeViewAdditions {
+  std::function<StatusExtras()> statusExtras;  // extras of the status line
+  ListClicks clicks = ListClicks::Select;      // what a click on a line does
+  std::function<void()> atStart;               // runs once, the lines shown
+};
+
 // The tree view of a project: opens the tree window with the display lines
-// (root line selected), then shows the status line (with the extras that
-// statusExtras gives, when it is given) and runs the picker, handing every
-// key it ends on to onKey, until Esc; closes it again. Lack of memory for
-// the lines shows memoryMessage and ends the view.
+// (root line selected), then shows the status line and runs the picker,
+// handing every key it ends on to onKey, until Esc; closes it again. Lack
+// of memory for the lines shows memoryMessage and ends the view.
 void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCode)>& onKey,
-                 const std::function<StatusExtras()>& statusExtras = {});
+                 const TreeViewAdditions& additions = {});
 
 // Keys of the tree view besides the designed ones.
 constexpr KeyCode KeyChapterNumbers = KeyF2;  // heading numbers on / off
@@ -106,8 +113,10 @@ constexpr KeyCode KeyTextKind = KeyF6;        // plain or Markdown texts
 // settings file and rebuilds the lines keeping the selected one.
 void ToggleChapterNumbers();
 
-// "Projekt bearbeiten": runs the tree view until Esc.
-void ProjectEditor();
+struct Menu;
+// "Projekt bearbeiten": runs the tree view until Esc; Enter opens funktionen
+// (the " Funktionen " menu).
+void ProjectEditor(Menu* funktionen);
 
 // Program-start state (no list, no window). For tests.
 void ResetTreeView();

@@ -7,12 +7,6 @@
 #include "common/host/heap.h"
 #include "common/ui/window.h"
 
-bool MenuError = false;
-
-void ResetMenus() {
-  MenuError = false;
-}
-
 namespace {
 
 const MenuItem* ItemOf(const StringList* list) {
@@ -112,29 +106,21 @@ char MenuHotLetter(const MenuItem& item) {
   return HasHotLetter(item) ? UpperChar(item.text[item.hotPos - 1]) : 0;
 }
 
-void CreateMenu(Menu*& m, uint8_t x, uint8_t y, std::string_view title) {
-  m = nullptr;
-  if (LargestFreeBlock() < kMenuRecordBytes) {
-    MenuError = true;
-    return;
-  }
+MenuHandle CreateMenu(uint8_t x, uint8_t y, std::string_view title) {
+  if (LargestFreeBlock() < kMenuRecordBytes) return nullptr;
   void* record = HeapAlloc(kMenuRecordBytes);
-  if (record == nullptr) {
-    MenuError = true;
-    return;
-  }
+  if (record == nullptr) return nullptr;
   StringListHandle items = ListInit();
   if (items == nullptr) {
     HeapFree(record, kMenuRecordBytes);
-    MenuError = true;
-    return;
+    return nullptr;
   }
-  m = new (record) Menu();
+  MenuHandle m(new (record) Menu());
   m->items = std::move(items);
   m->x = x;
   m->y = y;
   m->title = title;
-  MenuError = false;
+  return m;
 }
 
 bool AddMenuItem(Menu* m, std::string_view text, uint8_t hotPos, Menu* subMenu) {
@@ -178,9 +164,81 @@ void RunMenu(Menu* m, MenuCommand& code) {
   if (m == nullptr || RunLevel(m, code) == LevelResult::Left) code.clear();
 }
 
-void DisposeMenu(Menu*& m) {
+void MenuDisposer::operator()(Menu* m) const {
   if (m == nullptr) return;
   m->~Menu();
   HeapFree(m, kMenuRecordBytes);
-  m = nullptr;
+}
+
+void DisposeMenu(MenuHandle& m) {
+  m.reset();
+}
+
+Menu* MenuTree::Of(const MenuDef& def) const {
+  for (const auto& [d, m] : subMenus) {
+    if (d == &def) return m.get();
+  }
+  return topDef == &def ? top.get() : nullptr;
+}
+
+namespace {
+
+Menu* BuildInto(MenuTree& tree, const MenuDef& def, const MenuItemResolver& resolve,
+                MenuHandle* topSlot) {
+  std::vector<Menu*> subs;
+  for (const MenuItemDef& item : def.items) {
+    Menu* sub = nullptr;
+    if (item.subMenu != nullptr) {
+      sub = tree.Of(*item.subMenu);
+      if (sub == nullptr) sub = BuildInto(tree, *item.subMenu, resolve, nullptr);
+    }
+    subs.push_back(sub);
+  }
+  MenuHandle m = CreateMenu(def.x, def.y, def.title);
+  for (std::size_t i = 0; i < def.items.size(); ++i) {
+    const MenuItemDef& item = def.items[i];
+    Menu* sub = subs[i];
+    if (item.subMenu == nullptr && resolve && !resolve(item, sub)) continue;
+    static_cast<void>(AddMenuItem(m.get(), item.text, item.hotPos, sub));
+  }
+  FinishMenu(m.get());
+  Menu* built = m.get();
+  if (topSlot != nullptr) {
+    *topSlot = std::move(m);
+  } else {
+    tree.subMenus.emplace_back(&def, std::move(m));
+  }
+  return built;
+}
+
+}  // namespace
+
+MenuTree BuildMenuTree(const MenuDef& top, const MenuItemResolver& resolve) {
+  MenuTree tree;
+  tree.topDef = &top;
+  BuildInto(tree, top, resolve, &tree.top);
+  return tree;
+}
+
+char MenuHotLetter(const MenuItemDef& item) {
+  if (item.hotPos < 1 || item.hotPos > item.text.size()) return 0;
+  return UpperChar(item.text[item.hotPos - 1]);
+}
+
+int MenuCodeCommand(const MenuDef& top, std::string_view code) {
+  const MenuDef* menu = &top;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const MenuItemDef* found = nullptr;
+    for (const MenuItemDef& item : menu->items) {
+      if (MenuHotLetter(item) != code[i]) continue;
+      if (found != nullptr) return 0;
+      found = &item;
+    }
+    if (found == nullptr) return 0;
+    const bool last = i + 1 == code.size();
+    if (found->subMenu == nullptr) return last ? found->command : 0;
+    if (last) return 0;
+    menu = found->subMenu;
+  }
+  return 0;
 }

@@ -203,6 +203,12 @@ void ListLocate(StringList* list) {
   MakeCurrentData(list, c);
 }
 
+void ListShow(StringList* list, const DrawItemProc& drawNormal, const DrawItemProc& drawSelected) {
+  if (list == nullptr || !IsData(list->first) || list->top == nullptr) return;
+  DrawPage(list, list->top, list->row, drawNormal, drawSelected);
+  MakeCurrentData(list, list->current);
+}
+
 bool RunListPicker(StringList* list, const DrawItemProc& drawNormal,
                    const DrawItemProc& drawSelected, KeyCode& key, ListClicks clicks) {
   if (list == nullptr) return false;
@@ -241,11 +247,11 @@ bool RunListPicker(StringList* list, const DrawItemProc& drawNormal,
   // Enter only on it, so that the second click of a double click that
   // chose something in the screen before (a menu) only selects here.
   const ListNode* clicked = nullptr;
-  // A mouse event: true when it ends the picker as Enter.
-  auto mouseEvent = [&](const MouseEvent& mouse) {
+  // A mouse event: the key it ends the picker with, or 0.
+  auto mouseEvent = [&](const MouseEvent& mouse) -> KeyCode {
     int x = 0;
     int y = 0;
-    if (!MouseInWindow(mouse, x, y)) return false;
+    if (!MouseInWindow(mouse, x, y)) return 0;
     if (mouse.kind == MouseEvent::WheelUp || mouse.kind == MouseEvent::WheelDown) {
       const int steps = clicks == ListClicks::Choose ? 1 : kWheelLines;
       for (int i = 0; i < steps; ++i) {
@@ -255,15 +261,16 @@ bool RunListPicker(StringList* list, const DrawItemProc& drawNormal,
           down();
         }
       }
-      return false;
+      return 0;
     }
     // In a menu the second click of a double click may land on a menu
     // opened by the first: it chooses nothing.
-    if (clicks == ListClicks::Choose && mouse.kind == MouseEvent::DoubleClick) return false;
+    if (clicks == ListClicks::Choose && mouse.kind == MouseEvent::DoubleClick) return 0;
     const int line = y - static_cast<int>(list->areaY) + 1;
-    if (line < 1 || line > static_cast<int>(h)) return false;
+    if (line < 1 || line > static_cast<int>(h)) return 0;
     const ListNode* node = Forward(top, line - 1);
-    if (!IsData(node)) return false;
+    if (!IsData(node)) return 0;
+    const bool onHighlighted = line == row;
     if (line != row) {
       DrawLine(list, Forward(top, row - 1), row, drawNormal);
       row = static_cast<uint16_t>(line);
@@ -271,15 +278,30 @@ bool RunListPicker(StringList* list, const DrawItemProc& drawNormal,
     }
     const bool doubled = mouse.kind == MouseEvent::DoubleClick && node == clicked;
     clicked = node;
-    return clicks == ListClicks::Choose || doubled;
+    switch (clicks) {
+      case ListClicks::Choose:
+        return KeyEnter;
+      case ListClicks::Select:
+        return doubled ? KeyEnter : 0;
+      case ListClicks::Open:
+        // A click on the line already highlighted acts as Enter, unless it
+        // is the first of a double click, which opens the line.
+        if (doubled) return KeyOpen;
+        if (mouse.kind == MouseEvent::Click && onHighlighted &&
+            !DoubleClickAhead(static_cast<int>(kDoubleClickTime.count()))) {
+          return KeyEnter;
+        }
+        return 0;
+    }
+    return 0;
   };
 
   for (;;) {
     MouseEvent mouse;
     key = ReadKeyCodeOrMouse(mouse);
     if (key == KeyMouse) {
-      if (!mouseEvent(mouse)) continue;
-      key = KeyEnter;
+      key = mouseEvent(mouse);
+      if (key == 0) continue;
       break;
     }
     if (key == KeyDown) {

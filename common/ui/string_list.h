@@ -96,15 +96,22 @@ void ListSetArea(StringList* list, uint16_t x, uint16_t y, uint16_t width, uint1
 // last entry.
 void ListLocate(StringList* list);
 // What a click on a line of the picker does: select it (a double click
-// then acts as Enter), or choose it at once, as Enter (menus).
-enum class ListClicks { Select, Choose };
+// then acts as Enter), or choose it at once, as Enter (menus), or (Open)
+// select it, a click on the line already highlighted acting as Enter once
+// no second click follows within the double-click time, and a double click
+// returning KeyOpen (the tree view opens the topic's text with it).
+enum class ListClicks { Select, Choose, Open };
+// Shows the page of the list as the picker shows it, the current entry
+// highlighted, without reading a key (a screen drawn behind a question).
+void ListShow(StringList* list, const DrawItemProc& drawNormal, const DrawItemProc& drawSelected);
 // Lines one step of the mouse wheel moves the highlight.
 constexpr int kWheelLines = 3;
 
 // Shows the list and moves the highlight with Up, Down, PgUp and PgDn;
 // returns the first other key in key, with the highlighted entry current.
 // The mouse: a click on a line of the list highlights it (and, as
-// `clicks` says, a double click or the click itself returns KeyEnter); the
+// `clicks` says, a double click or the click itself returns KeyEnter, or
+// KeyOpen); the
 // wheel moves the highlight kWheelLines lines (one in a list that chooses
 // with a click); clicks and wheel steps outside the active window's
 // interior do nothing.

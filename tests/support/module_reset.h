@@ -23,6 +23,8 @@
 #include "zweig/main_loop.h"
 #include "zweig/output/formatter.h"
 #include "zweig/output/global_search.h"
+#include "zweig/project_history.h"
+#include "zweig/project_recovery.h"
 #include "zweig/tree_view.h"
 
 inline void ResetEveryModule() {
@@ -34,13 +36,13 @@ inline void ResetEveryModule() {
   ResetVideo();
   ResetCrt();
   InitWindows();
-  ResetMenus();
   ResetForms();
   ResetDialogs();
   ResetTreeStore();
   ResetProjectFiles();
   ResetFormatter();
-  ResetMainLoop();
+  ResetProjectRecovery();
+  ResetProjectHistory();
   ClearExternalTables();
   SetDefaultOptions();
   ResetExtraSettings();

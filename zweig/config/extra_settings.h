@@ -6,9 +6,9 @@
 //   Tastenhinweis=ein
 //
 // One "Name=Wert" a line; names without regard to case, blanks around name
-// and value ignored; "ein", "ja" and "1" mean on, "aus", "nein" and "0" off.
-// Lines the program does not know are ignored and kept when the file is
-// written again.
+// and value ignored; "ein", "ja" and "1" mean on, "aus", "nein" and "0" off;
+// a text value is taken as written. Lines the program does not know are
+// ignored and kept when the file is written again.
 #pragma once
 
 #include <string>
@@ -19,11 +19,20 @@ inline constexpr char kExtraSettingsFileName[] = "zweig.ini";
 // Every setting is off in the program, as the designed program behaves;
 // the zweig.ini that the package installs switches the conveniences on.
 struct ExtraSettings {
-  bool chapterNumbers = false;  // Kapitelnummern: the tree view shows the print file's numbers
-  bool keyHint = false;         // Tastenhinweis: the tree view's status line names its keys
+  bool chapterNumbers = false;   // Kapitelnummern: the tree view shows the print file's numbers
+  bool keyHint = false;          // Tastenhinweis: the tree view's status line names its keys
+  // NamenAusUeberschriften: a new topic's text gets a name made from its
+  // heading, and D on a topic without a file offers one.
+  bool namesFromHeadings = false;
   bool versions = false;         // Versionen: automatic snapshots of the project
   bool versionsThinned = false;  // Versionen-Ausd\x81nnen: the last 50, then one a day
   std::string versionsCopy;      // Versionen-Kopie: a git remote for a copy (CP437, as written)
+  // Spelling: the dictionary's name or path (Woerterbuch), and whether the
+  // words of the project's headings count as right (Titelwoerter).
+  std::string dictionary = "de_DE";
+  bool headingWordsKnown = false;
+
+  bool operator==(const ExtraSettings&) const = default;
 };
 
 extern ExtraSettings Extras;

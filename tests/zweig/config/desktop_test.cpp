@@ -119,29 +119,28 @@ TEST_F(Desktop, ExtrasFollowTheDesignedFieldsAndEndInColumn79) {
 }
 
 TEST_F(Desktop, SchemeChangeRepaintsDesktopAndMenus) {
-  BuildMenus();
-  ApplyMenuColors();
+  ZweigMenus menus = BuildMenus();
+  ApplyMenuColors(menus);
   DrawDesktop();
   EXPECT_EQ(PeekAttr(1, 1), 0x70);
   EXPECT_EQ(PeekAttr(1, 2), 0x70);
 
-  ChangeColorScheme(1);
+  ChangeColorScheme(menus, 1);
   EXPECT_EQ(Options.colorScheme, 1);
   EXPECT_EQ(PeekAttr(1, 1), 0x30);
   EXPECT_EQ(PeekAttr(5, 12), 0x3F);
   EXPECT_EQ(PeekChar(5, 12), 0xB0);
   EXPECT_EQ(PeekAttr(80, 25), 0x30);
   EXPECT_EQ(ActiveWindow, StatusWindow());
-  EXPECT_EQ(HauptMenu->windowAttr, 0x30);
-  EXPECT_EQ(FarbMenu->hotAttr, 0x34);
-  EXPECT_EQ(FunktionenMenu->hotSelectedAttr, 0x4E);
+  EXPECT_EQ(menus.Haupt()->windowAttr, 0x30);
+  EXPECT_EQ(menus.main.Of(kFarbMenu)->hotAttr, 0x34);
+  EXPECT_EQ(menus.Funktionen()->hotSelectedAttr, 0x4E);
 
-  ChangeColorScheme(0);
+  ChangeColorScheme(menus, 0);
   EXPECT_EQ(Options.colorScheme, 0);
   EXPECT_EQ(PeekAttr(5, 12), 0x70);
-  EXPECT_EQ(SonstigesMenu->selectedAttr, 0x70);
+  EXPECT_EQ(menus.main.Of(kSonstigesMenu)->selectedAttr, 0x70);
   CloseDesktop();
-  DisposeMenus();
 }
 
 }  // namespace

@@ -38,13 +38,13 @@ class ProjectHistoryTest : public ::testing::Test {
       if (messages_.size() > 20) std::abort();
       return 27;
     });
-    BuildMenus();
-    ApplyMenuColors();
+    workshop_.menus = BuildMenus();
+    ApplyMenuColors(workshop_.menus);
     DrawDesktop();
     ResetExtraSettings();
     Extras.versions = true;
     HeadlessPushKeys("buch\r");
-    DispatchCommand("DA");
+    DispatchCommand(workshop_, "DA");
     TopicRecord topic = NewTopicRecord("Kapitel");
     SetTopicFileName(topic, "KAP.TXT");
     TreeAdd(ProjectTree, ProjectTree->root, true, &topic, sizeof topic);
@@ -54,7 +54,7 @@ class ProjectHistoryTest : public ::testing::Test {
     if (ProjectTree != nullptr) DropProjectTree();
     ResetExtraSettings();
     CloseDesktop();
-    DisposeMenus();
+    workshop_.menus = ZweigMenus{};
     EndHeadlessSession();
   }
   std::vector<versions::SnapshotInfo> Snapshots() {
@@ -67,18 +67,19 @@ class ProjectHistoryTest : public ::testing::Test {
   }
   ScratchFolder folder_{"zw_history"};
   std::vector<std::string> messages_;
+  Workshop workshop_;
 };
 
 TEST_F(ProjectHistoryTest, SaveTakesASnapshotAndGlobalFormattingCanBeUndone) {
-  DispatchCommand("DS");
-  DispatchCommand("DS");  // nothing changed: no second one
+  DispatchCommand(workshop_, "DS");
+  DispatchCommand(workshop_, "DS");  // nothing changed: no second one
   ASSERT_EQ(Snapshots().size(), 1u);
   EXPECT_EQ(Snapshots()[0].name, "gespeichert");
 
   // The records change in memory before the texts do: the snapshot holds
   // the tree as it was.
   HeadlessPushKeys("j");
-  DispatchCommand("AF");
+  DispatchCommand(workshop_, "AF");
   EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(Read("KAP.TXT"), "Die Biene \r\n");
   const std::vector<versions::SnapshotInfo> list = Snapshots();
@@ -93,24 +94,24 @@ TEST_F(ProjectHistoryTest, SaveTakesASnapshotAndGlobalFormattingCanBeUndone) {
 
 TEST_F(ProjectHistoryTest, NoSnapshotsWhenSwitchedOff) {
   Extras.versions = false;
-  DispatchCommand("DS");
+  DispatchCommand(workshop_, "DS");
   HeadlessPushKeys("j");
-  DispatchCommand("AF");
+  DispatchCommand(workshop_, "AF");
   EXPECT_FALSE(std::filesystem::exists("BUCH.VERSIONEN"));
 }
 
 TEST_F(ProjectHistoryTest, FailureIsSaidOnceUntilASnapshotWorks) {
   std::ofstream("BUCH.VERSIONEN") << "kein Archiv";
-  DispatchCommand("DS");
-  DispatchCommand("DS");
+  DispatchCommand(workshop_, "DS");
+  DispatchCommand(workshop_, "DS");
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_NE(messages_[0].find(kHistoryDamagedMessage), std::string::npos);
-  EXPECT_TRUE(ProjectSaved) << "the save itself worked";
+  EXPECT_TRUE(workshop_.projectSaved) << "the save itself worked";
 
   // The command that changes many texts asks before it goes on unsaved.
   messages_.clear();
   HeadlessPushKeys("n");
-  DispatchCommand("AF");
+  DispatchCommand(workshop_, "AF");
   EXPECT_EQ(Read("KAP.TXT"), "Die   Biene\r\n");
 }
 
@@ -123,7 +124,7 @@ int RowShowing(const std::string& text) {
 }
 
 TEST_F(ProjectHistoryTest, ListCompareAndRestoreAText) {
-  DispatchCommand("DS");
+  DispatchCommand(workshop_, "DS");
   std::ofstream("KAP.TXT", std::ios::binary) << "Die Biene summt\r\n";
   HeadlessPushKeys("Fassung 2\r");
   AskNamedSnapshot();
@@ -175,7 +176,7 @@ TEST_F(ProjectHistoryTest, ListCompareAndRestoreAText) {
 }
 
 TEST_F(ProjectHistoryTest, RestoreTheProjectLoadsItsTreeAgain) {
-  DispatchCommand("DS");
+  DispatchCommand(workshop_, "DS");
   SetTopicHeading(AsTopic(ProjectTree->root->firstChild->data), "Umbenannt");
   std::ofstream("KAP.TXT", std::ios::binary) << "anders\r\n";
   SetHeadlessStarvedHandler(nullptr);

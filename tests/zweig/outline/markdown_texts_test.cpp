@@ -26,7 +26,7 @@ TEST_F(OutlineTest, F6AsksAndSwitchesTheProjectsTexts) {
   WhenIdle([&] { EXPECT_EQ(ReadTextKind(dir_.string() + "/DOKU"), TextKind::Markdown); }, kF6);
   WhenIdle(nullptr, "J");
   WhenIdle([&] { EXPECT_EQ(ReadTextKind(dir_.string() + "/DOKU"), TextKind::Plain); }, kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
 
   // A kind file that cannot be read is said so and stays.
   std::filesystem::remove(kindFile);
@@ -34,7 +34,7 @@ TEST_F(OutlineTest, F6AsksAndSwitchesTheProjectsTexts) {
   WhenIdle(nullptr, kF6);
   ExpectMessage("Die Textart des Projektes l\x84\xE1t sich nicht lesen");
   Keys(kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
   EXPECT_TRUE(std::filesystem::is_directory(kindFile));
 }
 

@@ -127,7 +127,7 @@ TEST_F(NumbersTest, F2SwitchesTheNumbersAndRemembersTheChoice) {
                   std::string::npos);
       },
       kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
   EXPECT_FALSE(std::filesystem::exists(dir_ / "zweig.opt")) << "the options stay untouched";
 }
 
@@ -155,7 +155,7 @@ TEST_F(NumbersTest, F3ShowsTheCountsOfTopicSubtreeAndProject) {
   WhenIdle(nullptr, kF3);
   WhenIdle([] { EXPECT_TRUE(OnScreen(" Datei FEHLT.TXT fehlt. ")); }, " ");
   Keys(kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
 }
 
 }  // namespace

@@ -78,8 +78,8 @@ class OutlineTest : public ::testing::Test {
     Options.globalPath = dir_.string() + "/";
     steps_.Install();
 
-    BuildMenus();
-    ApplyMenuColors();
+    menus_ = BuildMenus();
+    ApplyMenuColors(menus_);
     DrawDesktop();
     NewProjectTree(Options.projectName, "DOKU");
     ASSERT_NE(ProjectTree, nullptr);
@@ -90,7 +90,7 @@ class OutlineTest : public ::testing::Test {
     EXPECT_EQ(HeadlessPendingKeys(), 0u) << "keys left unread";
     CloseView();
     DropProjectTree();
-    DisposeMenus();
+    menus_ = ZweigMenus{};
     ResetTreeView();
     EndHeadlessSession();
     std::filesystem::current_path(previous_);
@@ -200,6 +200,7 @@ class OutlineTest : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
+  ZweigMenus menus_;
 
  private:
   IdleSteps steps_;

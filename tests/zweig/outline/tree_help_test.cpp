@@ -47,7 +47,7 @@ TEST_F(TreeHelpTest, F1ShowsEveryKeyScrollsAndLeavesTheTreeAsItWas) {
         EXPECT_EQ(HighlightedLine(), 2);
       },
       kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
 
   // Every key of the tree view has its line, the additions of ours too.
   for (const char* key :
@@ -88,7 +88,7 @@ TEST_F(TreeHelpTest, HomeAndEndGoToTheFirstAndTheLastLine) {
         EXPECT_EQ(ShownLine(1).substr(0, 4), "DOKU");
       },
       kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
 }
 
 TEST_F(TreeHelpTest, KeyHintOnlyWithItsSetting) {
@@ -109,7 +109,7 @@ TEST_F(TreeHelpTest, KeyHintOnlyWithItsSetting) {
         EXPECT_EQ(status.substr(end, 9), " F1 Hilfe") << status;
       },
       kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
 }
 
 }  // namespace
