@@ -44,12 +44,12 @@ void MakeTree(const std::string& root) {
 
 std::size_t ScanOnce(const std::string& root) {
   HeapReserve = 0;
-  StringList* list = nullptr;
-  ListInit(list);
-  BuildDirectoryList(list, root);
-  std::size_t n = ListCount(list);
-  ListClear(list);
-  ListDispose(list);
+  std::size_t n = 0;
+  {
+    StringListHandle list = ListInit();
+    BuildDirectoryList(list.get(), root);
+    n = ListCount(list.get());
+  }
   HeapReserve = kDefaultHeapReserve;
   return n;
 }

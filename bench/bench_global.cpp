@@ -135,14 +135,11 @@ std::string FileName(int i) {
 std::size_t hitsListed = 0;
 
 bool Search() {
-  HeadlessPushKeys("\r");  // the search options as they are
-  SetHeadlessStarvedHandler([]() -> uint8_t {
-    hitsListed = HitList != nullptr ? ListCount(HitList) : 0;
-    return 27;  // leaves the hit list
-  });
-  bool stopped = true;
-  GlobalSearch(stopped);
-  return !stopped;
+  StringListHandle hits = ListInit();
+  if (hits == nullptr) return false;
+  const bool complete = SearchProjectTexts(hits.get(), ProjectTree->root);
+  hitsListed = ListCount(hits.get());
+  return complete;
 }
 
 }  // namespace

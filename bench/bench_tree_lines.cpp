@@ -68,8 +68,10 @@ int main() {
     std::printf("tree could not be built\n");
     return 1;
   }
-  ListInit(TreeLines);
-  ListSetArea(TreeLines, 2, 1, kTreeLineWidth, 21);
+  if (!OpenTreeLines()) {
+    std::printf("no memory for the display lines\n");
+    return 1;
+  }
   TreeNode* selected = ProjectTree->root->firstChild->next;  // the second chapter
 
   RefreshTreeLines(selected);  // warm-up
@@ -81,7 +83,7 @@ int main() {
     const auto end = std::chrono::steady_clock::now();
     times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
   }
-  const std::size_t lines = ListCount(TreeLines);
+  const std::size_t lines = ListCount(TreeLines());
   std::sort(times.begin(), times.end());
   const double median = times[times.size() / 2];
   std::printf(
@@ -89,7 +91,7 @@ int main() {
       "(target < %.0f ms)\n",
       topics, lines, median, times.front(), times.back(), kTargetMs);
 
-  ListDispose(TreeLines);
+  CloseTreeLines();
   DropProjectTree();
   if (lines != static_cast<std::size_t>(topics) + 1) {
     std::printf("wrong number of lines\n");

@@ -4,6 +4,7 @@
 # then zwimport of that Markdown file beside `cmark` rendering it to HTML.
 # Prints the times and the ratios. $1: the folder holding the built programs.
 set -e
+source "$(cd "$(dirname "$0")" && pwd)/timing.bash"
 bin="$(cd "${1:-build-bench/bin}" && pwd)"
 work="$(mktemp -d /tmp/zw_bench_zwexport_XXXXXX)"
 trap 'rm -rf "$work"' EXIT
@@ -36,16 +37,6 @@ for i in $(seq -w 1 1000); do
   if ((10#$i % 10 == 1)); then printf '\001\000' >&3; else printf '\002\000' >&3; fi
 done >proj.tre 3>proj.tin
 
-# Wall-clock and processor time (user + system, of every process of a
-# pipeline) in milliseconds; the best of the rounds counts. On a machine
-# shared with other work the processor times are the steadier measure.
-TIMEFORMAT='%R %U %S'
-timed() { { time "$@" >/dev/null 2>&1 </dev/null; } 2>&1 | awk '{ printf "%d %d\n", $1 * 1000, ($2 + $3) * 1000 }'; }
-best() { # name wall cpu: keeps the smaller of each in best_<name>_wall / _cpu
-  local w="best_$1_wall" c="best_$1_cpu"
-  if [ -z "${!w}" ] || (($2 < ${!w})); then printf -v "$w" %d "$2"; fi
-  if [ -z "${!c}" ] || (($3 < ${!c})); then printf -v "$c" %d "$3"; fi
-}
 
 run_export() { rm -f proj.md && "$bin/zwexport" proj proj.md; }
 run_iconv() { cat "${files[@]}" | iconv -f CP437 -t UTF-8 >iconv.out; }
@@ -68,8 +59,6 @@ if [ "$count" -ne 1002 ]; then
   exit 1
 fi
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / (b > 0 ? b : 1) }'; }
-secs() { awk -v a="$1" 'BEGIN { printf "%.3f", a / 1000 }'; }
 echo "zwexport: $size bytes of Markdown in $(secs $best_export_wall) s (processor $(secs $best_export_cpu) s);" \
   "cat | iconv $(secs $best_iconv_wall) s (processor $(secs $best_iconv_cpu) s);" \
   "ratio $(ratio $best_export_wall $best_iconv_wall), processor $(ratio $best_export_cpu $best_iconv_cpu) (aim <= 1.5)"

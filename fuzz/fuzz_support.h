@@ -114,6 +114,7 @@ inline void EndSession() {
   SetProgramRunnerForTests(nullptr);
   SetHeadlessStarvedHandler(nullptr);
   ResetDesktopForTests();
+  ResetTreeView();
   ResetWindows();
   EndTerminal();
   ResetHeap();

@@ -141,6 +141,11 @@ def main():
     write('formatter', 'right-centred', bytes([16, 3]) + b'r' + b'aaa bbb ccc\r\n   \r\nx  \r\n' +
           b'w' * 40 + b'\r\n')
     write('formatter', 'centred-wide', bytes([255, 127]) + b'C' + example('ANHANG.TXT'))
+    write('markdown_formatter', 'blocks', bytes([30]) + b'B' +
+          b'# Titel\r\n\r\nEin Absatz mit `Code  x` und 5 - 3 = 2 und <i a="1  2">x</i> Worten.\r\n\r\n'
+          b'- Punkt eins mit Text\r\n  1. innen mit mehr Text\r\n\r\n> Zitat\r\n\r\n    Code\r\n\r\n'
+          b'| a | b |\r\n|---|---|\r\n\r\nHart  \r\numbrochen\r\n\r\n[x]: /y\r\n')
+    write('markdown_formatter', 'narrow', bytes([3]) + b'L' + b'a - b\n\n* x y z\n\t\tTab\n\x00\x1aRest')
     write('formatter', 'width-zero', bytes([0, 5]) + b'B' + b'a b  c\r\n\r\nd')
 
     write('print_file', 'example', chunks(options(), tin, tre, *texts))
@@ -158,8 +163,19 @@ def main():
                                         b'ok\x1a\x1amore'))
 
     write('zweig_ini', 'settings', b'; Kommentar\r\nKapitelnummern = ein\r\nUnbekannt=1\r\n')
+    write('zweig_ini', 'writer', b'Woerterbuch = de_AT\r\nTitelwoerter=ja\r\nwoerterbuch=\r\n'
+                                 b'Titelwoerter=vielleicht\r\n')
     write('zweig_ini', 'odd', b'kapitelnummern=NEIN\n=\nohne Gleichheitszeichen\n\x00\r' +
           b'x' * 300 + b'\nKapitelnummern=1')
+
+    write('spelling', 'markdown', chunks(
+        b'# Die K\x94niginn\r\n\r\nText mit `Kode` und [Verweis](http://x.example/abc).\r\n'
+        b'```\r\nint x;\r\n```\r\n\r\n    eingeruckt\r\nHonig-Glas, W\x94rter- und usw. A4\r\n',
+        b'Kunigunde\r\n  Zarge \r\n\r\nBienenhaus\n', b'Drohnenbrut'))
+    write('spelling', 'odd', chunks(b'<span>``a`b``~~~\r\n~~~\r\n[x]: y\r\n-a- --b-- ' + b'x' * 300,
+                                    b'x' * 300 + b'\r\nWort', b'neu\r\nzwei'))
+    write('text_kind', 'markdown', b'; ZWEIGWERK: Art der Texte dieses Projektes\r\nTextart=Markdown\r\n')
+    write('text_kind', 'odd', b'Ziel=300\ntextart = MD\n=\n\x00\r' + b'x' * 300 + b'\nTextart=Text\x1aRest')
 
     write('zwimport', 'markdown', b'\x00Vorwort ohne Kapitel.\n\n# Eins\n\nText *betont* und `Code`.\n\n'
                                   b'## Eins.Eins\n\n> Zitat\n\n- Punkt\n- [Verweis](http://x)\n\n'

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       fuzz::Check(!failed, "a saved project does not load");
       fuzz::Check(Topics(ProjectTree) == loaded, "a saved project loads as another tree");
       Options.depth = static_cast<uint16_t>(1 + tre.size() % 20);
-      WriteTreeListing(failed);
+      static_cast<void>(WriteTreeListing());
     }
     DropProjectTree();
   }

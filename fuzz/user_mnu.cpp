@@ -16,16 +16,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     ++runs;
     return ProgramRun{true, 0};
   });
-  BuildMenus();
-  ApplyMenuColors();
+  Workshop workshop;
+  workshop.menus = BuildMenus();
+  ApplyMenuColors(workshop.menus);
   DrawDesktop();
   fuzz::Check(ExternalMenu.count >= 0 && ExternalMenu.count <= kMaxExternalEntries, "entry count");
-  fuzz::Check((ExternalMenu.count > 0) == (ExternalMenu.menu != nullptr), "menu without entries");
+  fuzz::Check((ExternalMenu.count > 0) == (workshop.menus.external != nullptr),
+              "menu without entries");
   for (int i = 0; i < ExternalMenu.count; ++i) {
     const ExternalEntry& e = ExternalMenu.entries[static_cast<std::size_t>(i)];
     fuzz::Check(e.program.size() <= 8, "program name too long");
     runs = 0;
-    DispatchCommand(std::string("E") + e.hotLetter);
+    DispatchCommand(workshop, std::string("E") + e.hotLetter);
     int sameLetter = 0;
     for (int j = 0; j < ExternalMenu.count; ++j) {
       sameLetter += ExternalMenu.entries[static_cast<std::size_t>(j)].hotLetter == e.hotLetter;
@@ -36,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // answer every further wait close the menus again.
   HeadlessPushKeys("E");
   MenuCommand code;
-  RunMenu(HauptMenu, code);
+  RunMenu(workshop.menus.Haupt(), code);
   CloseDesktop();
-  DisposeMenus();
+  workshop.menus = ZweigMenus{};
   fuzz::CheckHeapReleased();
   fuzz::EndSession();
   return 0;

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string once = fuzz::ReadFile(kExtraSettingsFileName);
     ResetExtraSettings();
     LoadExtraSettings();
-    fuzz::Check(Extras.chapterNumbers == first.chapterNumbers, "the settings read back differ");
+    fuzz::Check(Extras == first, "the settings read back differ");
     fuzz::Check(SaveExtraSettings(), "a file written cannot be written again");
     fuzz::Check(fuzz::ReadFile(kExtraSettingsFileName) == once, "the file changes when rewritten");
   } else {

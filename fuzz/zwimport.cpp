@@ -10,13 +10,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::string_view source(reinterpret_cast<const char*>(data + 1), size - 1);
+  std::string source(reinterpret_cast<const char*>(data + 1), size - 1);
   zwimport::ImportedOutline outline;
   if ((data[0] & 1) == 0) {
-    outline = zwimport::ReadMarkdown(source, "Vorwort");
+    if (zwimport::ReadMarkdown(source, "Vorwort", outline).status !=
+        zwimport::ReadResult::Status::Read) {
+      return 0;
+    }
   } else {
-    int errorLine = 0;
-    if (!zwimport::ReadOpml(source, outline, errorLine)) return 0;
+    if (zwimport::ReadOpml(source, outline).status != zwimport::ReadResult::Status::Read) return 0;
   }
   int previous = 0;
   for (const zwimport::ImportedTopic& topic : outline.topics) {

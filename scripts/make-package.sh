@@ -45,6 +45,12 @@ stage="$(mktemp -d)"
 trap 'rc=$?; rm -rf "$stage"; [ $rc -eq 0 ] || rm -rf "$pkg" "$out/$name.tar.gz"' EXIT
 mkdir -p "$pkg"
 
+# A text of the package, kept in UTF-8 in the sources: as a DOS text file
+# (CP437, CR LF).
+dos_text() {
+  iconv -f UTF-8 -t CP437 "$1" | sed 's/$/\r/'
+}
+
 # A program of the package: copied without its debugging information.
 program() {
   cp "$bin/$1" "$pkg/$2"
@@ -69,7 +75,7 @@ chmod 755 "$pkg/pro"
 "$bin/zwpackage" options "$pkg" IMKEREI
 chmod 644 "$pkg/zweig.opt"
 
-iconv -f UTF-8 -t CP437 "$root/tools/package/LIESMICH.TXT" | sed 's/$/\r/' >"$pkg/LIESMICH.TXT"
+dos_text "$root/tools/package/LIESMICH.TXT" >"$pkg/LIESMICH.TXT"
 chmod 644 "$pkg/LIESMICH.TXT"
 
 # doku: the manual as the project DOKU, built from its Markdown source, its
@@ -85,6 +91,9 @@ program doku doku
 mkdir -p "$stage/toolb/projekte" "$stage/toolb/programme/man/man1"
 cp "$root"/examples/*.TRE "$root"/examples/*.TIN "$root"/examples/*.TXT "$stage/toolb/projekte/"
 cp "$root"/docs/man/*.1 "$stage/toolb/programme/man/man1/"
+# The settings zweig.opt has no field for, with the conveniences on; pro
+# copies them beside zweig.opt into the projects folder.
+dos_text "$root/tools/package/zweig.ini" >"$stage/toolb/programme/zweig.ini"
 ln -s toola "$stage/toolb/programme/zwexport"
 ln -s toolc "$stage/toolb/programme/zwimport"
 ln -s toold "$stage/toolb/programme/zwcheck"

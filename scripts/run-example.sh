@@ -16,6 +16,11 @@ else
   mkdir -p "$work"
   cp "$root"/examples/*.TRE "$root"/examples/*.TIN "$root"/examples/*.TXT "$work"/
 fi
+# The settings the package ships (the conveniences on), unless the example
+# has its own already.
+if [ ! -e "$work/zweig.ini" ]; then
+  iconv -f UTF-8 -t CP437 "$root/tools/package/zweig.ini" | sed 's/$/\r/' >"$work/zweig.ini"
+fi
 cd "$work"
 if [ ! -t 0 ] || [ ! -t 1 ]; then
   echo "zweig braucht ein Terminal; das Beispiel liegt in $work (zweig IMKEREI)."

@@ -21,13 +21,11 @@
 #include "zweig/output/global_format.h"
 #include "zweig/output/global_search.h"
 #include "zweig/output/print_file.h"
+#include "zweig/project_history.h"
 #include "zweig/project_recovery.h"
 #include "zweig/topic_files.h"
 #include "zweig/topic_ops.h"
 #include "zweig/tree_view.h"
-
-bool ProjectLoaded = false;
-bool ProjectSaved = true;
 
 namespace {
 
@@ -44,8 +42,8 @@ void Message(std::string_view text) {
 }
 
 // Commands that need an open project say so when there is none.
-bool RequireProject() {
-  if (ProjectLoaded) return true;
+bool RequireProject(const Workshop& workshop) {
+  if (workshop.projectLoaded) return true;
   Message(kNotLoadedMessage);
   return false;
 }
@@ -55,12 +53,12 @@ bool Ask(std::string_view question) {
   return AskWarning(question, static_cast<int>(question.size()) + 4);
 }
 
-bool UnsavedWorkMayGo(std::string_view question) {
-  return ProjectSaved || Ask(question);
+bool UnsavedWorkMayGo(const Workshop& workshop, std::string_view question) {
+  return workshop.projectSaved || Ask(question);
 }
 
-void SaveCommand() {
-  if (!RequireProject()) return;
+void SaveCommand(Workshop& workshop) {
+  if (!RequireProject(workshop)) return;
   // Files that another program changed since this one loaded or saved them,
   // or that it never saw (the path was changed, or another program made
   // them after the project was begun), are not written over unasked; N
@@ -75,41 +73,42 @@ void SaveCommand() {
   if (failed) {
     Message(kSaveFailedMessage);
   } else {
-    ProjectSaved = true;
+    workshop.projectSaved = true;
     NoteProjectSaved();
+    SnapshotAfterSave();
   }
 }
 
-void EditProjectCommand() {
-  if (!RequireProject()) return;
-  ProjectEditor();
-  ProjectSaved = false;
+void EditProjectCommand(Workshop& workshop) {
+  if (!RequireProject(workshop)) return;
+  ProjectEditor(workshop.menus.Funktionen());
+  workshop.projectSaved = false;
 }
 
-void TreeListingCommand() {
-  if (!RequireProject()) return;
+void TreeListingCommand(const Workshop& workshop) {
+  if (!RequireProject(workshop)) return;
   if (!WriteTreeListing()) Message(kTreeListingFailed);
 }
 
-void PrintFileCommand() {
-  if (!RequireProject()) return;
+void PrintFileCommand(const Workshop& workshop) {
+  if (!RequireProject(workshop)) return;
   if (!CreatePrintFile()) Message(kPrintFileFailedMessage);
 }
 
 // Formatting every file of the project is confirmed first.
-void GlobalFormatCommand() {
-  if (!RequireProject()) return;
+void GlobalFormatCommand(const Workshop& workshop) {
+  if (!RequireProject(workshop)) return;
   if (!Ask(kSureQuestion)) return;
+  // Formatting can be undone from the snapshot of the texts before it.
+  if (Extras.versions && !MayGoOnAfter(SnapshotBeforeCommand(kBeforeGlobalFormat))) return;
   bool stopped = false;
   GlobalFormat(stopped);
   if (stopped) Message(kGlobalFormatStoppedMessage);
 }
 
-void GlobalSearchCommand() {
-  if (!RequireProject()) return;
-  bool stopped = false;
-  GlobalSearch(stopped);
-  if (stopped) Message(kGlobalSearchStoppedMessage);
+void GlobalSearchCommand(const Workshop& workshop) {
+  if (!RequireProject(workshop)) return;
+  if (!GlobalSearch()) Message(kGlobalSearchStoppedMessage);
 }
 
 void RunExternalEntries(char letter) {
@@ -121,8 +120,7 @@ void RunExternalEntries(char letter) {
 }  // namespace
 
 bool AskWarning(std::string_view question, int width) {
-  Window* w = nullptr;
-  OpenWindow(w, 0, 0, static_cast<uint8_t>(width), 3, Colors.message, " Warnung ");
+  WindowHandle w = OpenWindow(0, 0, static_cast<uint8_t>(width), 3, Colors.message, " Warnung ");
   ClrScr();
   GotoXY(2, 1);
   CrtWrite(question);
@@ -132,8 +130,7 @@ bool AskWarning(std::string_view question, int width) {
 }
 
 void ShowAbout() {
-  Window* w = nullptr;
-  OpenWindow(w, 0, 0, 46, 9, Colors.form, " ZWEIGWERK V1.4 ");
+  WindowHandle w = OpenWindow(0, 0, 46, 9, Colors.form, " ZWEIGWERK V1.4 ");
   ClrScr();
   const char* lines[] = {
       "ZWEIGWERK V1.4 - Gliederung & Dokument",     // title and version
@@ -147,17 +144,16 @@ void ShowAbout() {
     CrtWrite(lines[i]);
   }
   WaitKey();
-  CloseWindow(w);
 }
 
-void LoadProjectCommand() {
+void LoadProjectCommand(Workshop& workshop) {
   std::string chosen;
   FileListDialog(chosen, Options.globalPath, "*.tre", Colors.dialog, Colors.dialogSelected);
   if (chosen.empty()) return;
-  if (ProjectLoaded) {
+  if (workshop.projectLoaded) {
     DiscardProjectRecovery();
     DropProjectTree();
-    ProjectLoaded = false;
+    workshop.projectLoaded = false;
   }
   // Project names are kept in upper case, whatever the spelling on disk.
   std::string name = chosen.substr(0, chosen.find('.'));
@@ -175,13 +171,13 @@ void LoadProjectCommand() {
     Message(kLoadFailedMessage);
     DropProjectTree();
   } else {
-    ProjectLoaded = true;
+    workshop.projectLoaded = true;
     // Work taken from recovery copies is not saved yet.
-    ProjectSaved = !recovered;
+    workshop.projectSaved = !recovered;
   }
 }
 
-void NewProjectCommand() {
+void NewProjectCommand(Workshop& workshop) {
   std::string name = Options.projectName;
   KeyCode key = 0;
   PromptLine("Projekt-Name", name, 0, 0, 8, 8, Colors.dialog, Colors.inputField, key);
@@ -199,19 +195,19 @@ void NewProjectCommand() {
   // What is there now is what the user agreed to replace.
   RememberProjectFiles(files);
   Options.projectName = name;
-  if (ProjectLoaded) {
+  if (workshop.projectLoaded) {
     DiscardProjectRecovery();
     DropProjectTree();
-    ProjectLoaded = false;
+    workshop.projectLoaded = false;
   }
   NewProjectTree(Options.projectName, name);
-  ProjectLoaded = ProjectTree != nullptr;
+  workshop.projectLoaded = ProjectTree != nullptr;
   // Copies of an earlier, never saved project of this name are offered.
-  bool loaded = ProjectLoaded;
-  if (ProjectLoaded && OfferProjectRecovery(loaded)) ProjectSaved = false;
+  bool loaded = workshop.projectLoaded;
+  if (workshop.projectLoaded && OfferProjectRecovery(loaded)) workshop.projectSaved = false;
 }
 
-void LoadAtStart(const std::vector<std::string>& args) {
+void LoadAtStart(Workshop& workshop, const std::vector<std::string>& args) {
   std::string name = args.empty() ? Options.projectName : args.front();
   // A name that is not a bare file name loads nothing, as a missing project.
   if (!IsProjectName(name)) return;
@@ -230,63 +226,84 @@ void LoadAtStart(const std::vector<std::string>& args) {
     DropProjectTree();
     return;
   }
-  ProjectLoaded = true;
-  ProjectEditor();
-  ProjectSaved = false;
+  workshop.projectLoaded = true;
+  ProjectEditor(workshop.menus.Funktionen());
+  workshop.projectSaved = false;
 }
 
-bool DispatchCommand(const MenuCommand& code) {
-  if (code == "DL") {
-    if (UnsavedWorkMayGo(kUnsavedLoad)) LoadProjectCommand();
-  } else if (code == "DS") {
-    SaveCommand();
-  } else if (code == "DA") {
-    if (UnsavedWorkMayGo(kUnsavedNew)) NewProjectCommand();
-  } else if (code == "DP") {
-    ChoosePath();
-  } else if (code == "AP") {
-    EditProjectCommand();
-  } else if (code == "AF") {
-    GlobalFormatCommand();
-  } else if (code == "AD") {
-    PrintFileCommand();
-  } else if (code == "AB") {
-    TreeListingCommand();
-  } else if (code == "AS") {
-    GlobalSearchCommand();
-  } else if (code == "SG") {
-    EditGlobalParameters();
-  } else if (code == "SE") {
-    EditSystemSettings();
-  } else if (code == "SFN") {
-    ChangeColorScheme(1);
-  } else if (code == "SFB") {
-    ChangeColorScheme(2);
-  } else if (code == "SFD") {
-    ChangeColorScheme(3);
-  } else if (code == "SS") {
-    ChangeColorScheme(0);
-  } else if (code == "SA") {
-    ShowAbout();
-  } else if (code.size() == 2 && code[0] == 'E') {
-    RunExternalEntries(code[1]);
-  } else if (code == "B") {
-    return UnsavedWorkMayGo(kUnsavedQuit);
+bool DispatchCommand(Workshop& workshop, const MenuCommand& code) {
+  switch (MainMenuCommand(code)) {
+    case Command::kLoadProject:
+      if (UnsavedWorkMayGo(workshop, kUnsavedLoad)) LoadProjectCommand(workshop);
+      break;
+    case Command::kSaveProject:
+      SaveCommand(workshop);
+      break;
+    case Command::kNewProject:
+      if (UnsavedWorkMayGo(workshop, kUnsavedNew)) NewProjectCommand(workshop);
+      break;
+    case Command::kChoosePath:
+      ChoosePath();
+      break;
+    case Command::kEditProject:
+      EditProjectCommand(workshop);
+      break;
+    case Command::kGlobalFormat:
+      GlobalFormatCommand(workshop);
+      break;
+    case Command::kPrintFile:
+      PrintFileCommand(workshop);
+      break;
+    case Command::kTreeListing:
+      TreeListingCommand(workshop);
+      break;
+    case Command::kGlobalSearch:
+      GlobalSearchCommand(workshop);
+      break;
+    case Command::kGlobalParameters:
+      EditGlobalParameters();
+      break;
+    case Command::kSystemSettings:
+      EditSystemSettings();
+      break;
+    case Command::kColorNormal:
+      ChangeColorScheme(workshop.menus, 1);
+      break;
+    case Command::kColorBlueMoon:
+      ChangeColorScheme(workshop.menus, 2);
+      break;
+    case Command::kColorDesert:
+      ChangeColorScheme(workshop.menus, 3);
+      break;
+    case Command::kBlackWhite:
+      ChangeColorScheme(workshop.menus, 0);
+      break;
+    case Command::kAbout:
+      ShowAbout();
+      break;
+    case Command::kExternal:
+      RunExternalEntries(code[1]);
+      break;
+    case Command::kQuit:
+      return UnsavedWorkMayGo(workshop, kUnsavedQuit);
+    default:
+      break;
   }
   return false;
 }
 
-void MainLoop() {
+void MainLoop(Workshop& workshop) {
   for (;;) {
     ShowStatus(nullptr, "");
     MenuCommand code;
-    RunMenu(HauptMenu, code);
-    if (DispatchCommand(code)) break;
+    RunMenu(workshop.menus.Haupt(), code);
+    if (DispatchCommand(workshop, code)) break;
   }
-  if (ProjectLoaded) {
+  if (workshop.projectLoaded) {
+    SnapshotAtEnd();
     DiscardProjectRecovery();
     DropProjectTree();
-    ProjectLoaded = false;
+    workshop.projectLoaded = false;
   }
 }
 
@@ -300,20 +317,13 @@ int RunZweig(const std::vector<std::string>& args) {
   LoadOptions();
   LoadExtraSettings();
   LoadEditorTable();
-  BuildMenus();
-  ApplyMenuColors();
+  Workshop workshop;
+  workshop.menus = BuildMenus();
+  ApplyMenuColors(workshop.menus);
   DrawDesktop();
-  ProjectLoaded = false;
-  ProjectSaved = true;
-  LoadAtStart(args);
-  MainLoop();
+  LoadAtStart(workshop, args);
+  MainLoop(workshop);
   CloseDesktop();
-  DisposeMenus();
+  workshop.menus = ZweigMenus{};
   return SaveOptions() ? 0 : kExitFailed;
-}
-
-void ResetMainLoop() {
-  ProjectLoaded = false;
-  ProjectSaved = true;
-  ResetProjectRecovery();
 }

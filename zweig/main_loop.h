@@ -8,12 +8,17 @@
 #include <vector>
 
 #include "common/ui/menu.h"
+#include "zweig/config/menus.h"
 
-// A project tree exists in memory.
-extern bool ProjectLoaded;
-// No unsaved changes are assumed: true after start, a load and a save; false
-// after every visit to the tree view.
-extern bool ProjectSaved;
+// What zweig holds while it runs, handed to every command of the main menu.
+struct Workshop {
+  ZweigMenus menus;
+  // A project tree exists in memory.
+  bool projectLoaded = false;
+  // No unsaved changes are assumed: true after start, a load and a save;
+  // false after every visit to the tree view.
+  bool projectSaved = true;
+};
 
 inline constexpr char kNotLoadedMessage[] = "Es ist noch kein Projekt geladen worden";
 inline constexpr char kLoadFailedMessage[] = "Projekt konnte nicht korrekt geladen werden";
@@ -34,22 +39,20 @@ bool AskWarning(std::string_view question, int width);
 // The about box.
 void ShowAbout();
 // "Projekt laden": choose a .tre file in the global path and load it.
-void LoadProjectCommand();
+void LoadProjectCommand(Workshop& workshop);
 // "Projekt anlegen": an empty project under a new name.
-void NewProjectCommand();
+void NewProjectCommand(Workshop& workshop);
 // Opens the project named by the first argument (or the remembered one) and,
 // when it loads, runs the tree view.
-void LoadAtStart(const std::vector<std::string>& args);
-// Runs the action of one menu command; true when the program is to end.
-bool DispatchCommand(const MenuCommand& code);
+void LoadAtStart(Workshop& workshop, const std::vector<std::string>& args);
+// Runs the command a code of the main menu stands for; true when the
+// program is to end.
+bool DispatchCommand(Workshop& workshop, const MenuCommand& code);
 // Runs the main menu until "Beenden" is confirmed; drops the project then.
-void MainLoop();
+void MainLoop(Workshop& workshop);
 
 // The whole program between taking over the terminal and giving it back:
 // start-up, LoadAtStart, MainLoop and the orderly end with zweig.opt
 // written. Returns the exit code: 0, or kExitFailed when zweig.opt could not
 // be written.
 int RunZweig(const std::vector<std::string>& args);
-
-// Program-start state of this module. For tests.
-void ResetMainLoop();

@@ -7,6 +7,7 @@
 #include "common/host/cp437.h"
 #include "common/host/files.h"
 #include "common/project/project_files.h"
+#include "common/project/text_kind.h"
 #include "common/project/topic_record.h"
 #include "common/project/tree_store.h"
 #include "common/ui/dialogs.h"
@@ -20,6 +21,7 @@
 #include "zweig/editor/editor_view.h"
 #include "zweig/main_loop.h"
 #include "zweig/output/formatter.h"
+#include "zweig/output/markdown_formatter.h"
 #include "zweig/topic_ops.h"
 #include "zweig/tree_view.h"
 
@@ -45,7 +47,7 @@ uint16_t ToRecordWord(int32_t value) {
 // which gets the final position back.
 void EditWithBuiltInEditor(const std::string& path, TopicRecord& record) {
   if (!LoadEditorFile(path)) ClearEditorBuffer();
-  ShowStatus(TreeWindow, "");
+  ShowStatus(TreeWindow(), "");
   // The record's fields are packed: the editor works on an aligned copy,
   // which it brings into its own ranges. Its line numbers are wider than the
   // record's words: a line beyond them is stored as the furthest one.
@@ -113,7 +115,7 @@ bool TryExternalEditor(const std::string& path) {
 }
 
 bool RunExternalEditor(const std::string& program, const std::string& path) {
-  const bool treeWasOpen = TreeWindow != nullptr;
+  const bool treeWasOpen = TreeWindow() != nullptr;
   CloseTreeWindow();
   // The program gets the host's name of the file, in the spelling found on
   // disk.
@@ -132,8 +134,16 @@ void FormatTopicFile() {
   }
   const std::string fileName = TopicFileName(record);
   if (!UsableFileName(fileName)) return;
-  ShowStatus(TreeWindow, kFormatInfo);
-  FormatFile(Options.globalPath, fileName, record.width, record.indent, record.alignment);
+  ShowStatus(TreeWindow(), kFormatInfo);
+  // A Markdown text keeps its blocks; a kind that cannot be read is no
+  // reason to take the text for a plain one.
+  const TextKindFile kind = ReadTextKindFile(Options.globalPath + Options.projectName);
+  if (kind.readable) {
+    FormatTextFile(kind.kind, Options.globalPath, fileName, record.width, record.indent,
+                   record.alignment);
+  } else {
+    FormatFailed = true;
+  }
   if (FormatFailed) Message(kFormatFailedMessage);
 }
 
@@ -196,33 +206,28 @@ void InsertSubtree() {
   RefreshTreeLines(topic);
 }
 
-void WriteTreeListing(bool& failed) {
+bool WriteTreeListing() {
   TextWriter out;
   if (!out.Create(Options.globalPath + Cp437UpperCase(Options.projectName) + kListingExtension)) {
-    failed = true;
-    return;
+    return false;
   }
-  failed = false;
-  StringList* lines = nullptr;
-  ListInit(lines);
+  bool failed = false;
+  StringListHandle lines = ListInit();
   if (lines == nullptr) {
     failed = true;
   } else {
-    AppendTreeLines(lines, ProjectTree, Options.projectName, Options.depth);
     // A listing that lacks lines for want of memory is no listing.
-    failed = ListError;
-    bool more = !failed && ListFirst(lines);
+    failed = !AppendTreeLines(lines.get(), ProjectTree, Options.projectName, Options.depth);
+    bool more = !failed && ListFirst(lines.get());
     while (more) {
       TreeLine line;
-      CurrentTreeLine(lines, line);
+      CurrentTreeLine(lines.get(), line);
       std::string text = line.text.Str();
       if (!text.empty() && text.back() == '\x10') text.back() = '+';
       out.WriteLine(text);
       if (out.Error()) failed = true;
-      more = !failed && ListNext(lines);
+      more = !failed && ListNext(lines.get());
     }
-    ListClear(lines);
-    ListDispose(lines);
   }
   // The old listing stays unless the new one is complete.
   if (failed) {
@@ -230,10 +235,5 @@ void WriteTreeListing(bool& failed) {
   } else if (!out.Close()) {
     failed = true;
   }
-}
-
-bool WriteTreeListing() {
-  bool failed = false;
-  WriteTreeListing(failed);
   return !failed;
 }

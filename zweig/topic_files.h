@@ -39,8 +39,6 @@ void SaveSubtree();
 void InsertSubtree();
 
 // Writes globalPath + projectName + ".gtr": the display lines at the current
-// depth, a last marker byte written as "+". failed tells a create, write or
-// close failure (or a listing that did not fit into memory).
-void WriteTreeListing(bool& failed);
-// The same; true when the listing was written.
-bool WriteTreeListing();
+// depth, a last marker byte written as "+". False after a create, write or
+// close failure (or for a listing that did not fit into memory).
+[[nodiscard]] bool WriteTreeListing();

@@ -44,8 +44,7 @@ void Message(std::string_view text) {
 
 // A centred window of width x 3 with the question at column 2; reads one key.
 KeyCode AskKey(uint8_t width, std::string_view title, std::string_view question, uint8_t attr) {
-  Window* w = nullptr;
-  OpenWindow(w, 0, 0, width, 3, attr, title);
+  WindowHandle w = OpenWindow(0, 0, width, 3, attr, title);
   ClrScr();
   GotoXY(2, 1);
   CrtWrite(question);
@@ -155,10 +154,11 @@ void DeleteTopic() {
 void MoveTopic() {
   TreeLine moved;
   if (!SelectedTreeLine(moved)) return;
-  ShowStatus(TreeWindow, kMoveInfo);
+  ShowStatus(TreeWindow(), kMoveInfo);
   KeyCode key = KeyEsc;
-  RunTreePicker(key);  // Enter and Esc both take the highlighted line
-  ShowStatus(TreeWindow, "");
+  // Enter and Esc both take the highlighted line; an empty list leaves none.
+  static_cast<void>(RunTreePicker(key));
+  ShowStatus(TreeWindow(), "");
 
   TreeLine target;
   if (!SelectedTreeLine(target)) return;

@@ -17,14 +17,20 @@
 #include "zweig/config/extra_settings.h"
 #include "zweig/config/menus.h"
 #include "zweig/config/options.h"
+#include "zweig/spelling_list.h"
+#include "zweig/text_kind_switch.h"
 #include "zweig/topic_counts.h"
 #include "zweig/topic_files.h"
 #include "zweig/topic_ops.h"
-
-StringList* TreeLines = nullptr;
-Window* TreeWindow = nullptr;
+#include "zweig/tree_help.h"
+#include "zweig/tree_status.h"
 
 namespace {
+
+// The " Projekt-Baum " window while it is open.
+WindowHandle treeWindow;
+// Its display lines while the tree view runs.
+StringListHandle treeLines;
 
 constexpr char kTreeTitle[] = " Projekt-Baum ";
 
@@ -66,8 +72,7 @@ void AddText(TreeLine& line, const char* bytes, std::size_t count) {
 }
 
 bool AppendLine(StringList* list, const TreeLine& line) {
-  ListAppend(list, &line, static_cast<uint16_t>(kLineHeaderBytes + line.text.len));
-  return !ListError;
+  return ListAppend(list, &line, static_cast<uint16_t>(kLineHeaderBytes + line.text.len));
 }
 
 // The heading bytes of a topic node (a length byte above 160 reads as 160).
@@ -86,7 +91,7 @@ TreeNode* EntryNode(const void* data) {
 
 void DrawLine(uint16_t width, uint8_t attr) {
   TreeLine line;
-  CurrentTreeLine(TreeLines, line);
+  CurrentTreeLine(treeLines.get(), line);
   char buffer[256];
   const std::size_t n = std::min<std::size_t>(width, sizeof buffer);
   std::memset(buffer, ' ', n);
@@ -98,30 +103,31 @@ void DrawLine(uint16_t width, uint8_t attr) {
   WriteAt(col, row, attr, std::string_view(buffer, n));
 }
 
-void RunFunction(char letter) {
-  switch (letter) {
-    case 'D':
+// The commands of the " Funktionen " menu, chosen there or by their letters.
+void RunFunction(Command command) {
+  switch (command) {
+    case Command::kEditText:
       EditTopicFile();
       break;
-    case 'F':
+    case Command::kFormatText:
       FormatTopicFile();
       break;
-    case 'P':
+    case Command::kEditParameters:
       EditTopicParameters();
       break;
-    case 'E':
+    case Command::kInsertTopic:
       InsertTopic();
       break;
-    case 'L':
+    case Command::kDeleteTopic:
       DeleteTopic();
       break;
-    case 'V':
+    case Command::kMoveTopic:
       MoveTopic();
       break;
-    case 'S':
+    case Command::kSaveSubtree:
       SaveSubtree();
       break;
-    case 'B':
+    case Command::kInsertSubtree:
       InsertSubtree();
       break;
     default:
@@ -129,30 +135,79 @@ void RunFunction(char letter) {
   }
 }
 
+void RunFunctionMenu(Menu* funktionen) {
+  MenuCommand code;
+  RunMenu(funktionen, code);
+  if (code.size() == 1) RunFunction(FunctionCommand(code[0]));
+}
+
+// A double click on a line: the topic's text in the editor; on the root
+// line, which has no text, the function menu as for Enter.
+void OpenSelectedText(Menu* funktionen) {
+  TreeLine selected;
+  if (!SelectedTreeLine(selected)) return;
+  if (IsRootLine(selected)) {
+    RunFunctionMenu(funktionen);
+  } else {
+    RunFunction(Command::kEditText);
+  }
+}
+
+// The keys of the tree view besides the arrows, Enter and the letters of
+// the " Funktionen " menu: one line a key.
+struct TreeViewKey {
+  KeyCode key;
+  void (*action)();
+};
+constexpr TreeViewKey kTreeViewKeys[] = {
+    {KeyTreeHelp, ShowTreeHelp},        {KeyChapterNumbers, ToggleChapterNumbers},
+    {KeyTopicCounts, ShowTopicCounts},  {KeyTextKind, SwitchTextKind},
+    {KeySpelling, ShowProjectSpelling},
+};
+
 }  // namespace
 
+Window* TreeWindow() {
+  return treeWindow.get();
+}
+
 void OpenTreeWindow() {
-  if (TreeWindow != nullptr) return;
-  OpenWindow(TreeWindow, 1, 2, 80, 23, Colors.treeWindow, kTreeTitle);
-  if (TreeWindow != nullptr) ClrScr();
+  if (treeWindow != nullptr) return;
+  treeWindow = OpenWindow(1, 2, 80, 23, Colors.treeWindow, kTreeTitle);
+  if (treeWindow != nullptr) ClrScr();
 }
 
 void CloseTreeWindow() {
-  CloseWindow(TreeWindow);
+  CloseWindow(treeWindow);
 }
 
-void AppendTreeLines(StringList* list, TreeStore tree, std::string_view rootText, unsigned depth,
+StringList* TreeLines() {
+  return treeLines.get();
+}
+
+bool OpenTreeLines() {
+  treeLines = ListInit();
+  if (treeLines == nullptr) return false;
+  ListSetArea(treeLines.get(), 2, 1, kTreeLineWidth, 21);
+  return true;
+}
+
+void CloseTreeLines() {
+  ListDispose(treeLines);
+}
+
+bool AppendTreeLines(StringList* list, TreeStore tree, std::string_view rootText, unsigned depth,
                      bool numbers) {
-  if (list == nullptr || tree == nullptr) return;
+  if (list == nullptr || tree == nullptr) return true;
   TreeLine line;
   line.node = tree->root;
   line.record = reinterpret_cast<TopicRecord*>(tree->root->data);
   line.text.len = 0;
   AddText(line, rootText.data(), rootText.size());
-  if (!AppendLine(list, line)) return;
+  if (!AppendLine(list, line)) return false;
 
   TreeNode* current = tree->root->firstChild;
-  if (current == nullptr) return;
+  if (current == nullptr) return true;
 
   char guide[kGuideColumns];
   std::memset(guide, ' ', sizeof guide);
@@ -195,9 +250,9 @@ void AppendTreeLines(StringList* list, TreeStore tree, std::string_view rootText
     if (!number.empty()) AddText(line, number.data(), number.size());
     AddText(line, heading.data(), heading.size());
     if (hidden) AddText(line, kHiddenMarker.data(), kHiddenMarker.size());
-    // A line the heap does not take ends the build with ListError set, so
-    // the list never silently misses lines in its middle.
-    if (!AppendLine(list, line)) return;
+    // A line the heap does not take ends the build, so the list never
+    // silently misses lines in its middle.
+    if (!AppendLine(list, line)) return false;
 
     PutGuide(guide, column, next != nullptr ? kGuideBar : kGuideBlank);
 
@@ -217,7 +272,7 @@ void AppendTreeLines(StringList* list, TreeStore tree, std::string_view rootText
     for (;;) {
       --level;
       column -= kStep;
-      if (pendingSiblings.empty()) return;
+      if (pendingSiblings.empty()) return true;
       TreeNode* resume = pendingSiblings.back();
       pendingSiblings.pop_back();
       if (resume != nullptr) {
@@ -228,23 +283,27 @@ void AppendTreeLines(StringList* list, TreeStore tree, std::string_view rootText
   }
 }
 
-void BuildTreeLines() {
-  AppendTreeLines(TreeLines, ProjectTree, Options.projectName, Options.depth,
-                  Extras.chapterNumbers);
+bool BuildTreeLines() {
+  const bool complete = AppendTreeLines(treeLines.get(), ProjectTree, Options.projectName,
+                                        Options.depth, Extras.chapterNumbers);
   if (ProjectTree != nullptr) TreeGoRoot(ProjectTree);
+  return complete;
 }
 
 void SelectNodeLine(TreeNode* node) {
-  if (!ListFirst(TreeLines)) return;
-  while (EntryNode(TreeLines->currentData) != node && ListNext(TreeLines)) {
+  StringList* lines = treeLines.get();
+  if (!ListFirst(lines)) return;
+  while (EntryNode(lines->currentData) != node && ListNext(lines)) {
   }
-  ListLocate(TreeLines);
+  ListLocate(lines);
 }
 
 void RefreshTreeLines(TreeNode* node) {
-  if (TreeLines == nullptr) return;
-  ListClear(TreeLines);
-  BuildTreeLines();
+  if (treeLines == nullptr) return;
+  ListClear(treeLines.get());
+  // A rebuild that runs out of memory keeps the lines that fitted; the
+  // picker tells when not even the root line is left.
+  static_cast<void>(BuildTreeLines());
   SelectNodeLine(node);
 }
 
@@ -256,7 +315,7 @@ bool CurrentTreeLine(const StringList* list, TreeLine& line) {
 }
 
 bool SelectedTreeLine(TreeLine& line) {
-  return CurrentTreeLine(TreeLines, line);
+  return CurrentTreeLine(treeLines.get(), line);
 }
 
 bool IsRootLine(const TreeLine& line) {
@@ -271,8 +330,8 @@ void DrawTreeLineSelected(uint16_t width) {
   DrawLine(width, Colors.treeSelected);
 }
 
-void RunTreePicker(KeyCode& key) {
-  RunListPicker(TreeLines, DrawTreeLineNormal, DrawTreeLineSelected, key);
+bool RunTreePicker(KeyCode& key, ListClicks clicks) {
+  return RunListPicker(treeLines.get(), DrawTreeLineNormal, DrawTreeLineSelected, key, clicks);
 }
 
 bool ChangeTreeDepth(KeyCode key) {
@@ -289,28 +348,44 @@ bool ChangeTreeDepth(KeyCode key) {
   return true;
 }
 
-void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCode)>& onKey) {
-  OpenTreeWindow();
-  bool failed = TreeWindow == nullptr;
-  if (!failed) {
-    ListInit(TreeLines);
-    failed = TreeLines == nullptr;
+bool ShowFirstOrLastLine(KeyCode key) {
+  StringList* lines = treeLines.get();
+  if ((key != KeyHome && key != KeyEnd) || !ListFirst(lines)) return false;
+  if (key == KeyEnd) {
+    while (ListNext(lines)) {
+    }
   }
+  ListLocate(lines);
+  return true;
+}
+
+void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCode)>& onKey,
+                 const TreeViewAdditions& additions) {
+  OpenTreeWindow();
+  bool failed = treeWindow == nullptr;
+  if (!failed) failed = !OpenTreeLines();
   if (!failed) {
-    ListSetArea(TreeLines, 2, 1, kTreeLineWidth, 21);
-    BuildTreeLines();
-    failed = ListError;
+    failed = !BuildTreeLines();
     SelectNodeLine(ProjectTree != nullptr ? ProjectTree->root : nullptr);
   }
   if (failed) {
     MessageBox(memoryMessage, Colors.message);
   } else {
     KeyCode key = KeyEsc;
+    bool started = false;
     do {
-      ShowStatus(TreeWindow, "");
+      ShowStatus(treeWindow.get(), "",
+                 additions.statusExtras ? additions.statusExtras() : StatusExtras{});
       ClrScr();
-      RunTreePicker(key);
-      if (ListError) {
+      if (!started && additions.atStart) {
+        // The tree is drawn behind what the start offers.
+        ListShow(treeLines.get(), DrawTreeLineNormal, DrawTreeLineSelected);
+        additions.atStart();
+        started = true;
+        continue;
+      }
+      started = true;
+      if (!RunTreePicker(key, additions.clicks)) {
         // Only an empty list makes the picker fail: a rebuild lost even the
         // root line for lack of memory.
         MessageBox(memoryMessage, Colors.message);
@@ -319,10 +394,7 @@ void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCod
       onKey(key);
     } while (key != KeyEsc);
   }
-  if (TreeLines != nullptr) {
-    ListClear(TreeLines);
-    ListDispose(TreeLines);
-  }
+  CloseTreeLines();
   CloseTreeWindow();
 }
 
@@ -334,23 +406,24 @@ void ToggleChapterNumbers() {
   RefreshTreeLines(selected.node);
 }
 
-void ProjectEditor() {
-  RunTreeView(kTreeMemoryMessage, [](KeyCode key) {
-    if (key == KeyChapterNumbers) ToggleChapterNumbers();
-    if (key == KeyTopicCounts) ShowTopicCounts();
-    if (key == KeyEnter) {
-      MenuCommand code;
-      RunMenu(FunktionenMenu, code);
-      if (code.size() == 1) RunFunction(code[0]);
-    }
-    if (key < 0x100) RunFunction(UpperChar(static_cast<char>(key)));
-    ChangeTreeDepth(key);
-  });
+void ProjectEditor(Menu* funktionen) {
+  RunTreeView(kTreeMemoryMessage,
+              [funktionen](KeyCode key) {
+                for (const TreeViewKey& k : kTreeViewKeys) {
+                  if (k.key == key) k.action();
+                }
+                static_cast<void>(ShowFirstOrLastLine(key));
+                if (key == KeyEnter) RunFunctionMenu(funktionen);
+                if (key == KeyOpen) OpenSelectedText(funktionen);
+                if (key < 0x100) RunFunction(FunctionCommand(UpperChar(static_cast<char>(key))));
+                ChangeTreeDepth(key);
+              },
+              {TreeStatusExtras, ListClicks::Open, {}});
 }
 
 void ResetTreeView() {
-  TreeLines = nullptr;
-  TreeWindow = nullptr;
+  CloseTreeLines();
+  CloseTreeWindow();
   pendingSiblings.clear();
   headingNumbers.clear();
 }

@@ -12,9 +12,10 @@
 #include "common/project/topic_record.h"
 #include "common/project/tree_store.h"
 #include "common/ui/keyboard.h"
+#include "common/ui/string_list.h"
 #include "common/ui/strings.h"
+#include "zweig/config/status_extras.h"
 
-struct StringList;
 struct Window;
 
 // Width of a display line and of the list area in the tree window.
@@ -34,9 +35,13 @@ struct TreeLine {
 inline constexpr char kTreeMemoryMessage[] = "Kein Speicher mehr zur Projekt-Bearbeitung vorhanden";
 
 // The display list while the tree view runs (nullptr otherwise).
-extern StringList* TreeLines;
+StringList* TreeLines();
+// Makes the empty display list with its area in the tree window; false (no
+// list) when the heap does not take it. Closing releases it with its lines.
+[[nodiscard]] bool OpenTreeLines();
+void CloseTreeLines();
 // The " Projekt-Baum " window while it is open (nullptr otherwise).
-extern Window* TreeWindow;
+Window* TreeWindow();
 
 // Opens the tree window (column 1, row 2, 80x23, framed, " Projekt-Baum ",
 // colour treeWindow) / closes it; closing a closed window does nothing.
@@ -47,12 +52,12 @@ void CloseTreeWindow();
 // then every topic down to `depth` levels in pre-order. With numbers, each
 // topic's heading follows the number the print file gives it ("1.2 "),
 // number and heading cut together where the heading alone would be. Stops
-// at the first line the heap does not take and leaves ListError set then.
-void AppendTreeLines(StringList* list, TreeStore tree, std::string_view rootText, unsigned depth,
-                     bool numbers = false);
+// at the first line the heap does not take and returns false then.
+[[nodiscard]] bool AppendTreeLines(StringList* list, TreeStore tree, std::string_view rootText,
+                                   unsigned depth, bool numbers = false);
 // AppendTreeLines for the open project into TreeLines (projectName, depth,
-// numbers when they are switched on).
-void BuildTreeLines();
+// numbers when they are switched on); false when a line did not fit.
+[[nodiscard]] bool BuildTreeLines();
 // Makes the line showing node the selected line of TreeLines and scrolls it
 // into view; the last line when no line shows node.
 void SelectNodeLine(TreeNode* node);
@@ -71,30 +76,47 @@ bool IsRootLine(const TreeLine& line);
 // blanks to width, in treeText / treeSelected.
 void DrawTreeLineNormal(uint16_t width);
 void DrawTreeLineSelected(uint16_t width);
-// Runs the list picker on TreeLines with the two drawing procedures.
-void RunTreePicker(KeyCode& key);
+// Runs the list picker on TreeLines with the two drawing procedures; false
+// when the list is empty.
+[[nodiscard]] bool RunTreePicker(KeyCode& key, ListClicks clicks = ListClicks::Select);
 // Right arrow below the deepest level: one level more; Left arrow above 1:
 // one level less; then rebuilds keeping the selected node selected. False
 // for any other key and when the depth cannot change.
 bool ChangeTreeDepth(KeyCode key);
 
+// Home: the first line; End: the last line. False for any other key.
+bool ShowFirstOrLastLine(KeyCode key);
+
+// What a tree view adds to the designed one (zweig's does; zwshow's does
+// not).
+struct TreeViewAdditions {
+  std::function<StatusExtras()> statusExtras;  // extras of the status line
+  ListClicks clicks = ListClicks::Select;      // what a click on a line does
+  std::function<void()> atStart;               // runs once, the lines shown
+};
+
 // The tree view of a project: opens the tree window with the display lines
 // (root line selected), then shows the status line and runs the picker,
-// handing every key it ends on to onKey, until Esc; closes it again. Lack of
-// memory for the lines shows memoryMessage and ends the view.
-void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCode)>& onKey);
+// handing every key it ends on to onKey, until Esc; closes it again. Lack
+// of memory for the lines shows memoryMessage and ends the view.
+void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCode)>& onKey,
+                 const TreeViewAdditions& additions = {});
 
 // Keys of the tree view besides the designed ones.
 constexpr KeyCode KeyChapterNumbers = KeyF2;  // heading numbers on / off
 constexpr KeyCode KeyTopicCounts = KeyF3;     // words and characters window
+constexpr KeyCode KeyTextKind = KeyF6;        // plain or Markdown texts
+// F1 (the help window) is in tree_help.h; Home and End show the first and
+// the last line.
 
 // Switches the heading numbers on or off, remembers the choice in the
 // settings file and rebuilds the lines keeping the selected one.
 void ToggleChapterNumbers();
 
-// "Projekt bearbeiten": runs the tree view until Esc.
-void ProjectEditor();
+struct Menu;
+// "Projekt bearbeiten": runs the tree view until Esc; Enter opens funktionen
+// (the " Funktionen " menu).
+void ProjectEditor(Menu* funktionen);
 
-// Program-start state (no list, no window). For tests; the list and window
-// are forgotten, not released (the heap and window resets drop them).
+// Program-start state (no list, no window). For tests.
 void ResetTreeView();

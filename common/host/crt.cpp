@@ -232,6 +232,20 @@ bool KeyPressedWithin(int milliseconds) {
   }
   return false;
 }
+bool DoubleClickAhead(int milliseconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    if (BackendKeyWaiting(PasteUse::None, true)) {
+      return BackendFrontMouseKind(PasteUse::None) == MouseEvent::DoubleClick;
+    }
+    if (CurrentBackend() == BackendKind::Headless || std::chrono::steady_clock::now() >= end) {
+      return false;
+    }
+    ServeKeyWait();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 uint8_t ReadKey() {
   if (plainMode) std::fflush(stdout);
   return BackendReadKeyByte();

@@ -74,6 +74,11 @@ bool PasteAhead();
 // the result is 0 and pasted false).
 uint8_t ReadKeyOrMouse(PasteUse use, bool& pasted, MouseEvent& mouse);
 
+// After a click: waits up to the given time for the next key or mouse
+// event and tells whether it is a double click (which stays queued for the
+// reader). The headless terminal does not wait: its input is queued.
+bool DoubleClickAhead(int milliseconds);
+
 // Beep (the bell).
 void Beep();
 

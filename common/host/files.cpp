@@ -943,6 +943,21 @@ int FindFirst(std::string_view pathPattern, uint8_t attrMask, SearchRec& rec) {
   return FindNext(rec);
 }
 
+std::vector<std::string> FolderEntryNames(std::string_view dir) {
+  const std::string hostDir = ResolvePath(NormalizePath(dir));
+  std::vector<std::string> names;
+  DIR* d = opendir(hostDir.empty() ? "." : hostDir.c_str());
+  if (d == nullptr) return names;
+  std::string cp437;
+  while (dirent* e = readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (HostNameToCp437(name, cp437)) names.push_back(cp437);
+  }
+  closedir(d);
+  return names;
+}
+
 int FindNext(SearchRec& rec) {
   if (!rec.pending_ || rec.next_ >= rec.pending_->size()) return kDosNoMoreFiles;
   const SearchRec& r = (*rec.pending_)[rec.next_++];

@@ -260,6 +260,12 @@ struct SearchRec {
 // are reported for directory searches in non-root directories, as DOS does.
 int FindFirst(std::string_view pathPattern, uint8_t attrMask, SearchRec& rec);
 int FindNext(SearchRec& rec);
+// Every entry of a folder (a directory prefix) but "." and "..", whatever
+// it is: files, folders, pipes and links, a dangling link included, by
+// their CP437 names; a name without a CP437 spelling is left out. For a
+// program that must not pick a name something is already at. Empty when
+// the folder cannot be read.
+std::vector<std::string> FolderEntryNames(std::string_view dir);
 // DOS wildcard match without regard to case ("*" and "?" in name and
 // extension parts; "*.*" matches every name, with or without extension).
 bool WildcardMatch(std::string_view pattern, std::string_view name);

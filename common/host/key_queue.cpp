@@ -93,6 +93,11 @@ bool KeyQueue::Ready(PasteUse use, bool mouse) {
   return DropUntaken(use, mouse);
 }
 
+MouseEvent::Kind KeyQueue::FrontMouseKind(PasteUse use) {
+  if (!DropUntaken(use, true)) return MouseEvent::None;
+  return entries_.front().mouse.kind;
+}
+
 uint8_t KeyQueue::Take(PasteUse use, bool* pasted, MouseEvent* mouse) {
   if (pasted != nullptr) *pasted = false;
   if (mouse != nullptr) *mouse = MouseEvent{};

@@ -66,6 +66,10 @@ class KeyQueue {
   // is 0; otherwise mouse->kind is None. Pasted bytes before it that the use
   // does not take, and mouse events when `mouse` is not given, are dropped.
   uint8_t Take(PasteUse use, bool* pasted = nullptr, MouseEvent* mouse = nullptr);
+  // The kind of the mouse event that a reader taking the mouse would get
+  // next (pasted bytes `use` does not take dropped first); None when a key
+  // byte comes first or nothing is queued. Nothing is taken.
+  MouseEvent::Kind FrontMouseKind(PasteUse use);
 
   // True when the next byte a text reader gets is pasted text.
   bool PasteAhead();

@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 
 #include "common/host/terminal.h"
 
@@ -241,4 +243,78 @@ std::string ShellQuote(const std::string& text) {
   }
   out += '\'';
   return out;
+}
+
+bool RunQuietly(const std::string& program, const std::vector<std::string>& args,
+                const std::string& input, std::string& output, const std::vector<std::string>& env,
+                int seconds, std::size_t outputLimit) {
+  output.clear();
+  std::vector<std::string> argvStore{program};
+  argvStore.insert(argvStore.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argvStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int in[2], out[2];
+  if (pipe2(in, O_CLOEXEC) != 0) return false;
+  if (pipe2(out, O_CLOEXEC) != 0) {
+    close(in[0]);
+    close(in[1]);
+    return false;
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 2);
+    // A program without a terminal of its own: it must not read ours.
+    setsid();
+    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  if (pid < 0) {
+    close(in[1]);
+    close(out[0]);
+    return false;
+  }
+  // The input is small (a few lines): it fits the pipe.
+  ssize_t put = write(in[1], input.data(), input.size());
+  (void)put;
+  close(in[1]);
+  fcntl(out[0], F_SETFL, O_NONBLOCK);
+  const time_t until = time(nullptr) + seconds;
+  bool timedOut = false;
+  for (;;) {
+    char buffer[4096];
+    const ssize_t got = read(out[0], buffer, sizeof buffer);
+    if (got > 0) {
+      if (output.size() < outputLimit) {
+        output.append(buffer, std::min<std::size_t>(static_cast<std::size_t>(got),
+                                                    outputLimit - output.size()));
+      }
+      continue;
+    }
+    if (got == 0) break;
+    if (errno != EAGAIN && errno != EINTR) break;
+    if (time(nullptr) > until) {
+      timedOut = true;
+      break;
+    }
+    usleep(10000);
+  }
+  close(out[0]);
+  if (timedOut) kill(pid, SIGKILL);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return !timedOut && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

@@ -45,3 +45,13 @@ CapturedRun RunCapturing(const std::string& program, const std::vector<std::stri
 
 // Quotes text for the POSIX shell as one word ('...' with ' as '\'').
 std::string ShellQuote(const std::string& text);
+
+// Runs program (looked up in PATH) quietly, without the terminal: input is
+// its standard input, at most outputLimit bytes of its standard output come
+// back in output, its errors go nowhere, and every name of env
+// ("NAME=value") is set for it. Waits for it at most seconds. True when it
+// ran and ended with exit code 0.
+bool RunQuietly(const std::string& program, const std::vector<std::string>& args,
+                const std::string& input, std::string& output,
+                const std::vector<std::string>& env = {}, int seconds = 30,
+                std::size_t outputLimit = 64 * 1024);

@@ -36,6 +36,11 @@ class TermInput {
                    MouseEvent* mouse = nullptr);
   // True when the next byte for a text reader is pasted text.
   bool PasteAhead() { return stream_.Keys().PasteAhead(); }
+  // See KeyQueue::FrontMouseKind (what the descriptor has is read first).
+  MouseEvent::Kind FrontMouseKind(PasteUse use) {
+    KeyReady(use, true);
+    return stream_.Keys().FrontMouseKind(use);
+  }
   // True when the descriptor reported end of input (or an error) and no
   // byte for `use` is left.
   bool Exhausted(PasteUse use = PasteUse::None, bool mouse = false) {

@@ -469,6 +469,19 @@ bool BackendPasteAhead() {
   return false;
 }
 
+MouseEvent::Kind BackendFrontMouseKind(PasteUse use) {
+  switch (backend) {
+    case BackendKind::Headless:
+      return headlessKeys.FrontMouseKind(use);
+    case BackendKind::Plain:
+    case BackendKind::Curses:
+      return input.FrontMouseKind(use);
+    case BackendKind::None:
+      return MouseEvent::None;
+  }
+  return MouseEvent::None;
+}
+
 void BackendBeep() {
   switch (backend) {
     case BackendKind::Headless:

@@ -62,6 +62,9 @@ uint8_t BackendReadKeyByte(PasteUse use = PasteUse::None, bool* pasted = nullptr
                            MouseEvent* mouse = nullptr);
 // True when the next byte for a text reader is pasted text.
 bool BackendPasteAhead();
+// The kind of the mouse event a reader taking the mouse would get next
+// (KeyQueue::FrontMouseKind); None without one.
+MouseEvent::Kind BackendFrontMouseKind(PasteUse use);
 void BackendBeep();
 
 // Headless backend: queue key bytes (PC form: ordinary keys as their CP437

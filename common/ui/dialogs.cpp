@@ -32,8 +32,7 @@ class NoHeapReserve {
 // Appends an entry through a block buffer that is reused for every entry.
 bool AppendDirEntry(StringList* list, const DirEntry& entry, std::string& block) {
   PackDirEntry(entry, block);
-  ListAppend(list, block.data(), static_cast<uint16_t>(block.size()));
-  return !ListError;
+  return ListAppend(list, block.data(), static_cast<uint16_t>(block.size()));
 }
 
 // The scan's stop test: a key pressed meanwhile ends it and is taken.
@@ -60,18 +59,16 @@ void ResetDialogs() {
 }
 
 void MessageBox(std::string_view text, uint8_t attr) {
-  Window* w = nullptr;
-  OpenWindow(w, 0, 0, static_cast<uint8_t>(text.size() + 4), 3, attr, kBlankTitle);
+  WindowHandle w = OpenWindow(0, 0, static_cast<uint8_t>(text.size() + 4), 3, attr, kBlankTitle);
   ClrScr();
   CrtWrite(" ");
   CrtWrite(text);
   WaitKey();
-  CloseWindow(w);
 }
 
 bool WarningQuestion(std::string_view question, uint8_t attr) {
-  Window* w = nullptr;
-  OpenWindow(w, 0, 0, static_cast<uint8_t>(question.size() + 4), 3, attr, " Warnung ");
+  WindowHandle w =
+      OpenWindow(0, 0, static_cast<uint8_t>(question.size() + 4), 3, attr, " Warnung ");
   ClrScr();
   GotoXY(2, 1);
   CrtWrite(question);
@@ -95,32 +92,29 @@ void BuildDirectoryList(StringList* list, std::string_view root) {
 void PathTreeDialog(std::string& path, uint8_t attr, uint8_t selectedAttr) {
   NoHeapReserve lifted;
   path.clear();
-  Window* window = nullptr;
-  OpenWindow(window, 0, 0, 47, 17, attr, " Pfad-Baum ");
+  WindowHandle window = OpenWindow(0, 0, 47, 17, attr, " Pfad-Baum ");
   ClrScr();
-  Window* info = nullptr;
-  OpenWindow(info, 0, 0, 23, 3, attr, " Info ");
+  WindowHandle info = OpenWindow(0, 0, 23, 3, attr, " Info ");
   ClrScr();
   CrtWrite(" Laufwerksanalyse...");
   PresentScreen();
 
-  StringList* list = nullptr;
-  ListInit(list);
+  StringListHandle list = ListInit();
   if (list != nullptr) {
-    BuildDirectoryList(list, PathTreeRoot.empty() ? HomeFolder() : PathTreeRoot);
-    ListSetArea(list, 2, 1, 43, 15);
+    BuildDirectoryList(list.get(), PathTreeRoot.empty() ? HomeFolder() : PathTreeRoot);
+    ListSetArea(list.get(), 2, 1, 43, 15);
   }
   CloseWindow(info);
   if (list != nullptr) {
     // Names are shown whole as far as the width allows; deeper lines are cut
     // at the width, the highlighted ones like the plain ones.
     auto drawNormal = [&](uint16_t width) {
-      DirEntry entry = CurrentDirEntry(list);
+      DirEntry entry = CurrentDirEntry(list.get());
       TextAttr = attr;
       CrtWrite(PadRight(entry.glyphs + entry.name, width));
     };
     auto drawSelected = [&](uint16_t width) {
-      DirEntry entry = CurrentDirEntry(list);
+      DirEntry entry = CurrentDirEntry(list.get());
       std::string glyphs = CutTo(entry.glyphs, width);
       std::string name = CutTo(entry.name, width - glyphs.size());
       TextAttr = attr;
@@ -131,15 +125,12 @@ void PathTreeDialog(std::string& path, uint8_t attr, uint8_t selectedAttr) {
       CrtWrite(Blanks(width - glyphs.size() - name.size()));
     };
     KeyCode key = 0;
-    RunListPicker(list, drawNormal, drawSelected, key);
-    if (key == KeyEnter && list->currentData != nullptr) {
-      path = CurrentDirEntry(list).path;
+    if (RunListPicker(list.get(), drawNormal, drawSelected, key) && key == KeyEnter &&
+        list->currentData != nullptr) {
+      path = CurrentDirEntry(list.get()).path;
       if (path != "/") path += '/';
     }
-    ListClear(list);
-    ListDispose(list);
   }
-  CloseWindow(window);
 }
 
 bool FitsFileNameField(std::string_view name) {
@@ -164,12 +155,10 @@ void FileListDialog(std::string& name, std::string_view directory, std::string_v
                     uint8_t attr, uint8_t selectedAttr) {
   NoHeapReserve lifted;
   name.clear();
-  Window* window = nullptr;
-  OpenWindow(window, 0, 0, 47, 17, attr, " Datei-Liste ");
+  WindowHandle window = OpenWindow(0, 0, 47, 17, attr, " Datei-Liste ");
   ClrScr();
 
-  StringList* list = nullptr;
-  ListInit(list);
+  StringListHandle list = ListInit();
   if (list != nullptr) {
     SearchRec rec;
     std::string pattern = std::string(directory) + std::string(mask);
@@ -180,22 +169,19 @@ void FileListDialog(std::string& name, std::string_view directory, std::string_v
       entry.time = rec.time;
       entry.size = rec.size;
       entry.name = rec.name;
-      ListAppendValue(list, entry);
-      if (ListError) break;
+      if (!ListAppendValue(list.get(), entry)) break;
     }
-    ListSetArea(list, 2, 1, 38, 15);
+    ListSetArea(list.get(), 2, 1, 38, 15);
     auto draw = [&](uint8_t colour) {
       TextAttr = colour;
-      CrtWrite(FileListLine(CurrentFileEntry(list)));
+      CrtWrite(FileListLine(CurrentFileEntry(list.get())));
     };
     KeyCode key = 0;
-    RunListPicker(
-        list, [&](uint16_t) { draw(attr); }, [&](uint16_t) { draw(selectedAttr); }, key);
-    if (key == KeyEnter && list->currentData != nullptr) {
-      name = CurrentFileEntry(list).name.Str();
+    if (RunListPicker(
+            list.get(), [&](uint16_t) { draw(attr); }, [&](uint16_t) { draw(selectedAttr); },
+            key) &&
+        key == KeyEnter && list->currentData != nullptr) {
+      name = CurrentFileEntry(list.get()).name.Str();
     }
-    ListClear(list);
-    ListDispose(list);
   }
-  CloseWindow(window);
 }

@@ -38,8 +38,7 @@ void ResetDialogs();
 
 // Fills list with the root entry (no glyphs, the root's path as its name and
 // path) and the scan of root below it. A key pressed meanwhile ends the scan
-// and is taken. Stops quietly at the first entry the heap does not take
-// (ListError is then set).
+// and is taken. Stops quietly at the first entry the heap does not take.
 void BuildDirectoryList(StringList* list, std::string_view root);
 
 // One file of the file list, stored by value in the list.

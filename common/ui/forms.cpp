@@ -302,14 +302,12 @@ void EditFlag(uint8_t& f, uint8_t x, uint8_t y, uint8_t attr, KeyCode& key, Fiel
 void PromptLine(std::string_view prompt, std::string& s, uint8_t x, uint8_t y, uint8_t visibleWidth,
                 uint8_t maxLen, uint8_t windowAttr, uint8_t fieldAttr, KeyCode& key) {
   AllowedChars = PrintableChars();
-  Window* w = nullptr;
-  OpenWindow(w, x, y, static_cast<uint8_t>(visibleWidth + prompt.size() + 5), 3, windowAttr,
-             kBlankTitle);
+  WindowHandle w = OpenWindow(x, y, static_cast<uint8_t>(visibleWidth + prompt.size() + 5), 3,
+                              windowAttr, kBlankTitle);
   ClrScr();
   GotoXY(2, 1);
   CrtWrite(prompt);
   EditLine(s, static_cast<uint8_t>(prompt.size() + 3), 1, visibleWidth, maxLen, fieldAttr, key);
-  CloseWindow(w);
 }
 
 void EditPath(std::string& s, uint8_t x, uint8_t y, uint8_t visibleWidth, uint8_t maxLen,
@@ -404,8 +402,7 @@ FormField FileNameField(uint8_t x, uint8_t y, uint8_t listAttr, uint8_t listSele
 }
 
 KeyCode RunForm(const Form& form) {
-  Window* w = nullptr;
-  OpenWindow(w, form.x, form.y, form.width, form.height, form.attr, form.title);
+  WindowHandle w = OpenWindow(form.x, form.y, form.width, form.height, form.attr, form.title);
   ClrScr();
   for (const FormLabel& label : form.labels) {
     GotoXY(label.x, label.y);
@@ -435,7 +432,7 @@ KeyCode RunForm(const Form& form) {
   };
   while (count > 0) {
     const FormField& f = form.fields[i];
-    if (form.showHelp) form.showHelp(w, f.help);
+    if (form.showHelp) form.showHelp(w.get(), f.help);
     EditField(f, form.fieldAttr, key, &clicks);
     if (f.afterEdit) {
       // The check may have changed what was typed: show what is stored, the

@@ -18,9 +18,8 @@ void InfoBox(std::string_view title, const std::vector<std::string>& lines, uint
   std::size_t inner = title.size() + 2;
   for (std::size_t i = 0; i < count; ++i) inner = std::max(inner, lines[i].size() + 2);
   inner = std::min(inner, kMaxText + 2);
-  Window* w = nullptr;
-  OpenWindow(w, 0, 0, static_cast<uint8_t>(inner + 2), static_cast<uint8_t>(count + 2), attr,
-             title);
+  WindowHandle w = OpenWindow(0, 0, static_cast<uint8_t>(inner + 2),
+                              static_cast<uint8_t>(count + 2), attr, title);
   if (w == nullptr) return;
   ClrScr();
   for (std::size_t i = 0; i < count; ++i) {
@@ -28,5 +27,4 @@ void InfoBox(std::string_view title, const std::vector<std::string>& lines, uint
     CrtWrite(std::string_view(lines[i]).substr(0, kMaxText));
   }
   WaitKey();
-  CloseWindow(w);
 }

@@ -29,6 +29,9 @@ constexpr KeyCode KeyRestored = 255;
 // A mouse event instead of a key (the readers that take the mouse); no key
 // has this code.
 constexpr KeyCode KeyMouse = 0xFF00;
+// A double click on a line of a list that opens what the line stands for
+// (ListClicks::Open: the tree view); no key has this code.
+constexpr KeyCode KeyOpen = 0xFF01;
 
 // Extended keys.
 constexpr KeyCode KeyF1 = ExtendedKey(scan::F1);  // 3B00h

@@ -5,12 +5,6 @@
 #include "common/host/crt.h"
 #include "common/host/heap.h"
 
-bool ListError = false;
-
-void ResetStringLists() {
-  ListError = false;
-}
-
 namespace {
 
 bool IsData(const ListNode* n) {
@@ -83,45 +77,30 @@ void DrawPage(StringList* list, ListNode* top, uint16_t row, const DrawItemProc&
 
 }  // namespace
 
-void ListInit(StringList*& list) {
-  list = nullptr;
-  ListError = false;
-  if (!HeapFits(kListHeaderBytes)) {
-    ListError = true;
-    return;
-  }
+StringListHandle ListInit() {
+  if (!HeapFits(kListHeaderBytes)) return nullptr;
   void* header = HeapAlloc(kListHeaderBytes);
-  if (header == nullptr) {
-    ListError = true;
-    return;
-  }
+  if (header == nullptr) return nullptr;
   ListNode* end = NewNode();
   if (end == nullptr) {
     HeapFree(header, kListHeaderBytes);
-    ListError = true;
-    return;
+    return nullptr;
   }
-  list = new (header) StringList();
+  StringListHandle list(new (header) StringList());
   list->first = list->last = list->current = end;
   list->top = end;
   list->row = 1;
+  return list;
 }
 
-void ListAppend(StringList* list, const void* data, uint16_t size) {
-  if (list == nullptr) {
-    ListError = true;
-    return;
-  }
+bool ListAppend(StringList* list, const void* data, uint16_t size) {
+  if (list == nullptr) return false;
   void* copy = AllocCopy(data, size);
-  if (copy == nullptr) {
-    ListError = true;
-    return;
-  }
+  if (copy == nullptr) return false;
   ListNode* end = NewNode();
   if (end == nullptr) {
     FreeBlock(copy, size);
-    ListError = true;
-    return;
+    return false;
   }
   ListNode* filled = list->last;
   filled->data = copy;
@@ -129,7 +108,7 @@ void ListAppend(StringList* list, const void* data, uint16_t size) {
   filled->next = end;
   end->prev = filled;
   list->last = end;
-  ListError = false;
+  return true;
 }
 
 bool ListFirst(StringList* list) {
@@ -180,14 +159,17 @@ void ListClear(StringList* list) {
   list->row = 1;
 }
 
-void ListDispose(StringList*& list) {
+void ListDisposer::operator()(StringList* list) const {
   if (list == nullptr) return;
   // Entries still held are released too, so nothing is lost.
   ListClear(list);
   FreeNode(list->first);
   list->~StringList();
   HeapFree(list, kListHeaderBytes);
-  list = nullptr;
+}
+
+void ListDispose(StringListHandle& list) {
+  list.reset();
 }
 
 void ListSetArea(StringList* list, uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
@@ -221,17 +203,19 @@ void ListLocate(StringList* list) {
   MakeCurrentData(list, c);
 }
 
-void RunListPicker(StringList* list, const DrawItemProc& drawNormal,
+void ListShow(StringList* list, const DrawItemProc& drawNormal, const DrawItemProc& drawSelected) {
+  if (list == nullptr || !IsData(list->first) || list->top == nullptr) return;
+  DrawPage(list, list->top, list->row, drawNormal, drawSelected);
+  MakeCurrentData(list, list->current);
+}
+
+bool RunListPicker(StringList* list, const DrawItemProc& drawNormal,
                    const DrawItemProc& drawSelected, KeyCode& key, ListClicks clicks) {
-  if (list == nullptr) {
-    ListError = true;
-    return;
-  }
+  if (list == nullptr) return false;
   if (!IsData(list->first)) {
     list->currentData = nullptr;
     list->currentSize = 0;
-    ListError = true;
-    return;
+    return false;
   }
   const std::size_t h = list->areaHeight;
   ListNode* top = list->top;
@@ -263,11 +247,11 @@ void RunListPicker(StringList* list, const DrawItemProc& drawNormal,
   // Enter only on it, so that the second click of a double click that
   // chose something in the screen before (a menu) only selects here.
   const ListNode* clicked = nullptr;
-  // A mouse event: true when it ends the picker as Enter.
-  auto mouseEvent = [&](const MouseEvent& mouse) {
+  // A mouse event: the key it ends the picker with, or 0.
+  auto mouseEvent = [&](const MouseEvent& mouse) -> KeyCode {
     int x = 0;
     int y = 0;
-    if (!MouseInWindow(mouse, x, y)) return false;
+    if (!MouseInWindow(mouse, x, y)) return 0;
     if (mouse.kind == MouseEvent::WheelUp || mouse.kind == MouseEvent::WheelDown) {
       const int steps = clicks == ListClicks::Choose ? 1 : kWheelLines;
       for (int i = 0; i < steps; ++i) {
@@ -277,15 +261,16 @@ void RunListPicker(StringList* list, const DrawItemProc& drawNormal,
           down();
         }
       }
-      return false;
+      return 0;
     }
     // In a menu the second click of a double click may land on a menu
     // opened by the first: it chooses nothing.
-    if (clicks == ListClicks::Choose && mouse.kind == MouseEvent::DoubleClick) return false;
+    if (clicks == ListClicks::Choose && mouse.kind == MouseEvent::DoubleClick) return 0;
     const int line = y - static_cast<int>(list->areaY) + 1;
-    if (line < 1 || line > static_cast<int>(h)) return false;
+    if (line < 1 || line > static_cast<int>(h)) return 0;
     const ListNode* node = Forward(top, line - 1);
-    if (!IsData(node)) return false;
+    if (!IsData(node)) return 0;
+    const bool onHighlighted = line == row;
     if (line != row) {
       DrawLine(list, Forward(top, row - 1), row, drawNormal);
       row = static_cast<uint16_t>(line);
@@ -293,15 +278,30 @@ void RunListPicker(StringList* list, const DrawItemProc& drawNormal,
     }
     const bool doubled = mouse.kind == MouseEvent::DoubleClick && node == clicked;
     clicked = node;
-    return clicks == ListClicks::Choose || doubled;
+    switch (clicks) {
+      case ListClicks::Choose:
+        return KeyEnter;
+      case ListClicks::Select:
+        return doubled ? KeyEnter : 0;
+      case ListClicks::Open:
+        // A click on the line already highlighted acts as Enter, unless it
+        // is the first of a double click, which opens the line.
+        if (doubled) return KeyOpen;
+        if (mouse.kind == MouseEvent::Click && onHighlighted &&
+            !DoubleClickAhead(static_cast<int>(kDoubleClickTime.count()))) {
+          return KeyEnter;
+        }
+        return 0;
+    }
+    return 0;
   };
 
   for (;;) {
     MouseEvent mouse;
     key = ReadKeyCodeOrMouse(mouse);
     if (key == KeyMouse) {
-      if (!mouseEvent(mouse)) continue;
-      key = KeyEnter;
+      key = mouseEvent(mouse);
+      if (key == 0) continue;
       break;
     }
     if (key == KeyDown) {
@@ -336,5 +336,5 @@ void RunListPicker(StringList* list, const DrawItemProc& drawNormal,
   MakeCurrentData(list, list->current);
   list->top = top;
   list->row = row;
-  ListError = false;
+  return true;
 }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <type_traits>
 
 #include "common/ui/keyboard.h"
@@ -39,27 +40,32 @@ struct StringList {
 constexpr std::size_t kListNodeBytes = sizeof(ListNode);
 constexpr std::size_t kListHeaderBytes = sizeof(StringList);
 
-// Result of the last allocating operation or picker run (true = failed).
-extern bool ListError;
-// For tests: clears ListError.
-void ResetStringLists();
-
 // Writes the entry in list->currentData in exactly `width` characters at
 // the cursor, in its own colours.
 using DrawItemProc = std::function<void(uint16_t width)>;
 
-// Creates an empty list. On lack of heap: list = nullptr, ListError set,
-// nothing allocated.
-void ListInit(StringList*& list);
+// Releases a list with its entries (see ListDispose); what StringListHandle
+// calls.
+struct ListDisposer {
+  void operator()(StringList* list) const;
+};
+// A list the handle owns: its entries, nodes and header go back to the heap
+// when the handle is reset or ends. An empty handle is a list that could not
+// be made.
+using StringListHandle = std::unique_ptr<StringList, ListDisposer>;
+
+// Creates an empty list. On lack of heap the handle is empty and nothing is
+// allocated.
+[[nodiscard]] StringListHandle ListInit();
 // Appends a copy of size bytes from data. Current entry and display position
-// stay. On lack of heap nothing changes and ListError is set; otherwise
-// ListError is cleared.
-void ListAppend(StringList* list, const void* data, uint16_t size);
+// stay. False when the heap does not take it (or there is no list): nothing
+// changes then.
+[[nodiscard]] bool ListAppend(StringList* list, const void* data, uint16_t size);
 template <class T>
-void ListAppendValue(StringList* list, const T& value) {
+[[nodiscard]] bool ListAppendValue(StringList* list, const T& value) {
   static_assert(std::is_trivially_copyable_v<T> && !std::is_pointer_v<T>);
   static_assert(sizeof(T) <= 0xFFFF);
-  ListAppend(list, &value, static_cast<uint16_t>(sizeof(T)));
+  return ListAppend(list, &value, static_cast<uint16_t>(sizeof(T)));
 }
 // current := first entry; false for an empty list.
 bool ListFirst(StringList* list);
@@ -80,8 +86,9 @@ bool ListEmpty(const StringList* list);
 // entry and display position go back to the start (callers set them again
 // with ListSetArea, ListLocate or ListFirst).
 void ListClear(StringList* list);
-// Releases the end node and the header (after ListClear); list = nullptr.
-void ListDispose(StringList*& list);
+// Releases every entry, the end node and the header now; the handle becomes
+// empty. Nothing for an empty handle.
+void ListDispose(StringListHandle& list);
 // Sets the display area; top := first entry, row := 1.
 void ListSetArea(StringList* list, uint16_t x, uint16_t y, uint16_t width, uint16_t height);
 // Sets top and row so that the current entry is highlighted: at the top of
@@ -89,20 +96,27 @@ void ListSetArea(StringList* list, uint16_t x, uint16_t y, uint16_t width, uint1
 // last entry.
 void ListLocate(StringList* list);
 // What a click on a line of the picker does: select it (a double click
-// then acts as Enter), or choose it at once, as Enter (menus).
-enum class ListClicks { Select, Choose };
+// then acts as Enter), or choose it at once, as Enter (menus), or (Open)
+// select it, a click on the line already highlighted acting as Enter once
+// no second click follows within the double-click time, and a double click
+// returning KeyOpen (the tree view opens the topic's text with it).
+enum class ListClicks { Select, Choose, Open };
+// Shows the page of the list as the picker shows it, the current entry
+// highlighted, without reading a key (a screen drawn behind a question).
+void ListShow(StringList* list, const DrawItemProc& drawNormal, const DrawItemProc& drawSelected);
 // Lines one step of the mouse wheel moves the highlight.
 constexpr int kWheelLines = 3;
 
 // Shows the list and moves the highlight with Up, Down, PgUp and PgDn;
 // returns the first other key in key, with the highlighted entry current.
 // The mouse: a click on a line of the list highlights it (and, as
-// `clicks` says, a double click or the click itself returns KeyEnter); the
+// `clicks` says, a double click or the click itself returns KeyEnter, or
+// KeyOpen); the
 // wheel moves the highlight kWheelLines lines (one in a list that chooses
 // with a click); clicks and wheel steps outside the active window's
 // interior do nothing.
-// An empty list: currentData = nullptr, ListError set, returns at once
-// without reading a key (key unchanged).
-void RunListPicker(StringList* list, const DrawItemProc& drawNormal,
-                   const DrawItemProc& drawSelected, KeyCode& key,
-                   ListClicks clicks = ListClicks::Select);
+// False for an empty list (or none): currentData = nullptr, and it returns
+// at once without reading a key (key unchanged).
+[[nodiscard]] bool RunListPicker(StringList* list, const DrawItemProc& drawNormal,
+                                 const DrawItemProc& drawSelected, KeyCode& key,
+                                 ListClicks clicks = ListClicks::Select);

@@ -7,7 +7,6 @@
 #include "common/host/video.h"
 
 Window* ActiveWindow = nullptr;
-bool WindowError = false;
 uint16_t VideoSegment = kColourSegment;
 
 namespace {
@@ -114,7 +113,6 @@ void ResetWindows() {
       w = next;
     } while (w != nullptr && w != start);
   }
-  WindowError = false;
   InitWindows();
 }
 
@@ -168,31 +166,22 @@ void ActivateWindow(Window* w) {
   ActiveWindow = w;
 }
 
-void OpenWindow(Window*& w, uint8_t x, uint8_t y, uint8_t width, uint8_t height, uint8_t attr,
-                std::string_view title) {
+WindowHandle OpenWindow(uint8_t x, uint8_t y, uint8_t width, uint8_t height, uint8_t attr,
+                        std::string_view title) {
   if (x == 0) x = static_cast<uint8_t>((kScreenCols - width) / 2 + 1);
   if (y == 0) y = static_cast<uint8_t>((kScreenRows - height) / 2 + 1);
-  w = nullptr;
-  if (LargestFreeBlock() <= kWindowRecordBytes) {
-    WindowError = true;
-    return;
-  }
+  if (LargestFreeBlock() <= kWindowRecordBytes) return nullptr;
   void* record = HeapAlloc(kWindowRecordBytes);
   const std::size_t saveBytes = static_cast<std::size_t>(width) * height * 2;
-  if (record == nullptr) {
-    WindowError = true;
-    return;
-  }
+  if (record == nullptr) return nullptr;
   if (LargestFreeBlock() <= saveBytes) {
     HeapFree(record, kWindowRecordBytes);
-    WindowError = true;
-    return;
+    return nullptr;
   }
   auto* buffer = static_cast<uint8_t*>(HeapAlloc(saveBytes));
   if (buffer == nullptr) {
     HeapFree(record, kWindowRecordBytes);
-    WindowError = true;
-    return;
+    return nullptr;
   }
   Window* win = new (record) Window();
   win->saveBuffer = buffer;
@@ -220,12 +209,11 @@ void OpenWindow(Window*& w, uint8_t x, uint8_t y, uint8_t width, uint8_t height,
     win->next = n;
     win->prev = a;
   }
-  w = win;
   ActivateWindow(win);
-  WindowError = false;
+  return WindowHandle(win);
 }
 
-void CloseWindow(Window*& w) {
+void WindowCloser::operator()(Window* w) const {
   if (w == nullptr) return;
   if (w->next == nullptr) {
     ActiveWindow = nullptr;
@@ -245,7 +233,10 @@ void CloseWindow(Window*& w) {
   BiosSetCursor(w->cursorCol, w->cursorRow);
   TextAttr = w->cursorAttr;
   ReleaseWindow(w);
-  w = nullptr;
+}
+
+void CloseWindow(WindowHandle& w) {
+  w.reset();
 }
 
 void WaitKey() {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "common/ui/strings.h"
@@ -30,8 +31,6 @@ constexpr std::size_t kWindowRecordBytes = sizeof(Window);
 
 // The active window, or nullptr.
 extern Window* ActiveWindow;
-// Result of the last OpenWindow: false = opened, true = not enough heap.
-extern bool WindowError;
 // Segment of the text screen: B800h for modes 0-3, B000h for mode 7, 0 for
 // any other mode (no direct screen access then).
 extern uint16_t VideoSegment;
@@ -42,20 +41,29 @@ constexpr uint16_t kMonoSegment = 0xB000;
 // Start-up: chooses VideoSegment from the BIOS video mode; no window open.
 void InitWindows();
 // For tests: releases every window still in the ring (without touching the
-// screen) and runs InitWindows; clears WindowError.
+// screen) and runs InitWindows. Only for windows no handle owns any more.
 void ResetWindows();
+
+// Closes the window it is given (see CloseWindow); what WindowHandle calls.
+struct WindowCloser {
+  void operator()(Window* w) const;
+};
+// An open window. The handle owns it: the window closes when the handle is
+// reset or ends, so no path out of a function leaves a window behind. An
+// empty handle is a window that did not open.
+using WindowHandle = std::unique_ptr<Window, WindowCloser>;
 
 // Opens a window and makes it active. x = 0 / y = 0 centre it horizontally /
 // vertically. Title is cut to 80 characters; an empty title gives no frame.
-// On lack of heap sets WindowError, sets w to nullptr and changes nothing
-// else. The caller clears the interior (ClrScr) itself.
-void OpenWindow(Window*& w, uint8_t x, uint8_t y, uint8_t width, uint8_t height, uint8_t attr,
-                std::string_view title);
-// Unlinks w, activates the previous window, restores the covered cells, the
-// text window, the cursor and (as text attribute) the attribute that was
-// under the cursor at opening; releases w and sets it to nullptr. Does
-// nothing for nullptr.
-void CloseWindow(Window*& w);
+// On lack of heap the handle is empty and nothing else changes. The caller
+// clears the interior (ClrScr) itself.
+[[nodiscard]] WindowHandle OpenWindow(uint8_t x, uint8_t y, uint8_t width, uint8_t height,
+                                      uint8_t attr, std::string_view title);
+// Closes the window now: unlinks it, activates the previous window, restores
+// the covered cells, the text window, the cursor and (as text attribute) the
+// attribute that was under the cursor at opening; releases it and empties
+// the handle. Does nothing for an empty handle.
+void CloseWindow(WindowHandle& w);
 // Makes w active: the old active window's frame turns single, the text
 // window becomes w's interior, TextAttr w's attribute, w's frame double.
 void ActivateWindow(Window* w);

@@ -201,6 +201,22 @@ class ZweigE2eTest : public testing::Test {
     return testing::AssertionSuccess();
   }
 
+  // From the tree view of a project left unsaved: Esc, "Beenden", J, and
+  // the program ends with status 0.
+  static testing::AssertionResult QuitFromTreeView(TmuxTerminal& term) {
+    term.Keys({"Escape"});
+    if (auto menu = AwaitMainMenu(term); !menu) return menu;
+    term.Keys({"b"});
+    if (auto asked = AwaitText(term, "Wirklich Aufh\u00f6ren (J/N)?"); !asked) return asked;
+    term.Keys({"j"});
+    Screen screen;
+    if (auto ended = AwaitEnd(term, screen); !ended) return ended;
+    if (!screen.Contains("ZW-ENDE 0\n")) {
+      return testing::AssertionFailure() << "zweig did not end with 0:\n" << screen.Text();
+    }
+    return testing::AssertionSuccess();
+  }
+
   // Moves the highlight of the tree view's list onto the line showing text.
   static testing::AssertionResult SelectLine(TmuxTerminal& term, const std::string& text) {
     const Screen screen = term.Capture();
@@ -664,6 +680,35 @@ TEST_F(ZweigE2eTest, AClickChoosesAMenuItem) {
   EXPECT_TRUE(screen.Contains("ZW-ENDE 0\n")) << screen.Text();
   EXPECT_TRUE(screen.Contains("ZW-TTY gleich")) << screen.Text();
   EXPECT_EQ(term.PaneFormat("#{mouse_standard_flag} #{mouse_sgr_flag}"), "0 0");
+}
+
+// In the tree view a double click opens the topic's text, and a single
+// click on the highlighted line the function menu, once no second click
+// follows: tmux's clicks arrive as a terminal's, timed as a hand times them.
+TEST_F(ZweigE2eTest, DoubleClickOpensATextAndAClickOnTheHighlightedLineTheMenu) {
+  CopyExample();
+  TmuxTerminal term;
+  ASSERT_TRUE(StartZweig(term, "IMKEREI"));
+  ASSERT_TRUE(AwaitText(term, " Projekt-Baum "));
+  const int row = term.Capture().FindRow("Vorwort");
+  ASSERT_GT(row, 0);
+  const int col = 10;
+  ASSERT_TRUE(term.Mouse(ClickReport(col, row + 1)));
+  ASSERT_TRUE(Await(term, "the highlight on Vorwort",
+                    [&](const Screen& s) { return SelectedRow(s) == row; }));
+  EXPECT_FALSE(term.Capture().Contains(" Funktionen "));
+  ASSERT_TRUE(term.Mouse(ClickReport(col, row + 1)));
+  ASSERT_TRUE(AwaitText(term, " Funktionen "));
+  term.Keys({"Escape"});
+  ASSERT_TRUE(AwaitGone(term, " Funktionen "));
+  ASSERT_TRUE(term.Mouse(ClickReport(col, row + 1) + ClickReport(col, row + 1)));
+  ASSERT_TRUE(AwaitText(term, " VORWORT.TXT "));
+  EXPECT_FALSE(term.Capture().Contains(" Funktionen "));
+  term.Keys({"Escape"});
+  ASSERT_TRUE(AwaitText(term, "Speichern (J/N)?"));
+  term.Keys({"n"});
+  ASSERT_TRUE(AwaitGone(term, "Speichern (J/N)?"));
+  ASSERT_TRUE(QuitFromTreeView(term));
 }
 
 // A terminal type this machine has no description of (or none at all) runs

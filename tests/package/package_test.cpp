@@ -73,6 +73,16 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
   return files;
 }
 
+// A text of the sources (UTF-8, LF) as the package carries it: CP437, CR LF.
+std::string DosText(const std::string& utf8) {
+  std::string out;
+  for (char c : Utf8ToCp437(utf8)) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 struct Heading {
   int level;
   std::string text;
@@ -264,7 +274,8 @@ TEST_F(PackageTest, ToolbUnpacksExampleManualPagesAndNamesAndNeverOverwrites) {
   for (const auto& entry : fs::directory_iterator(kSource / "docs" / "man")) {
     programs["man/man1/" + entry.path().filename().string()] = Read(entry.path());
   }
-  EXPECT_TRUE(Snapshot(prog) == programs) << "manual pages or names differ";
+  programs["zweig.ini"] = DosText(Read(kSource / "tools" / "package" / "zweig.ini"));
+  EXPECT_TRUE(Snapshot(prog) == programs) << "manual pages, names or settings differ";
   EXPECT_EQ(Snapshot(batch),
             (std::map<std::string, std::string>{
                 {"pro.pfade", "PROGRAMME=" + fs::canonical(prog).string() +

@@ -53,8 +53,8 @@ inline void EndHeadlessSession() {
   SetProgramRunnerForTests(nullptr);
   SetHeadlessStarvedHandler(nullptr);
   SetHeadlessIdleHandler(nullptr);
-  ResetGlobalSearch();
   ResetDesktopForTests();
+  ResetTreeView();
   ResetWindows();
   ResetHeap();
   EndTerminal();

@@ -23,25 +23,26 @@
 #include "zweig/main_loop.h"
 #include "zweig/output/formatter.h"
 #include "zweig/output/global_search.h"
+#include "zweig/project_history.h"
+#include "zweig/project_recovery.h"
 #include "zweig/tree_view.h"
 
 inline void ResetEveryModule() {
-  ResetGlobalSearch();
+  // Windows that modules hold are closed before the ring is emptied.
+  ResetDesktopForTests();
+  ResetTreeView();
   ResetWindows();
   ResetHeap();
   ResetVideo();
   ResetCrt();
   InitWindows();
-  ResetStringLists();
-  ResetMenus();
   ResetForms();
   ResetDialogs();
   ResetTreeStore();
   ResetProjectFiles();
-  ResetDesktopForTests();
   ResetFormatter();
-  ResetTreeView();
-  ResetMainLoop();
+  ResetProjectRecovery();
+  ResetProjectHistory();
   ClearExternalTables();
   SetDefaultOptions();
   ResetExtraSettings();

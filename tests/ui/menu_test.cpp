@@ -11,42 +11,54 @@ std::string K(KeyCode k) {
                   : std::string("\0", 1) + static_cast<char>(k >> 8);
 }
 
+// A menu tree of the toolkit's own for these tests: three levels, hot
+// letters at different places, a sub-menu below a sub-menu.
+constexpr MenuItemDef kFarbItems[] = {
+    {"     Normal", 6},
+    {"     Blue-Moon     ", 6},
+    {"     Desert", 6},
+};
+constexpr MenuDef kFarb{13, 11, " Farb-Men\x81 ", kFarbItems};
+constexpr MenuItemDef kDateiItems[] = {
+    {" Projekt laden", 10},
+    {" Projekt speichern ", 10},
+    {" Projekt anlegen", 10},
+    {" Such-Pfad setzen", 7},
+};
+constexpr MenuDef kDatei{8, 5, " Datei-Men\x81 ", kDateiItems};
+constexpr MenuItemDef kSonstItems[] = {
+    {" Globale Parameter ", 2},
+    {" System-Einstellungen ", 9},
+    {" Farb-Men\x81", 2, 0, &kFarb},
+    {" Schwarz/Wei\xE1", 2},
+    {" \x9A"
+     "ber die Autoren",
+     11},
+};
+constexpr MenuDef kSonst{8, 7, " Sonstiges ", kSonstItems};
+constexpr MenuItemDef kHauptItems[] = {
+    {" Datei-Men\x81", 2, 0, &kDatei},
+    {" Sonstiges", 2, 0, &kSonst},
+    {" Beenden", 2},
+};
+constexpr MenuDef kHaupt{3, 3, " Haupt-Men\x81 ", kHauptItems};
+
 class MenuTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    CreateMenu(farb_, 13, 11, " Farb-Men\x81 ");
-    AddMenuItem(farb_, "     Normal", 6);
-    AddMenuItem(farb_, "     Blue-Moon     ", 6);
-    AddMenuItem(farb_, "     Desert", 6);
-    FinishMenu(farb_);
-    CreateMenu(datei_, 8, 5, " Datei-Men\x81 ");
-    AddMenuItem(datei_, " Projekt laden", 10);
-    AddMenuItem(datei_, " Projekt speichern ", 10);
-    AddMenuItem(datei_, " Projekt anlegen", 10);
-    AddMenuItem(datei_, " Such-Pfad setzen", 7);
-    FinishMenu(datei_);
-    CreateMenu(sonst_, 8, 7, " Sonstiges ");
-    AddMenuItem(sonst_, " Globale Parameter ", 2);
-    AddMenuItem(sonst_, " System-Einstellungen ", 9);
-    AddMenuItem(sonst_, " Farb-Men\x81", 2, farb_);
-    AddMenuItem(sonst_, " Schwarz/Wei\xE1", 2);
-    AddMenuItem(sonst_,
-                " \x9A"
-                "ber die Autoren",
-                11);
-    FinishMenu(sonst_);
-    CreateMenu(haupt_, 3, 3, " Haupt-Men\x81 ");
-    AddMenuItem(haupt_, " Datei-Men\x81", 2, datei_);
-    AddMenuItem(haupt_, " Sonstiges", 2, sonst_);
-    AddMenuItem(haupt_, " Beenden", 2);
-    FinishMenu(haupt_);
-    for (Menu* m : {farb_, datei_, sonst_, haupt_})
+    tree_ = BuildMenuTree(kHaupt);
+    haupt_ = tree_.top.get();
+    sonst_ = tree_.Of(kSonst);
+    ASSERT_NE(haupt_, nullptr);
+    ASSERT_NE(sonst_, nullptr);
+    ASSERT_NE(tree_.Of(kDatei), nullptr);
+    ASSERT_NE(tree_.Of(kFarb), nullptr);
+    for (Menu* m : {tree_.Of(kFarb), tree_.Of(kDatei), sonst_, haupt_})
       SetMenuColors(m, kWin, kItem, kSel, kHot, kHotSel);
-    ASSERT_FALSE(MenuError);
   }
   void TearDown() override {
-    for (Menu** m : {&haupt_, &sonst_, &datei_, &farb_}) DisposeMenu(*m);
+    tree_ = MenuTree{};
     EXPECT_EQ(HeapInUse(), 0u);
     UiTest::TearDown();
   }
@@ -59,7 +71,8 @@ class MenuTest : public UiTest {
     return code;
   }
 
-  Menu *farb_ = nullptr, *datei_ = nullptr, *sonst_ = nullptr, *haupt_ = nullptr;
+  MenuTree tree_;
+  Menu *sonst_ = nullptr, *haupt_ = nullptr;
 };
 
 TEST_F(MenuTest, CommandsByHotLettersCursorKeysAndEsc) {
@@ -88,8 +101,8 @@ TEST_F(MenuTest, CommandsByHotLettersCursorKeysAndEsc) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(Run(haupt_, c.keys), c.code);
-    ListSetArea(haupt_->items, 2, 1, haupt_->width, haupt_->itemCount);
-    ListSetArea(sonst_->items, 2, 1, sonst_->width, sonst_->itemCount);
+    ListSetArea(haupt_->items.get(), 2, 1, haupt_->width, haupt_->itemCount);
+    ListSetArea(sonst_->items.get(), 2, 1, sonst_->width, sonst_->itemCount);
   }
 }
 
@@ -174,17 +187,17 @@ TEST_F(MenuTest, AClickChoosesAnItemOfTheActiveMenuOnly) {
 }
 
 TEST_F(MenuTest, SeveralItemsWithTheSameHotLetterGiveAllTheirLetters) {
-  Menu* ext = nullptr;
-  CreateMenu(ext, 8, 8, " Extern-Men\x81 ");
-  AddMenuItem(ext, " Alpha ", 2);
-  AddMenuItem(ext,
-              " \x81"
-              "bung ",
-              2);
-  AddMenuItem(ext, " Archiv ", 2);
-  AddMenuItem(ext, " Zeta ", 9);  // hot position past the text: no hot letter
-  FinishMenu(ext);
-  SetMenuColors(ext, kWin, kItem, kSel, kHot, kHotSel);
+  MenuHandle ext = CreateMenu(8, 8, " Extern-Men\x81 ");
+  ASSERT_TRUE(AddMenuItem(ext.get(), " Alpha ", 2));
+  ASSERT_TRUE(AddMenuItem(ext.get(),
+                          " \x81"
+                          "bung ",
+                          2));
+  ASSERT_TRUE(AddMenuItem(ext.get(), " Archiv ", 2));
+  // hot position past the text: no hot letter
+  ASSERT_TRUE(AddMenuItem(ext.get(), " Zeta ", 9));
+  FinishMenu(ext.get());
+  SetMenuColors(ext.get(), kWin, kItem, kSel, kHot, kHotSel);
   const struct {
     std::string keys;
     MenuCommand code;
@@ -197,7 +210,7 @@ TEST_F(MenuTest, SeveralItemsWithTheSameHotLetterGiveAllTheirLetters) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
-    EXPECT_EQ(Run(ext, c.keys), c.code);
+    EXPECT_EQ(Run(ext.get(), c.keys), c.code);
   }
   WhenIdle(
       [] {
@@ -205,39 +218,33 @@ TEST_F(MenuTest, SeveralItemsWithTheSameHotLetterGiveAllTheirLetters) {
         for (int col = 10; col <= 17; ++col) EXPECT_EQ(PeekAttr(col, 12), kItem);
       },
       "\x1B");
-  EXPECT_EQ(Run(ext, ""), "");
+  EXPECT_EQ(Run(ext.get(), ""), "");
   DisposeMenu(ext);
   EXPECT_EQ(ext, nullptr);
 }
 
 TEST_F(MenuTest, WidthComesFromLongestItemOrTitleAndTextsAreCut) {
-  Menu* m = nullptr;
-  CreateMenu(m, 0, 0, " Ein ziemlich langer Titel ");
-  AddMenuItem(m, " Kurz", 2);
-  FinishMenu(m);
+  MenuHandle m = CreateMenu(0, 0, " Ein ziemlich langer Titel ");
+  ASSERT_TRUE(AddMenuItem(m.get(), " Kurz", 2));
+  FinishMenu(m.get());
   EXPECT_EQ(m->width, 27);
-  Menu* n = nullptr;
-  CreateMenu(n, 0, 0, " T ");
-  AddMenuItem(n, std::string(40, 'x'), 1);
-  FinishMenu(n);
+  MenuHandle n = CreateMenu(0, 0, " T ");
+  ASSERT_TRUE(AddMenuItem(n.get(), std::string(40, 'x'), 1));
+  FinishMenu(n.get());
   EXPECT_EQ(n->width, 30);
-  DisposeMenu(m);
-  DisposeMenu(n);
 }
 
 TEST_F(MenuTest, EmptyMenuReturnsNoCodeWithoutReadingKeys) {
-  Menu* m = nullptr;
-  CreateMenu(m, 8, 8, " Leer ");
-  FinishMenu(m);
+  MenuHandle m = CreateMenu(8, 8, " Leer ");
+  FinishMenu(m.get());
   const std::string before = Screen();
   HeadlessPushKeys("x");
   MenuCommand code = "E";
-  RunMenu(m, code);
+  RunMenu(m.get(), code);
   EXPECT_EQ(code, "");
   EXPECT_EQ(HeadlessPendingKeys(), 1u);
   EXPECT_EQ(Screen(), before);
   ReadKey();
-  DisposeMenu(m);
 }
 
 TEST_F(MenuTest, MenuWhoseWindowCannotOpenGivesNoChoice) {
@@ -262,24 +269,20 @@ TEST_F(MenuTest, CreateWithoutEnoughHeapAllocatesNothing) {
   for (std::size_t cap : capacities) {
     SCOPED_TRACE(cap);
     SetHeapCapacity(used + cap);
-    Menu* m = reinterpret_cast<Menu*>(1);
-    CreateMenu(m, 1, 1, " X ");
-    EXPECT_TRUE(MenuError);
+    MenuHandle m = CreateMenu(1, 1, " X ");
     EXPECT_EQ(m, nullptr);
     EXPECT_EQ(HeapInUse(), used);
-    // The program does not test MenuError; the menu calls must stay harmless.
-    AddMenuItem(m, " A", 2);
-    FinishMenu(m);
-    SetMenuColors(m, 1, 2, 3, 4, 5);
+    // A menu that could not be made is harmless to every menu call.
+    EXPECT_FALSE(AddMenuItem(m.get(), " A", 2));
+    FinishMenu(m.get());
+    SetMenuColors(m.get(), 1, 2, 3, 4, 5);
     MenuCommand code;
-    RunMenu(m, code);
+    RunMenu(m.get(), code);
     EXPECT_EQ(code, "");
     DisposeMenu(m);
   }
   SetHeapCapacity(used + kMenuRecordBytes + listBytes + kDefaultHeapReserve);
-  Menu* m = nullptr;
-  CreateMenu(m, 1, 1, " X ");
-  EXPECT_FALSE(MenuError);
+  MenuHandle m = CreateMenu(1, 1, " X ");
   ASSERT_NE(m, nullptr);
   DisposeMenu(m);
   EXPECT_EQ(HeapInUse(), used);

@@ -13,8 +13,8 @@ std::string EntryName(int i) {
   return "Eintrag " + std::to_string(i);
 }
 
-void AppendText(StringList* list, const std::string& s) {
-  ListAppend(list, s.data(), static_cast<uint16_t>(s.size()));
+bool AppendText(StringList* list, const std::string& s) {
+  return ListAppend(list, s.data(), static_cast<uint16_t>(s.size()));
 }
 
 std::string CurrentText(const StringList* list) {
@@ -24,11 +24,8 @@ std::string CurrentText(const StringList* list) {
 class StringListTest : public UiTest {
  protected:
   void TearDown() override {
-    if (list_ != nullptr) {
-      ListClear(list_);
-      ListDispose(list_);
-    }
-    if (window_ != nullptr) CloseWindow(window_);
+    ListDispose(list_);
+    CloseWindow(window_);
     UiTest::TearDown();
   }
 
@@ -36,31 +33,31 @@ class StringListTest : public UiTest {
   // column 2, row 1, width 20, height h. The window's interior is filled
   // with dots so that untouched lines show.
   void MakeList(int n, uint16_t h) {
-    OpenWindow(window_, 1, 1, 40, 24, 0x1F, " Liste ");
+    window_ = OpenWindow(1, 1, 40, 24, 0x1F, " Liste ");
     TextAttr = 0x01;
     ClrScr();
     for (int r = 1; r <= 22; ++r) {
       GotoXY(1, r);
       CrtWrite(std::string(38, '.').substr(0, r == 22 ? 37 : 38));
     }
-    ListInit(list_);
+    list_ = ListInit();
     ASSERT_NE(list_, nullptr);
-    for (int i = 1; i <= n; ++i) AppendText(list_, EntryName(i));
-    ListSetArea(list_, 2, 1, 20, h);
+    for (int i = 1; i <= n; ++i) ASSERT_TRUE(AppendText(list_.get(), EntryName(i)));
+    ListSetArea(list_.get(), 2, 1, 20, h);
   }
 
   KeyCode Pick(const std::string& keys) {
     const DrawItemProc normal = [this](uint16_t width) {
       TextAttr = kNormal;
-      CrtWrite(PadRight(CurrentText(list_), width));
+      CrtWrite(PadRight(CurrentText(list_.get()), width));
     };
     const DrawItemProc selected = [this](uint16_t width) {
       TextAttr = kSelected;
-      CrtWrite(PadRight(CurrentText(list_), width));
+      CrtWrite(PadRight(CurrentText(list_.get()), width));
     };
     HeadlessPushKeys(keys);
     KeyCode key = 0;
-    RunListPicker(list_, normal, selected, key);
+    picked_ = RunListPicker(list_.get(), normal, selected, key);
     EXPECT_EQ(HeadlessPendingKeys(), 0u);
     return key;
   }
@@ -83,12 +80,13 @@ class StringListTest : public UiTest {
         EXPECT_EQ(Text(r, 3, 22), std::string(20, '.'));
       }
     }
-    EXPECT_EQ(CurrentText(list_), EntryName(top + row - 1));
+    EXPECT_EQ(CurrentText(list_.get()), EntryName(top + row - 1));
     EXPECT_EQ(list_->row, row);
   }
 
-  Window* window_ = nullptr;
-  StringList* list_ = nullptr;
+  WindowHandle window_;
+  StringListHandle list_;
+  bool picked_ = false;  // what the last Pick's picker returned
 };
 
 std::string Keys(std::initializer_list<KeyCode> codes) {
@@ -105,48 +103,47 @@ std::string Keys(std::initializer_list<KeyCode> codes) {
 }
 
 TEST_F(StringListTest, AppendWalkAndCopy) {
-  ListInit(list_);
+  list_ = ListInit();
   ASSERT_NE(list_, nullptr);
-  EXPECT_FALSE(ListError);
-  EXPECT_TRUE(ListEmpty(list_));
-  EXPECT_FALSE(ListFirst(list_));
+  EXPECT_TRUE(ListEmpty(list_.get()));
+  EXPECT_FALSE(ListFirst(list_.get()));
   ListNode* const first = list_->first;
 
   struct Entry {
     int number;
     ShortString<12> name;
   };
-  for (int i = 1; i <= 4; ++i) ListAppendValue(list_, Entry{i, EntryName(i)});
+  for (int i = 1; i <= 4; ++i) EXPECT_TRUE(ListAppendValue(list_.get(), Entry{i, EntryName(i)}));
   EXPECT_EQ(list_->first, first);  // the first node stays
-  EXPECT_EQ(ListCount(list_), 4u);
+  EXPECT_EQ(ListCount(list_.get()), 4u);
   EXPECT_EQ(list_->last->next, nullptr);
   EXPECT_EQ(list_->last->data, nullptr);
 
   std::vector<int> seen;
-  ASSERT_TRUE(ListFirst(list_));
+  ASSERT_TRUE(ListFirst(list_.get()));
   do {
     Entry e{};
-    ListCopyCurrent(list_, e);
+    ListCopyCurrent(list_.get(), e);
     EXPECT_EQ(e.name.Str(), EntryName(e.number));
     seen.push_back(e.number);
-  } while (ListNext(list_));
+  } while (ListNext(list_.get()));
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4}));
   EXPECT_EQ(list_->current->next, list_->last);  // ListNext stops on the last entry
 }
 
 TEST_F(StringListTest, ClearAndDisposeReleaseEverything) {
   const std::size_t empty = HeapInUse();
-  ListInit(list_);
+  list_ = ListInit();
   const std::size_t header = HeapInUse();
   EXPECT_EQ(header - empty, kListHeaderBytes + kListNodeBytes);
-  for (int i = 1; i <= 30; ++i) AppendText(list_, EntryName(i));
-  ListClear(list_);
+  for (int i = 1; i <= 30; ++i) EXPECT_TRUE(AppendText(list_.get(), EntryName(i)));
+  ListClear(list_.get());
   EXPECT_EQ(HeapInUse(), header);
-  EXPECT_TRUE(ListEmpty(list_));
-  AppendText(list_, "wieder");
-  ASSERT_TRUE(ListFirst(list_));
-  EXPECT_EQ(CurrentText(list_), "wieder");
-  ListClear(list_);
+  EXPECT_TRUE(ListEmpty(list_.get()));
+  EXPECT_TRUE(AppendText(list_.get(), "wieder"));
+  ASSERT_TRUE(ListFirst(list_.get()));
+  EXPECT_EQ(CurrentText(list_.get()), "wieder");
+  ListClear(list_.get());
   ListDispose(list_);
   EXPECT_EQ(list_, nullptr);
   EXPECT_EQ(HeapInUse(), empty);
@@ -156,15 +153,13 @@ TEST_F(StringListTest, ClearAndDisposeReleaseEverything) {
 TEST_F(StringListTest, OutOfMemoryLeavesListUnchanged) {
   HeapReserve = 100;
   SetHeapCapacity(100 + kListHeaderBytes);  // header fits, end node does not
-  ListInit(list_);
+  list_ = ListInit();
   EXPECT_EQ(list_, nullptr);
-  EXPECT_TRUE(ListError);
   EXPECT_EQ(HeapInUse(), 0u);
 
   SetHeapCapacity(100 + kListHeaderBytes + kListNodeBytes);
-  ListInit(list_);
+  list_ = ListInit();
   ASSERT_NE(list_, nullptr);
-  EXPECT_FALSE(ListError);
   const std::size_t used = HeapInUse();
 
   const std::string data(40, 'x');
@@ -177,15 +172,13 @@ TEST_F(StringListTest, OutOfMemoryLeavesListUnchanged) {
   for (std::size_t extra : cases) {
     SCOPED_TRACE(extra);
     SetHeapCapacity(used + extra);
-    AppendText(list_, data);
-    EXPECT_TRUE(ListError);
+    EXPECT_FALSE(AppendText(list_.get(), data));
     EXPECT_EQ(HeapInUse(), used);
-    EXPECT_TRUE(ListEmpty(list_));
+    EXPECT_TRUE(ListEmpty(list_.get()));
   }
   SetHeapCapacity(used + 40 + kListNodeBytes + 100);
-  AppendText(list_, data);
-  EXPECT_FALSE(ListError);
-  EXPECT_EQ(ListCount(list_), 1u);
+  EXPECT_TRUE(AppendText(list_.get(), data));
+  EXPECT_EQ(ListCount(list_.get()), 1u);
 }
 
 struct PickCase {
@@ -208,7 +201,7 @@ TEST_P(PickerScrollTest, EndsOnExpectedPage) {
   const PickCase& c = GetParam();
   MakeList(c.entries, c.height);
   EXPECT_EQ(Pick(c.keys + "\r"), KeyEnter);
-  EXPECT_FALSE(ListError);
+  EXPECT_TRUE(picked_);
   ExpectPage(c.entries, c.height, c.top, c.row);
 }
 
@@ -253,14 +246,14 @@ TEST_F(StringListTest, PickerRedrawsOnlyWhatMoved) {
   MakeList(20, 5);
   std::vector<std::string> calls;
   const DrawItemProc normal = [&](uint16_t width) {
-    calls.push_back("n " + CurrentText(list_) + " @" + std::to_string(WhereY()));
+    calls.push_back("n " + CurrentText(list_.get()) + " @" + std::to_string(WhereY()));
     TextAttr = kNormal;
-    CrtWrite(PadRight(CurrentText(list_), width));
+    CrtWrite(PadRight(CurrentText(list_.get()), width));
   };
   const DrawItemProc selected = [&](uint16_t width) {
-    calls.push_back("s " + CurrentText(list_) + " @" + std::to_string(WhereY()));
+    calls.push_back("s " + CurrentText(list_.get()) + " @" + std::to_string(WhereY()));
     TextAttr = kSelected;
-    CrtWrite(PadRight(CurrentText(list_), width));
+    CrtWrite(PadRight(CurrentText(list_.get()), width));
   };
   KeyCode key = 0;
   HeadlessPushKeys(Keys({KeyDown, KeyDown, KeyDown, KeyDown}));
@@ -280,9 +273,9 @@ TEST_F(StringListTest, PickerRedrawsOnlyWhatMoved) {
                                             "n Eintrag 5 @4", "n Eintrag 6 @5", "s Eintrag 6 @5"}));
       },
       "\r");
-  RunListPicker(list_, normal, selected, key);
+  EXPECT_TRUE(RunListPicker(list_.get(), normal, selected, key));
   EXPECT_EQ(key, KeyEnter);
-  EXPECT_EQ(CurrentText(list_), EntryName(6));
+  EXPECT_EQ(CurrentText(list_.get()), EntryName(6));
 }
 
 TEST_F(StringListTest, PickerOnEmptyListReadsNoKey) {
@@ -290,8 +283,7 @@ TEST_F(StringListTest, PickerOnEmptyListReadsNoKey) {
   const std::string before = Screen();
   HeadlessPushKeys("\r");
   KeyCode key = 1234;
-  RunListPicker(list_, nullptr, nullptr, key);
-  EXPECT_TRUE(ListError);
+  EXPECT_FALSE(RunListPicker(list_.get(), nullptr, nullptr, key));
   EXPECT_EQ(key, 1234);
   EXPECT_EQ(list_->currentData, nullptr);
   EXPECT_EQ(HeadlessPendingKeys(), 1u);
@@ -310,24 +302,24 @@ TEST_F(StringListTest, LocateShowsCurrentEntry) {
   MakeList(20, 5);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.current);
-    ListClear(list_);
-    for (int i = 1; i <= c.entries; ++i) AppendText(list_, EntryName(i));
+    ListClear(list_.get());
+    for (int i = 1; i <= c.entries; ++i) AppendText(list_.get(), EntryName(i));
     list_->areaHeight = static_cast<uint16_t>(c.height);
-    ASSERT_TRUE(ListFirst(list_));
-    for (int i = 1; i < c.current; ++i) ListNext(list_);
-    ListLocate(list_);
-    EXPECT_EQ(CurrentText(list_), EntryName(c.current));
+    ASSERT_TRUE(ListFirst(list_.get()));
+    for (int i = 1; i < c.current; ++i) ListNext(list_.get());
+    ListLocate(list_.get());
+    EXPECT_EQ(CurrentText(list_.get()), EntryName(c.current));
     EXPECT_EQ(list_->row, c.row);
     EXPECT_EQ(std::string(static_cast<const char*>(list_->top->data), list_->top->size),
               EntryName(c.top));
   }
   // The picker starts on the located page.
-  ListClear(list_);
-  for (int i = 1; i <= 12; ++i) AppendText(list_, EntryName(i));
-  ListSetArea(list_, 2, 1, 20, 5);
-  ASSERT_TRUE(ListFirst(list_));
-  for (int i = 1; i < 10; ++i) ListNext(list_);
-  ListLocate(list_);
+  ListClear(list_.get());
+  for (int i = 1; i <= 12; ++i) AppendText(list_.get(), EntryName(i));
+  ListSetArea(list_.get(), 2, 1, 20, 5);
+  ASSERT_TRUE(ListFirst(list_.get()));
+  for (int i = 1; i < 10; ++i) ListNext(list_.get());
+  ListLocate(list_.get());
   EXPECT_EQ(Pick("\r"), KeyEnter);
   ExpectPage(12, 5, 8, 3);
 }

@@ -35,13 +35,11 @@ TEST_F(WindowTest, CentredFramedWindowDrawsFrameTitleAndSetsTextWindow) {
   const std::string before = Screen();
   const std::size_t heapBefore = HeapInUse();
 
-  Window* w = nullptr;
-  OpenWindow(w, 0, 0, 46, 9, 0x1E, " ZWEIGWERK V1.4 ");
+  WindowHandle w = OpenWindow(0, 0, 46, 9, 0x1E, " ZWEIGWERK V1.4 ");
   ASSERT_NE(w, nullptr);
-  EXPECT_FALSE(WindowError);
   EXPECT_EQ(w->x, 18);
   EXPECT_EQ(w->y, 9);
-  EXPECT_EQ(ActiveWindow, w);
+  EXPECT_EQ(ActiveWindow, w.get());
   EXPECT_EQ(HeapInUse(), heapBefore + kWindowRecordBytes + 46 * 9 * 2);
 
   ExpectFrame(18, 9, 46, 9, kDouble, 0x1E);
@@ -68,11 +66,30 @@ TEST_F(WindowTest, CentredFramedWindowDrawsFrameTitleAndSetsTextWindow) {
   EXPECT_EQ(HeapInUse(), heapBefore);
 }
 
+// The handle owns its window: it closes when the handle ends, wherever that
+// is, and a moved handle takes the window with it.
+TEST_F(WindowTest, HandleClosesItsWindowWhenItEnds) {
+  FillPattern();
+  const std::string before = Screen();
+  WindowHandle kept;
+  {
+    WindowHandle outer = OpenWindow(2, 2, 30, 10, 0x1F, " Aussen ");
+    WindowHandle inner = OpenWindow(5, 4, 10, 4, 0x2F, " Innen ");
+    kept = std::move(outer);
+    EXPECT_EQ(outer, nullptr);
+  }
+  EXPECT_EQ(ActiveWindow, kept.get()) << "the inner window closed at the end of its scope";
+  EXPECT_EQ(HeapInUse(), kWindowRecordBytes + 30 * 10 * 2);
+  kept.reset();
+  EXPECT_EQ(ActiveWindow, nullptr);
+  EXPECT_EQ(Screen(), before);
+  EXPECT_EQ(HeapInUse(), 0u);
+}
+
 TEST_F(WindowTest, UntitledWindowHasNoFrameAndUsesWholeRectangle) {
   FillPattern();
   const std::string before = Screen();
-  Window* w = nullptr;
-  OpenWindow(w, 5, 3, 10, 4, 0x70, "");
+  WindowHandle w = OpenWindow(5, 3, 10, 4, 0x70, "");
   EXPECT_EQ(Screen(), before);  // nothing drawn until the caller clears
   EXPECT_EQ(WindMin, (2 << 8) | 4);
   EXPECT_EQ(WindMax, (5 << 8) | 13);
@@ -89,14 +106,12 @@ TEST_F(WindowTest, UntitledWindowHasNoFrameAndUsesWholeRectangle) {
 
 TEST_F(WindowTest, SecondWindowTurnsFirstFrameSingleAndClosingRestoresBoth) {
   FillPattern();
-  Window* first = nullptr;
-  OpenWindow(first, 2, 2, 40, 15, 0x1F, " Eins ");
+  WindowHandle first = OpenWindow(2, 2, 40, 15, 0x1F, " Eins ");
   ClrScr();
   CrtWrite("erstes Fenster");
   const std::string withFirst = Screen();
 
-  Window* second = nullptr;
-  OpenWindow(second, 10, 5, 20, 6, 0x4E, " Zwei ");
+  WindowHandle second = OpenWindow(10, 5, 20, 6, 0x4E, " Zwei ");
   ClrScr();
   ExpectFrame(2, 2, 40, 15, kSingle, 0x1F);
   EXPECT_EQ(Text(2, 19, 24), " Eins ");  // the title stays on the single frame
@@ -104,7 +119,7 @@ TEST_F(WindowTest, SecondWindowTurnsFirstFrameSingleAndClosingRestoresBoth) {
   EXPECT_EQ(TextAttr, 0x4E);
 
   CloseWindow(second);
-  EXPECT_EQ(ActiveWindow, first);
+  EXPECT_EQ(ActiveWindow, first.get());
   EXPECT_EQ(Screen(), withFirst);  // double frame back, cells under the second restored
   EXPECT_EQ(WindMin, (2 << 8) | 2);
   EXPECT_EQ(WindMax, (14 << 8) | 39);
@@ -118,12 +133,10 @@ TEST_F(WindowTest, CloseRestoresCursorTextWindowAndAttributeUnderCursor) {
   BiosSetCursor(10, 5);  // on the cell written above
   TextAttr = 0x07;
 
-  Window* outer = nullptr;
-  OpenWindow(outer, 1, 1, 40, 12, 0x1E, " A ");
+  WindowHandle outer = OpenWindow(1, 1, 40, 12, 0x1E, " A ");
   ClrScr();
   GotoXY(3, 3);
-  Window* inner = nullptr;
-  OpenWindow(inner, 0, 0, 20, 5, 0x30, " B ");
+  WindowHandle inner = OpenWindow(0, 0, 20, 5, 0x30, " B ");
   CloseWindow(inner);
   // Not the colour of the window now active, but what lay under the cursor.
   EXPECT_EQ(TextAttr, 0x1E);
@@ -142,39 +155,38 @@ TEST_F(WindowTest, CloseRestoresCursorTextWindowAndAttributeUnderCursor) {
 }
 
 TEST_F(WindowTest, RingInsertsAfterActiveAndCloseActivatesPrevious) {
-  Window *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr;
-  OpenWindow(a, 1, 1, 20, 5, 0x17, " A ");
+  WindowHandle a = OpenWindow(1, 1, 20, 5, 0x17, " A ");
   EXPECT_EQ(a->next, nullptr);
   EXPECT_EQ(a->prev, nullptr);
-  OpenWindow(b, 25, 1, 20, 5, 0x27, " B ");
-  EXPECT_EQ(a->next, b);
-  EXPECT_EQ(a->prev, b);
-  EXPECT_EQ(b->next, a);
-  OpenWindow(c, 50, 1, 20, 5, 0x37, " C ");
+  WindowHandle b = OpenWindow(25, 1, 20, 5, 0x27, " B ");
+  EXPECT_EQ(a->next, b.get());
+  EXPECT_EQ(a->prev, b.get());
+  EXPECT_EQ(b->next, a.get());
+  WindowHandle c = OpenWindow(50, 1, 20, 5, 0x37, " C ");
   // A -> B -> C -> A
-  EXPECT_EQ(b->next, c);
-  EXPECT_EQ(c->next, a);
-  EXPECT_EQ(a->prev, c);
+  EXPECT_EQ(b->next, c.get());
+  EXPECT_EQ(c->next, a.get());
+  EXPECT_EQ(a->prev, c.get());
 
   // A new window goes directly after the active one.
-  ActivateWindow(a);
+  ActivateWindow(a.get());
   ExpectFrame(50, 1, 20, 5, kSingle, 0x37);
-  OpenWindow(d, 1, 10, 20, 5, 0x47, " D ");
-  EXPECT_EQ(a->next, d);
-  EXPECT_EQ(d->next, b);
-  EXPECT_EQ(b->prev, d);
+  WindowHandle d = OpenWindow(1, 10, 20, 5, 0x47, " D ");
+  EXPECT_EQ(a->next, d.get());
+  EXPECT_EQ(d->next, b.get());
+  EXPECT_EQ(b->prev, d.get());
 
   CloseWindow(d);  // back to A, the one before D
-  EXPECT_EQ(ActiveWindow, a);
-  EXPECT_EQ(a->next, b);
-  ActivateWindow(c);
+  EXPECT_EQ(ActiveWindow, a.get());
+  EXPECT_EQ(a->next, b.get());
+  ActivateWindow(c.get());
   CloseWindow(c);  // three windows: the newest closes, the one before it is active
-  EXPECT_EQ(ActiveWindow, b);
+  EXPECT_EQ(ActiveWindow, b.get());
   ExpectFrame(25, 1, 20, 5, kDouble, 0x27);
   ExpectFrame(1, 1, 20, 5, kSingle, 0x17);
   EXPECT_EQ(TextAttr, 0x07);
   CloseWindow(b);
-  EXPECT_EQ(ActiveWindow, a);
+  EXPECT_EQ(ActiveWindow, a.get());
   EXPECT_EQ(a->next, nullptr);
   EXPECT_EQ(a->prev, nullptr);
   ExpectFrame(1, 1, 20, 5, kDouble, 0x17);
@@ -199,21 +211,18 @@ TEST_F(WindowTest, OpenWithoutEnoughHeapLeavesEverythingAsItWas) {
       {kWindowRecordBytes + kSave + 1, true},
   };
   FillPattern();
-  Window* outer = nullptr;
-  OpenWindow(outer, 1, 1, 10, 3, 0x17, " X ");
+  WindowHandle outer = OpenWindow(1, 1, 10, 3, 0x17, " X ");
   const std::string before = Screen();
   const std::size_t used = HeapInUse();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.capacity);
     SetHeapCapacity(used + c.capacity);
-    Window* w = reinterpret_cast<Window*>(1);
-    OpenWindow(w, 0, 0, 46, 9, 0x1E, " T ");
-    EXPECT_EQ(WindowError, !c.opens);
+    WindowHandle w = OpenWindow(0, 0, 46, 9, 0x1E, " T ");
     EXPECT_EQ(w != nullptr, c.opens);
     if (!c.opens) {
       EXPECT_EQ(HeapInUse(), used);
       EXPECT_EQ(Screen(), before);
-      EXPECT_EQ(ActiveWindow, outer);
+      EXPECT_EQ(ActiveWindow, outer.get());
       CloseWindow(w);  // a window that did not open closes as a no-op
     } else {
       CloseWindow(w);
@@ -235,8 +244,7 @@ TEST_F(WindowTest, VideoModeChoosesSegmentAndUnknownModesDoNotTouchTheScreen) {
     InitWindows();
     EXPECT_EQ(VideoSegment, c.segment);
     const std::string before = Screen();
-    Window* w = nullptr;
-    OpenWindow(w, 2, 2, 10, 4, 0x1E, " M ");
+    WindowHandle w = OpenWindow(2, 2, 10, 4, 0x1E, " M ");
     EXPECT_EQ(Screen() != before, c.segment != 0);
     CloseWindow(w);
     EXPECT_EQ(Screen(), before);
@@ -246,8 +254,7 @@ TEST_F(WindowTest, VideoModeChoosesSegmentAndUnknownModesDoNotTouchTheScreen) {
 // Style 1 is single, every other style double; the title starts at
 // x + (width - length) div 2, so an odd remainder puts the extra cell after it.
 TEST_F(WindowTest, DrawFrameStylesAndTitleColumn) {
-  Window* w = nullptr;
-  OpenWindow(w, 5, 4, 11, 6, 0x17, "");
+  WindowHandle w = OpenWindow(5, 4, 11, 6, 0x17, "");
   const struct {
     int style;
     std::string title;
@@ -262,7 +269,7 @@ TEST_F(WindowTest, DrawFrameStylesAndTitleColumn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.style);
-    DrawFrame(w, c.style, 0x2E, c.title);
+    DrawFrame(w.get(), c.style, 0x2E, c.title);
     for (int col = 5; col <= 15; ++col) {
       const bool inTitle = !c.title.empty() && col >= c.titleCol &&
                            col < c.titleCol + static_cast<int>(c.title.size());
@@ -288,13 +295,12 @@ TEST_F(WindowTest, DrawFrameStylesAndTitleColumn) {
 TEST_F(WindowTest, ClosingAnOlderWindowFirstRestoresItsCellsOverTheNewer) {
   FillPattern();
   const std::string before = Screen();
-  Window *a = nullptr, *b = nullptr;
-  OpenWindow(a, 1, 1, 20, 10, 0x17, " A ");
+  WindowHandle a = OpenWindow(1, 1, 20, 10, 0x17, " A ");
   ClrScr();
-  OpenWindow(b, 11, 6, 20, 10, 0x2F, " B ");
+  WindowHandle b = OpenWindow(11, 6, 20, 10, 0x2F, " B ");
   ClrScr();
   CloseWindow(a);
-  EXPECT_EQ(ActiveWindow, b);
+  EXPECT_EQ(ActiveWindow, b.get());
   EXPECT_EQ(b->next, nullptr);
   EXPECT_EQ(b->prev, nullptr);
   for (int r = 1; r <= 10; ++r)

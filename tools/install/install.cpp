@@ -99,8 +99,7 @@ ProgramRun RunIn(const std::string& dir, const std::string& program) {
 
 // The question in its window; true for J or j.
 bool Confirmed() {
-  Window* w = nullptr;
-  OpenWindow(w, 0, 0, 52, 3, kWindowAttr, " Achtung ");
+  WindowHandle w = OpenWindow(0, 0, 52, 3, kWindowAttr, " Achtung ");
   ClrScr();
   CrtWrite(kQuestion);
   const KeyCode key = ReadKeyCode();
@@ -208,8 +207,7 @@ KeyCode RunInstallForm(InstallPaths& paths) {
 InstallResult Install(const InstallPaths& paths) {
   InstallResult result;
   const std::string docDir = paths.projects + "/DOKU";
-  Window* w = nullptr;
-  OpenWindow(w, 0, 0, 65, 13, kWindowAttr, " Installation l\x84uft... ");
+  WindowHandle w = OpenWindow(0, 0, 65, 13, kWindowAttr, " Installation l\x84uft... ");
   ClrScr();
   for (const std::string* dir : {&paths.program, &paths.batch, &paths.projects, &docDir}) {
     if (!DirectoryFound(*dir)) {

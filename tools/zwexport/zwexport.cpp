@@ -175,17 +175,17 @@ class Export {
 
 }  // namespace
 
-ProgressWindow::ProgressWindow(bool show, bool fullScreen) : fullScreen_(fullScreen) {
+ProgressWindow::ProgressWindow(bool show, bool fullScreen) : fullScreen_(fullScreen), shown_(show) {
   if (!show) return;
   EnterFullScreen(fullScreen);
   ClrScr();
-  OpenWindow(window_, 0, 0, 33, 10, 0x07, " Export wird erzeugt ");
+  window_ = OpenWindow(0, 0, 33, 10, 0x07, " Export wird erzeugt ");
   ClrScr();
 }
 
 ProgressWindow::~ProgressWindow() {
-  if (window_ == nullptr) return;
-  CloseWindow(window_);
+  if (!shown_) return;
+  window_.reset();
   LeaveFullScreen(fullScreen_);
 }
 

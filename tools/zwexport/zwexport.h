@@ -23,8 +23,9 @@ class ProgressWindow {
   ProgressWindow& operator=(const ProgressWindow&) = delete;
 
  private:
-  Window* window_ = nullptr;
+  WindowHandle window_;
   bool fullScreen_;
+  bool shown_;
 };
 
 // The topics of the tree in pre-order with their levels and heading numbers.

@@ -23,6 +23,20 @@ struct ImportedOutline {
   // The headings may carry the numbers of an exported document, to be taken
   // off where they are the numbers the topics get.
   bool numberedHeadings = false;
+  // What the reader changed on the way, as lines for the console (CP437).
+  std::vector<std::string> notes;
+};
+
+// How reading a document went.
+struct ReadResult {
+  enum class Status {
+    Read,
+    Malformed,    // not well-formed (OPML)
+    NoOutline,    // well-formed, but not of the format
+    OutOfMemory,  // a part of the document needs more than the parsers may take
+  };
+  Status status = Status::Read;
+  int line = 0;  // the line of the fault, 1 for the first; 0 where none is known
 };
 
 }  // namespace zwimport

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/convert/heading_numbers.h"
+#include "tools/zwimport/parser_memory.h"
 
 namespace zwimport {
 
@@ -209,52 +210,145 @@ class BlockText {
   std::vector<int> itemNumbers_;  // the next number of each open ordered list
 };
 
-}  // namespace
+// A run of whole lines parsed on its own. It begins where the whole
+// document's parser stands at the top level with nothing open (the start,
+// or the first line of a top-level block), so its blocks are the
+// document's; only its last top-level block may go on past its end.
+struct Piece {
+  cmark_mem* memory;
+  std::string_view bytes;
+  cmark_node* document;
+};
 
-ImportedOutline ReadMarkdown(std::string_view source, std::string_view preambleHeading) {
-  ImportedOutline outline;
-  outline.numberedHeadings = true;
-  cmark_node* document =
-      cmark_parse_document(source.data(), source.size(), CMARK_OPT_VALIDATE_UTF8);
-  if (document == nullptr) return outline;
-  std::vector<int> open;  // the heading levels of the topics enclosing the next one
-  std::size_t lines = 0;  // of the last topic's text
-  // Each block goes as soon as it is read, so the texts reuse its memory.
-  for (cmark_node *node = cmark_node_first_child(document), *next = nullptr; node != nullptr;
-       cmark_node_free(node), node = next) {
-    next = cmark_node_next(node);
+void ParsePiece(void* context) {
+  auto* piece = static_cast<Piece*>(context);
+  cmark_parser* parser = cmark_parser_new_with_mem(CMARK_OPT_VALIDATE_UTF8, piece->memory);
+  cmark_parser_feed(parser, piece->bytes.data(), piece->bytes.size());
+  piece->document = cmark_parser_finish(parser);
+  cmark_parser_free(parser);
+}
+
+// The offset just past the end of the line that holds offset at - 1 (at
+// when it is 0 or the end): lines end in LF, CR LF or CR, as cmark counts
+// them.
+std::size_t LineEndFrom(std::string_view source, std::size_t at) {
+  if (at == 0 || at >= source.size()) return std::min(at, source.size());
+  std::size_t end = source.find_first_of("\r\n", at - 1);
+  if (end == std::string_view::npos) return source.size();
+  if (source[end] == '\r' && end + 1 < source.size() && source[end + 1] == '\n') ++end;
+  return end + 1;
+}
+
+// The offset at which line (1 for the first) of bytes begins.
+std::size_t LineOffset(std::string_view bytes, int line) {
+  std::size_t at = 0;
+  for (int n = 1; n < line && at < bytes.size(); ++n) at = LineEndFrom(bytes, at + 1);
+  return at;
+}
+
+// The topics of the document, block by block.
+class OutlineBuilder {
+ public:
+  OutlineBuilder(ImportedOutline& outline, std::string_view preambleHeading)
+      : outline_(outline), preambleHeading_(preambleHeading) {}
+
+  void Add(cmark_node* node) {
     if (cmark_node_get_type(node) == CMARK_NODE_HEADING) {
       ImportedTopic topic;
       topic.heading = OneLine(InlineText(node));
       int mark = cmark_node_get_heading_level(node);
       if (mark == 6) mark = std::clamp(LeadingNumberParts(topic.heading), 6, kMaxLevel);
-      while (!open.empty() && open.back() >= mark) open.pop_back();
-      open.push_back(mark);
-      topic.level = static_cast<int>(open.size());
-      outline.topics.push_back(std::move(topic));
-      lines = 0;
-      continue;
+      while (!open_.empty() && open_.back() >= mark) open_.pop_back();
+      open_.push_back(mark);
+      topic.level = static_cast<int>(open_.size());
+      outline_.topics.push_back(std::move(topic));
+      lines_ = 0;
+      return;
     }
-    if (outline.topics.empty()) {
+    if (outline_.topics.empty()) {
       ImportedTopic preamble;
-      preamble.heading = preambleHeading;
-      outline.topics.push_back(std::move(preamble));
+      preamble.heading = preambleHeading_;
+      outline_.topics.push_back(std::move(preamble));
     }
     // One empty line before the block, dropped again if it adds nothing.
-    ImportedTopic& topic = outline.topics.back();
-    const std::size_t linesBefore = lines;
+    ImportedTopic& topic = outline_.topics.back();
+    const std::size_t linesBefore = lines_;
     const std::size_t sizeBefore = topic.text.size();
-    BlockText text(topic.text, lines);
-    if (lines > 0) text.AddLine("");
+    BlockText text(topic.text, lines_);
+    if (lines_ > 0) text.AddLine("");
     text.Render(node);
-    if (linesBefore > 0 && lines == linesBefore + 1) {
+    if (linesBefore > 0 && lines_ == linesBefore + 1) {
       topic.text.resize(sizeBefore);
-      lines = linesBefore;
+      lines_ = linesBefore;
     }
-    topic.hasText = lines > 0;
+    topic.hasText = lines_ > 0;
   }
-  cmark_node_free(document);
-  return outline;
+
+ private:
+  ImportedOutline& outline_;
+  std::string_view preambleHeading_;
+  std::vector<int> open_;  // the heading levels of the topics enclosing the next one
+  std::size_t lines_ = 0;  // of the last topic's text
+};
+
+}  // namespace
+
+ReadResult ReadMarkdown(std::string_view source, std::string_view preambleHeading,
+                        ImportedOutline& outline, const MarkdownLimits& limits) {
+  outline = ImportedOutline{};
+  outline.numberedHeadings = true;
+  OutlineBuilder builder(outline, preambleHeading);
+  CmarkMemory memory(limits.memory);
+  std::size_t at = 0;  // where the next piece begins
+  int lineBase = 0;    // the lines before it
+  // The size pieces begin with: made smaller for good where the trees of
+  // the document's blocks are larger than the memory allows.
+  std::size_t usual = std::max<std::size_t>(limits.pieceBytes, 1);
+  std::size_t want = usual;
+  bool grown = false;  // the piece was made larger to take its first block whole
+  while (at < source.size()) {
+    const std::size_t end = LineEndFrom(source, at + std::min(want, source.size() - at));
+    const bool last = end == source.size();
+    Piece piece{memory.Table(), source.substr(at, end - at), nullptr};
+    if (!memory.Run(&ParsePiece, &piece)) {
+      // A smaller piece, down to a line; a block that needs more fails.
+      const std::size_t firstLine = LineEndFrom(source, at + 1) - at;
+      if (grown || piece.bytes.size() <= firstLine) {
+        return {ReadResult::Status::OutOfMemory, lineBase + 1};
+      }
+      want = usual = std::max<std::size_t>(piece.bytes.size() / 2, 1);
+      continue;
+    }
+    cmark_node* document = piece.document;
+    // Every block is the document's but the last, which may go on: the
+    // next piece begins with it.
+    cmark_node* open = last ? nullptr : cmark_node_last_child(document);
+    if (!last && (open == nullptr || cmark_node_previous(open) == nullptr)) {
+      // One block, perhaps cut off (or nothing but blank lines and link
+      // definitions, which may be too): the piece grows to take it whole.
+      cmark_node_free(document);
+      want = piece.bytes.size() * 2;
+      grown = true;
+      continue;
+    }
+    const int restart = open != nullptr ? cmark_node_get_start_line(open) : 0;
+    // Each block goes as soon as it is read, so the texts reuse its memory.
+    for (cmark_node *node = cmark_node_first_child(document), *next = nullptr; node != open;
+         cmark_node_free(node), node = next) {
+      next = cmark_node_next(node);
+      builder.Add(node);
+    }
+    cmark_node_free(document);
+    if (open == nullptr) {
+      at = end;
+    } else {
+      lineBase += restart - 1;
+      at += LineOffset(piece.bytes, restart);
+    }
+    want = usual;
+    grown = false;
+  }
+  return {};
 }
 
 }  // namespace zwimport

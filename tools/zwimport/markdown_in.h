@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "tools/zwimport/imported_topic.h"
+#include "tools/zwimport/parser_memory.h"
 
 namespace zwimport {
 
@@ -19,6 +20,17 @@ namespace zwimport {
 // text followed by the address in parentheses; one empty line between
 // blocks. Blocks before the first heading go into a first topic headed
 // preambleHeading. A topic without blocks gets no text.
-ImportedOutline ReadMarkdown(std::string_view source, std::string_view preambleHeading);
+//
+// The document is parsed in pieces of whole top-level blocks of about
+// pieceBytes, each tree freed before the next is made; the trees may take
+// memory bytes (a piece that needs more is made smaller, down to one
+// block). OutOfMemory, with the line where the block begins, when one
+// block needs more than that.
+struct MarkdownLimits {
+  std::size_t memory = ParserMemoryLimit();
+  std::size_t pieceBytes = std::size_t{1} << 20;
+};
+ReadResult ReadMarkdown(std::string_view source, std::string_view preambleHeading,
+                        ImportedOutline& outline, const MarkdownLimits& limits = {});
 
 }  // namespace zwimport

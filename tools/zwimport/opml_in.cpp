@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <pugixml.hpp>
 #include <vector>
+
+#include "tools/zwimport/parser_memory.h"
 
 namespace zwimport {
 
@@ -24,24 +27,59 @@ std::string NoteText(std::string_view note) {
   return text;
 }
 
+// Takes the character references to NUL (&#0;, &#x00; ...) out of source:
+// the parser would end a value there, cutting the rest of it. Returns how
+// many went.
+std::size_t DropNulReferences(std::string& source) {
+  std::size_t dropped = 0;
+  std::size_t out = 0;
+  for (std::size_t at = 0; at < source.size();) {
+    if (source.compare(at, 2, "&#") == 0) {
+      std::size_t digits = at + 2;
+      const bool hex = digits < source.size() && (source[digits] == 'x' || source[digits] == 'X');
+      if (hex) ++digits;
+      std::size_t end = digits;
+      while (end < source.size() && source[end] == '0') ++end;
+      if (end > digits && end < source.size() && source[end] == ';') {
+        ++dropped;
+        at = end + 1;
+        continue;
+      }
+    }
+    source[out++] = source[at++];
+  }
+  source.resize(out);
+  return dropped;
+}
+
 }  // namespace
 
-bool ReadOpml(std::string_view source, ImportedOutline& outline, int& errorLine) {
+ReadResult ReadOpml(std::string& source, ImportedOutline& outline, std::size_t memoryLimit) {
   outline = ImportedOutline{};
-  errorLine = 0;
+  const std::size_t nulReferences = DropNulReferences(source);
+  if (nulReferences > 0) {
+    outline.notes.push_back("Hinweis: Das Zeichen &#0; (" + std::to_string(nulReferences) +
+                            "-mal) wurde ausgelassen; ein Text kann es nicht halten");
+  }
+  LimitXmlMemory(memoryLimit);
   pugi::xml_document document;
   // Attribute values keep their line ends: outliners write notes with raw
-  // line ends as well as with references.
+  // line ends as well as with references. The document is parsed where it
+  // lies, so that the tree holds no second copy of it.
   const unsigned options = pugi::parse_default & ~pugi::parse_wconv_attribute;
-  const pugi::xml_parse_result parsed = document.load_buffer(source.data(), source.size(), options);
+  const pugi::xml_parse_result parsed =
+      document.load_buffer_inplace(source.data(), source.size(), options);
+  LimitXmlMemory(std::numeric_limits<std::size_t>::max());
+  if (parsed.status == pugi::status_out_of_memory) return {ReadResult::Status::OutOfMemory, 0};
   if (!parsed) {
     const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(parsed.offset, 0));
-    const std::string_view before = source.substr(0, std::min(offset, source.size()));
-    errorLine = 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
-    return false;
+    const std::string_view before =
+        std::string_view(source).substr(0, std::min(offset, source.size()));
+    return {ReadResult::Status::Malformed,
+            1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'))};
   }
   const pugi::xml_node body = document.child("opml").child("body");
-  if (!body) return false;
+  if (!body) return {ReadResult::Status::NoOutline, 0};
 
   // Pre-order walk; resume keeps, per open level, the sibling to go on with.
   std::vector<pugi::xml_node> resume;
@@ -71,7 +109,7 @@ bool ReadOpml(std::string_view source, ImportedOutline& outline, int& errorLine)
       at = at.next_sibling();
     }
   }
-  return true;
+  return {};
 }
 
 }  // namespace zwimport

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "tools/zwimport/imported_topic.h"
+#include "tools/zwimport/parser_memory.h"
 
 namespace zwimport {
 
@@ -12,8 +13,10 @@ namespace zwimport {
 // is the heading (line ends as blanks), _note the text, split at its line
 // ends (a note that is there but empty gives an empty text; no note, no
 // text). Line ends inside attribute values count as written, whether raw or
-// as character references. False with the line of the fault in errorLine (0
-// when the document is well-formed but no OPML) when it cannot be read.
-bool ReadOpml(std::string_view source, ImportedOutline& outline, int& errorLine);
+// as character references. A reference to the character 0 (&#0;), which
+// would end a value, is left out with a note. The document is parsed in
+// source itself (which it changes), its tree within memoryLimit bytes.
+ReadResult ReadOpml(std::string& source, ImportedOutline& outline,
+                    std::size_t memoryLimit = ParserMemoryLimit());
 
 }  // namespace zwimport

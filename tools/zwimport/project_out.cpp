@@ -39,14 +39,10 @@ std::string Upper(std::string_view name) {
   return Cp437UpperCase(name);
 }
 
-// Every name in the current folder (folders, hidden files and links too).
+// Every name in the current folder, whatever is at it (a dangling link
+// too: a name is free only where nothing is).
 std::vector<std::string> FolderNames() {
-  std::vector<std::string> names;
-  SearchRec rec;
-  for (int found = FindFirst("*.*", kAttrAnyFile, rec); found == kDosOk; found = FindNext(rec)) {
-    names.push_back(rec.name);
-  }
-  return names;
+  return FolderEntryNames("");
 }
 
 // Something of this name is there, a file, a folder or a link.
@@ -109,13 +105,21 @@ bool FileNamePicker::Taken(std::string_view name) const {
 
 std::string FileNamePicker::Pick(std::string_view heading) {
   const std::string base = DosBaseName(heading);
+  unsigned& number = nextNumber_[base];
   std::string name = base + ".TXT";
-  for (unsigned number = 1; taken_.contains(name); ++number) {
-    const std::string digits = std::to_string(number);
-    name = base.substr(0, kMaxBase - digits.size()) + digits + ".TXT";
+  if (number == 0) {
+    number = 1;
+    if (taken_.insert(name).second) return name;
   }
-  taken_.insert(name);
-  return name;
+  for (;; ++number) {
+    const std::string digits = std::to_string(number);
+    if (digits.size() > kMaxBase) return {};
+    name = base.substr(0, kMaxBase - digits.size()) + digits + ".TXT";
+    if (taken_.insert(name).second) {
+      ++number;
+      return name;
+    }
+  }
 }
 
 void AppendDosLine(std::string& out, std::string_view line) {
@@ -182,7 +186,8 @@ ProjectBuilder::Outcome ProjectBuilder::Plan(const ImportedOutline& outline,
   }
   if (outline.topics.empty()) return Outcome::NoTopics;
   if (!BuildTree()) return Outcome::OutOfMemory;
-  SetRecords();
+  // A hundred million texts of one base take more records than a heap holds.
+  if (!SetRecords()) return Outcome::OutOfMemory;
   return Outcome::Done;
 }
 
@@ -212,11 +217,12 @@ bool ProjectBuilder::BuildTree() {
 }
 
 // Headings (numbers of an exported document taken off, cut to the record)
-// and file names.
-void ProjectBuilder::SetRecords() {
+// and file names. False when a base ran out of names.
+bool ProjectBuilder::SetRecords() {
   FileNamePicker picker(existing_);
   fileNames_.assign(outline_->topics.size(), std::string());
   std::size_t index = 0;
+  bool named = true;
   WalkNumberedTopics(tree_->root, kDocumentNumberDepth,
                      [&](TreeNode* node, const std::string& entry) {
                        const ImportedTopic& topic = outline_->topics[index];
@@ -235,11 +241,13 @@ void ProjectBuilder::SetRecords() {
                        SetTopicHeading(record, text);
                        if (topic.hasText) {
                          fileNames_[index] = picker.Pick(text);
+                         if (fileNames_[index].empty()) return named = false;
                          SetTopicFileName(record, fileNames_[index]);
                        }
                        ++index;
                        return true;
                      });
+  return named;
 }
 
 ProjectBuilder::Outcome ProjectBuilder::Write(bool fullScreen) {
@@ -251,8 +259,7 @@ ProjectBuilder::Outcome ProjectBuilder::Write(bool fullScreen) {
   }
   EnterFullScreen(fullScreen);
   ClrScr();
-  Window* window = nullptr;
-  OpenWindow(window, 0, 0, 33, 10, 0x07, " Projekt wird angelegt ");
+  WindowHandle window = OpenWindow(0, 0, 33, 10, 0x07, " Projekt wird angelegt ");
   ClrScr();
   Outcome outcome = WriteFiles(scratch.Prefix());
   if (outcome == Outcome::Done) outcome = PlaceFiles(scratch);

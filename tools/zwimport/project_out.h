@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -24,15 +25,20 @@ std::string DosBaseName(std::string_view heading);
 
 // Gives each text a name BASE.TXT not yet taken, without regard to case: on
 // a clash the end of the base gives way to a number (VORWORT1, VORWOR12).
+// Each base remembers the number it got to, so that many headings of one
+// base cost no more than as many names; a number another base took on the
+// way is passed over.
 class FileNamePicker {
  public:
   // taken: the names already in use, in any case.
   explicit FileNamePicker(const std::vector<std::string>& taken);
+  // Empty when every name the base can give is taken (a hundred million).
   std::string Pick(std::string_view heading);
   bool Taken(std::string_view name) const;
 
  private:
-  std::unordered_set<std::string> taken_;  // upper case
+  std::unordered_set<std::string> taken_;                 // upper case
+  std::unordered_map<std::string, unsigned> nextNumber_;  // by base; 0: the bare base is untried
 };
 
 // One line of text for a DOS text file: lines longer than 255 characters
@@ -83,7 +89,7 @@ class ProjectBuilder {
 
  private:
   bool BuildTree();
-  void SetRecords();
+  bool SetRecords();
   Outcome WriteFiles(const std::string& scratch);
   Outcome PlaceFiles(const ScratchDir& scratch);
 

@@ -1,5 +1,10 @@
 #include "tools/zwimport/zwimport.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "common/convert/document_format.h"
@@ -38,29 +43,46 @@ std::string BaseName(const std::string& path) {
   return name;
 }
 
-// The whole file, at most kMaxSourceBytes. Empty optional on failure.
-bool ReadWhole(const std::string& path, std::string& bytes, bool& tooLarge) {
-  tooLarge = false;
-  std::FILE* file = OpenFileRead(path);
-  if (file == nullptr) return false;
-  bytes.clear();
-  char buffer[1 << 16];
-  bool ok = true;
-  for (;;) {
-    const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
-    if (bytes.size() + n > kMaxSourceBytes) {
-      tooLarge = true;
-      ok = false;
-      break;
-    }
-    bytes.append(buffer, n);
-    if (n < sizeof buffer) {
-      ok = std::ferror(file) == 0;
-      break;
-    }
+enum class ReadWholeResult { Read, Unreadable, TooLarge };
+
+// The whole file, at most kMaxSourceBytes: the size is looked at before a
+// byte is read, and a file that grows meanwhile is refused where it passes
+// the limit. The bytes are held once, in a block of the file's size.
+ReadWholeResult ReadWhole(const std::string& path, std::string& bytes) {
+  struct stat st;
+  const int fd = OpenFdRead(path, st);
+  if (fd < 0) return ReadWholeResult::Unreadable;
+  if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > kMaxSourceBytes) {
+    close(fd);
+    return ReadWholeResult::TooLarge;
   }
-  if (std::fclose(file) != 0) ok = false;
-  return ok;
+  bytes.assign(static_cast<std::size_t>(st.st_size), '\0');
+  std::size_t have = 0;
+  ReadWholeResult result = ReadWholeResult::Read;
+  char more[1 << 16];
+  for (;;) {
+    // Into the block while it has room, then behind it (the file grew).
+    const bool inBlock = have < bytes.size();
+    const ssize_t n =
+        inBlock ? read(fd, bytes.data() + have, bytes.size() - have) : read(fd, more, sizeof more);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result = ReadWholeResult::Unreadable;
+      break;
+    }
+    if (n == 0) break;
+    if (!inBlock) {
+      if (bytes.size() + static_cast<std::size_t>(n) > kMaxSourceBytes) {
+        result = ReadWholeResult::TooLarge;
+        break;
+      }
+      bytes.append(more, static_cast<std::size_t>(n));
+    }
+    have += static_cast<std::size_t>(n);
+  }
+  if (close(fd) != 0 && result == ReadWholeResult::Read) result = ReadWholeResult::Unreadable;
+  bytes.resize(have);  // shrunk since
+  return result;
 }
 
 std::string OutcomeMessage(ProjectBuilder::Outcome outcome, const ProjectBuilder& builder,
@@ -102,27 +124,42 @@ bool ReadDocument(const std::string& path, ImportedOutline& outline, std::string
     return false;
   }
   std::string bytes;
-  bool tooLarge = false;
-  if (!ReadWhole(path, bytes, tooLarge)) {
-    message = tooLarge ? "Fehler: " + path +
-                             " ist zu gro\xE1 (h\x94"
-                             "chstens 256 MB)"
-                       : "Fehler: " + path + " konnte nicht gelesen werden";
-    return false;
+  switch (ReadWhole(path, bytes)) {
+    case ReadWholeResult::Read:
+      break;
+    case ReadWholeResult::TooLarge:
+      message = "Fehler: " + path +
+                " ist zu gro\xE1 (h\x94"
+                "chstens 256 MB)";
+      return false;
+    case ReadWholeResult::Unreadable:
+      message = "Fehler: " + path + " konnte nicht gelesen werden";
+      return false;
   }
+  ReadResult result;
   if (format == DocumentFormat::Markdown) {
     // The first topic is named after the file as the disk spells it, in
     // UTF-8 like the document's own text.
-    outline = ReadMarkdown(bytes, BaseName(ResolvePath(path)));
-    return true;
+    result = ReadMarkdown(bytes, BaseName(ResolvePath(path)), outline);
+  } else {
+    result = ReadOpml(bytes, outline);
   }
-  int errorLine = 0;
-  if (!ReadOpml(bytes, outline, errorLine)) {
-    message = "Fehler: " + path + " ist keine g\x81ltige OPML-Datei";
-    if (errorLine > 0) message += " (Zeile " + std::to_string(errorLine) + ")";
-    return false;
+  switch (result.status) {
+    case ReadResult::Status::Read:
+      return true;
+    case ReadResult::Status::Malformed:
+    case ReadResult::Status::NoOutline:
+      message = "Fehler: " + path + " ist keine g\x81ltige OPML-Datei";
+      if (result.line > 0) message += " (Zeile " + std::to_string(result.line) + ")";
+      return false;
+    case ReadResult::Status::OutOfMemory:
+      message = "Fehler: Der verf\x81gbare Speicher reicht nicht, um " + path + " zu lesen";
+      if (result.line > 0)
+        message += " (der Abschnitt ab Zeile " + std::to_string(result.line) + ")";
+      message += "; mehr Speicher gibt ZWEIG_HEAP";
+      return false;
   }
-  return true;
+  return false;
 }
 
 int RunZwImport(const std::vector<std::string>& args, bool fullScreen) {
@@ -142,6 +179,7 @@ int RunZwImport(const std::vector<std::string>& args, bool fullScreen) {
     CrtWriteLn(message);
     return 1;
   }
+  for (const std::string& note : outline.notes) CrtWriteLn(note);
   ProjectBuilder builder;
   ProjectBuilder::Outcome outcome = builder.Plan(outline, project);
   if (outcome == ProjectBuilder::Outcome::Done) outcome = builder.Write(fullScreen);

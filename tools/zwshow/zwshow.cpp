@@ -22,41 +22,25 @@
 
 namespace zwshow {
 
-StringList* ViewLines = nullptr;
-
 namespace {
 
 void Message(std::string_view text) {
   MessageBox(text, Colors.message);
 }
 
-// Writes the view line in ViewLines->currentData at the cursor, filled with
+// Writes the view line in lines->currentData at the cursor, filled with
 // blanks to width, straight into the screen cells so that every byte shows
 // as its glyph.
-void DrawViewLine(uint16_t width, uint8_t attr) {
+void DrawViewLine(const StringList* lines, uint16_t width, uint8_t attr) {
   char buffer[256];
   const std::size_t n = std::min<std::size_t>(width, sizeof buffer);
   std::memset(buffer, ' ', n);
-  if (ViewLines != nullptr && ViewLines->currentData != nullptr) {
-    std::memcpy(buffer, ViewLines->currentData, std::min<std::size_t>(ViewLines->currentSize, n));
+  if (lines != nullptr && lines->currentData != nullptr) {
+    std::memcpy(buffer, lines->currentData, std::min<std::size_t>(lines->currentSize, n));
   }
   const int col = (WindMin & 0xFF) + WhereX();
   const int row = (WindMin >> 8) + WhereY();
   WriteAt(col, row, attr, std::string_view(buffer, n));
-}
-
-void DrawViewLineNormal(uint16_t width) {
-  DrawViewLine(width, Colors.treeText);
-}
-
-void DrawViewLineSelected(uint16_t width) {
-  DrawViewLine(width, Colors.treeSelected);
-}
-
-void ReleaseViewLines() {
-  if (ViewLines == nullptr) return;
-  ListClear(ViewLines);
-  ListDispose(ViewLines);
 }
 
 }  // namespace
@@ -92,34 +76,36 @@ void ViewFile(const std::string& fileName) {
     Message(kFileMissingMessage);
     return;
   }
-  ListInit(ViewLines);
-  bool leftOut = ViewLines == nullptr;
-  if (ViewLines != nullptr) {
-    ListSetArea(ViewLines, 2, 1, kViewLineWidth, 21);
+  StringListHandle lines = ListInit();
+  bool leftOut = lines == nullptr;
+  if (lines != nullptr) {
+    ListSetArea(lines.get(), 2, 1, kViewLineWidth, 21);
     std::string line;
     // Every line is offered to the list, cut to the view's width (the rest
     // of a longer line is skipped unread); one the heap does not take is
     // left out and the lines after it are still tried.
     while (file.ReadLineCut(line, kViewLineWidth)) {
-      ListAppend(ViewLines, line.data(), static_cast<uint16_t>(line.size()));
-      if (ListError) leftOut = true;
+      if (!ListAppend(lines.get(), line.data(), static_cast<uint16_t>(line.size()))) {
+        leftOut = true;
+      }
     }
   }
   file.Close();
-  if (ViewLines == nullptr) return;
+  if (lines == nullptr) return;
 
-  Window* window = nullptr;
-  OpenWindow(window, 1, 2, 80, 23, Colors.treeWindow, " " + fileName + " ");
+  WindowHandle window = OpenWindow(1, 2, 80, 23, Colors.treeWindow, " " + fileName + " ");
   if (window != nullptr) {
     ClrScr();
-    ShowStatus(window, leftOut ? kFileCutInfo : "");
+    ShowStatus(window.get(), leftOut ? kFileCutInfo : "");
     // An empty file gives an empty list: the picker returns at once without
     // reading a key, and the view closes again.
     KeyCode key = KeyEsc;
-    RunListPicker(ViewLines, DrawViewLineNormal, DrawViewLineSelected, key);
+    const StringList* shown = lines.get();
+    static_cast<void>(RunListPicker(
+        lines.get(), [shown](uint16_t width) { DrawViewLine(shown, width, Colors.treeText); },
+        [shown](uint16_t width) { DrawViewLine(shown, width, Colors.treeSelected); }, key));
     CloseWindow(window);
   }
-  ReleaseViewLines();
 }
 
 void ViewSelectedTopic() {
@@ -141,7 +127,7 @@ void ViewSelectedTopic() {
     return;
   }
   if (TryExternalEditor(fileName)) return;
-  ShowStatus(TreeWindow, "");
+  ShowStatus(TreeWindow(), "");
   ViewFile(fileName);
 }
 

@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-struct StringList;
-
 namespace zwshow {
 
 inline constexpr char kShowTitle[] = " ZWEIGWERK-SHOW";
@@ -37,9 +35,6 @@ const std::vector<std::string>& UsageLines();
 // Colour scheme named by the second argument: only its first character
 // counts, "1" to "3"; anything else is 0 (Schwarz/Weiss).
 int ColorSchemeArgument(std::string_view argument);
-
-// The lines of the file being viewed (nullptr outside the view).
-extern StringList* ViewLines;
 
 // The tree window with the display lines until Esc: Enter, D or d views the
 // selected topic; Left and Right change the depth.

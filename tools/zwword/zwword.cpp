@@ -120,8 +120,7 @@ bool ExportProject(TreeStore tree, const std::string& outputPath, bool fullScree
 
   EnterFullScreen(fullScreen);
   ClrScr();
-  Window* window = nullptr;
-  OpenWindow(window, 0, 0, 33, 10, 0x07, " WORD-Datei wird erzeugt ");
+  WindowHandle window = OpenWindow(0, 0, 33, 10, 0x07, " WORD-Datei wird erzeugt ");
   ClrScr();
 
   bool failed = false;

@@ -9,10 +9,11 @@
 
 namespace {
 
-Window* titleWindow = nullptr;
-Window* backgroundWindow = nullptr;
-Window* statusWindow = nullptr;
+WindowHandle titleWindow;
+WindowHandle backgroundWindow;
+WindowHandle statusWindow;
 std::string desktopTitle = kMainDesktopTitle;
+std::string statusNote;  // shown once by the next ShowStatus without info
 
 constexpr char kShade = '\xB0';
 // The status line is a one-row window: a character in its last column would
@@ -26,31 +27,31 @@ void SetDesktopTitle(std::string_view title) {
 }
 
 Window* TitleWindow() {
-  return titleWindow;
+  return titleWindow.get();
 }
 Window* BackgroundWindow() {
-  return backgroundWindow;
+  return backgroundWindow.get();
 }
 Window* StatusWindow() {
-  return statusWindow;
+  return statusWindow.get();
 }
 bool DesktopOpen() {
   return statusWindow != nullptr;
 }
 
 void DrawDesktop() {
-  OpenWindow(titleWindow, 1, 1, 80, 1, Colors.titleLine, "");
+  titleWindow = OpenWindow(1, 1, 80, 1, Colors.titleLine, "");
   ClrScr();
   CrtWrite(desktopTitle);
   const std::string credit = kDesktopCredit;
   GotoXY(80 - static_cast<int>(credit.size()), 1);
   CrtWrite(credit);
 
-  OpenWindow(backgroundWindow, 1, 2, 80, 23, Colors.desktop, "");
+  backgroundWindow = OpenWindow(1, 2, 80, 23, Colors.desktop, "");
   const std::string shades(80, kShade);
   for (int row = 2; row <= 24; ++row) WriteAt(1, row, Colors.desktop, shades);
 
-  OpenWindow(statusWindow, 1, 25, 80, 1, Colors.statusLine, "");
+  statusWindow = OpenWindow(1, 25, 80, 1, Colors.statusLine, "");
   ClrScr();
 }
 
@@ -60,9 +61,22 @@ void CloseDesktop() {
   CloseWindow(titleWindow);
 }
 
+void NoteOnStatusLine(std::string_view note) {
+  statusNote = std::string(note);
+}
+
 void ShowStatus(Window* returnTo, std::string_view info) {
+  ShowStatus(returnTo, info, StatusExtras{});
+}
+
+void ShowStatus(Window* returnTo, std::string_view info, const StatusExtras& extras) {
+  std::string noted;
+  if (info.empty() && !statusNote.empty() && statusWindow != nullptr) {
+    noted.swap(statusNote);
+    info = noted;
+  }
   if (statusWindow != nullptr) {
-    ActivateWindow(statusWindow);
+    ActivateWindow(statusWindow.get());
     ClrScr();
     std::size_t used = 0;
     auto put = [&used](uint8_t attr, std::string_view text) {
@@ -80,11 +94,18 @@ void ShowStatus(Window* returnTo, std::string_view info) {
       put(Colors.statusLine, " Info ");
       put(Colors.statusValue, " " + std::string(info) + " ");
     }
+    if (used < kStatusColumns) {
+      const StatusExtrasLayout layout = ComposeStatusExtras(kStatusColumns - used, extras);
+      put(Colors.statusLine, layout.hint);
+      put(Colors.statusLine, std::string(layout.gap, ' '));
+      put(Colors.statusValue, layout.target);
+    }
   }
   if (returnTo != nullptr) ActivateWindow(returnTo);
 }
 
 void ResetDesktopForTests() {
-  titleWindow = backgroundWindow = statusWindow = nullptr;
+  CloseDesktop();
   desktopTitle = kMainDesktopTitle;
+  statusNote.clear();
 }

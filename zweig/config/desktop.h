@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "zweig/config/status_extras.h"
+
 struct Window;
 
 // Text at the left of the title line; " ZWEIGWERK" unless a program sets its
@@ -24,12 +26,17 @@ bool DesktopOpen();
 // Rewrites the status line: free heap bytes, depth and, when not empty, the
 // info text; then activates returnTo when it is given.
 void ShowStatus(Window* returnTo, std::string_view info);
+// The same, with additions of ours in the columns the designed fields leave
+// free (status_extras.h).
+void ShowStatus(Window* returnTo, std::string_view info, const StatusExtras& extras);
+// A note for the user that must not stop the work (a copy that failed): the
+// next ShowStatus without an info text shows it in the info's place, once.
+void NoteOnStatusLine(std::string_view note);
 
 // The three desktop windows (nullptr while closed).
 Window* TitleWindow();
 Window* BackgroundWindow();
 Window* StatusWindow();
 
-// Forgets the desktop windows and restores the default title. For tests
-// (after the window manager was reset).
+// Closes the desktop windows and restores the default title. For tests.
 void ResetDesktopForTests();

@@ -113,20 +113,22 @@ std::vector<std::string> ExternalProgramArgs(int entry) {
   return args;
 }
 
-void LoadExternalMenu() {
+MenuHandle LoadExternalMenu() {
   ExternalMenu = ExternalMenuRecord{};
   std::vector<ExternalMenuLine> lines;
   ReadTableFile(kExternalMenuFile, [&lines](const std::string& line) {
     lines.push_back(ParseExternalMenuLine(line));
   });
   // An empty file gives no menu: the main menu then has no item for it.
-  if (lines.empty()) return;
-  CreateMenu(ExternalMenu.menu, 8, 8, " Extern-Men\x81 ");
+  if (lines.empty()) return nullptr;
+  MenuHandle menu = CreateMenu(8, 8, " Extern-Men\x81 ");
   for (const ExternalMenuLine& m : lines) {
     ExternalMenu.entries[static_cast<std::size_t>(ExternalMenu.count++)] = m.entry;
-    AddMenuItem(ExternalMenu.menu, m.itemText, m.hotPos);
+    // A menu the heap did not take in full shows the items it holds.
+    static_cast<void>(AddMenuItem(menu.get(), m.itemText, m.hotPos));
   }
-  FinishMenu(ExternalMenu.menu);
+  FinishMenu(menu.get());
+  return menu;
 }
 
 bool ExecCommand(const std::string& program, const std::vector<std::string>& args) {

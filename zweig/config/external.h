@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-struct Menu;
+#include "common/ui/menu.h"
 
 inline constexpr char kEditorTableFile[] = "user.eds";
 inline constexpr char kExternalMenuFile[] = "user.mnu";
@@ -38,7 +38,6 @@ struct ExternalEntry {
 struct ExternalMenuRecord {
   std::array<ExternalEntry, kMaxExternalEntries> entries;
   int count = 0;
-  Menu* menu = nullptr;  // " Extern-Menü ", built only when count > 0
 };
 extern ExternalMenuRecord ExternalMenu;
 
@@ -60,10 +59,10 @@ ExternalMenuLine ParseExternalMenuLine(std::string_view line);
 // leaves the table empty. A read error keeps the entries read before it.
 void LoadEditorTable();
 // Reads Options.globalPath + "user.mnu" into ExternalMenu and builds the
-// " Extern-Menü " at (8, 8) when the file gave at least one entry.
-void LoadExternalMenu();
-// Empties EditorTable and ExternalMenu (without disposing a menu). For tests
-// and start-up.
+// " Extern-Menü " at (8, 8) when the file gave at least one entry (an empty
+// handle otherwise).
+[[nodiscard]] MenuHandle LoadExternalMenu();
+// Empties EditorTable and ExternalMenu. For tests and start-up.
 void ClearExternalTables();
 
 // The argument vector for the command interpreter that runs entry i (1-10):

@@ -1,5 +1,6 @@
 #include "zweig/config/extra_settings.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -12,7 +13,22 @@ namespace {
 
 constexpr std::size_t kMaxLines = 200;
 constexpr std::size_t kMaxLineLength = 255;
-constexpr char kChapterNumbersName[] = "Kapitelnummern";
+
+// The settings by their names in the file: a switch or a text.
+struct Setting {
+  const char* name;
+  bool ExtraSettings::*flag = nullptr;
+  std::string ExtraSettings::*text = nullptr;
+};
+const Setting kSettings[] = {
+    {"Kapitelnummern", &ExtraSettings::chapterNumbers},
+    {"Tastenhinweis", &ExtraSettings::keyHint},
+    {"Woerterbuch", nullptr, &ExtraSettings::dictionary},
+    {"Titelwoerter", &ExtraSettings::headingWordsKnown},
+    {"Versionen", &ExtraSettings::versions},
+    {"Versionen-Ausd\x81nnen", &ExtraSettings::versionsThinned},
+    {"Versionen-Kopie", nullptr, &ExtraSettings::versionsCopy},
+};
 constexpr char kHeader[] = "; ZWEIGWERK: Einstellungen, die zweig.opt nicht kennt";
 
 // The lines of the file as read; the known ones are rewritten on saving.
@@ -32,17 +48,19 @@ std::string Upper(std::string_view s) {
   return out;
 }
 
-// Splits "Name=Wert"; false for a line without "=".
+// Splits "Name=Wert" (the name upper-cased, the value as written); false
+// for a line without "=".
 bool SplitLine(std::string_view line, std::string& name, std::string& value) {
   const std::size_t eq = line.find('=');
   if (eq == std::string_view::npos) return false;
   name = Upper(Trimmed(line.substr(0, eq)));
-  value = Upper(Trimmed(line.substr(eq + 1)));
+  value = std::string(Trimmed(line.substr(eq + 1)));
   return true;
 }
 
 // The switch a value names; false when it names none.
-bool ParseSwitch(const std::string& value, bool& on) {
+bool ParseSwitch(const std::string& text, bool& on) {
+  const std::string value = Upper(text);
   if (value == "EIN" || value == "JA" || value == "1") {
     on = true;
   } else if (value == "AUS" || value == "NEIN" || value == "0") {
@@ -53,8 +71,31 @@ bool ParseSwitch(const std::string& value, bool& on) {
   return true;
 }
 
-std::string SwitchLine(const char* name, bool on) {
-  return std::string(name) + (on ? "=ein" : "=aus");
+std::string ValueLine(const Setting& setting) {
+  std::string line = std::string(setting.name) + "=";
+  if (setting.flag != nullptr) line += Extras.*setting.flag ? "ein" : "aus";
+  if (setting.text != nullptr) line += Extras.*setting.text;
+  return line;
+}
+
+void Apply(const Setting& setting, const std::string& value) {
+  bool on = false;
+  if (setting.flag != nullptr && ParseSwitch(value, on)) Extras.*setting.flag = on;
+  if (setting.text != nullptr && !value.empty()) Extras.*setting.text = value;
+}
+
+bool IsDefault(const Setting& setting) {
+  const ExtraSettings defaults;
+  if (setting.flag != nullptr) return Extras.*setting.flag == defaults.*setting.flag;
+  return Extras.*setting.text == defaults.*setting.text;
+}
+
+// The setting a name (upper-cased) names, or nullptr.
+const Setting* SettingNamed(const std::string& name) {
+  for (const Setting& setting : kSettings) {
+    if (name == Upper(setting.name)) return &setting;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -76,10 +117,8 @@ void LoadExtraSettings() {
       break;
     }
     std::string name, value;
-    bool on = false;
-    if (SplitLine(line, name, value) && name == Upper(kChapterNumbersName) &&
-        ParseSwitch(value, on)) {
-      Extras.chapterNumbers = on;
+    if (SplitLine(line, name, value)) {
+      if (const Setting* setting = SettingNamed(name)) Apply(*setting, value);
     }
     fileLines.push_back(line);
   }
@@ -91,15 +130,19 @@ bool SaveExtraSettings() {
   if (!fileWhole) return false;
   std::vector<std::string> lines = fileLines;
   if (lines.empty()) lines.push_back(kHeader);
-  bool written = false;
+  std::vector<const Setting*> written;
   for (std::string& line : lines) {
     std::string name, value;
-    if (SplitLine(line, name, value) && name == Upper(kChapterNumbersName)) {
-      line = SwitchLine(kChapterNumbersName, Extras.chapterNumbers);
-      written = true;
+    if (!SplitLine(line, name, value)) continue;
+    if (const Setting* setting = SettingNamed(name); setting != nullptr) {
+      line = ValueLine(*setting);
+      written.push_back(setting);
     }
   }
-  if (!written) lines.push_back(SwitchLine(kChapterNumbersName, Extras.chapterNumbers));
+  for (const Setting& setting : kSettings) {
+    const bool hasLine = std::find(written.begin(), written.end(), &setting) != written.end();
+    if (!hasLine && !IsDefault(setting)) lines.push_back(ValueLine(setting));
+  }
   // A file longer than the reader takes would never be read whole again.
   if (lines.size() > kMaxLines) return false;
 

@@ -3,11 +3,12 @@
 //
 //   ; a comment
 //   Kapitelnummern=ein
+//   Tastenhinweis=ein
 //
 // One "Name=Wert" a line; names without regard to case, blanks around name
-// and value ignored; "ein", "ja" and "1" mean on, "aus", "nein" and "0" off.
-// Lines the program does not know are ignored and kept when the file is
-// written again.
+// and value ignored; "ein", "ja" and "1" mean on, "aus", "nein" and "0" off;
+// a text value is taken as written. Lines the program does not know are
+// ignored and kept when the file is written again.
 #pragma once
 
 #include <string>
@@ -15,8 +16,20 @@
 
 inline constexpr char kExtraSettingsFileName[] = "zweig.ini";
 
+// Every setting is off in the program, as the designed program behaves;
+// the zweig.ini that the package installs switches the conveniences on.
 struct ExtraSettings {
-  bool chapterNumbers = false;  // the tree view shows the print file's heading numbers
+  bool chapterNumbers = false;   // Kapitelnummern: the tree view shows the print file's numbers
+  bool keyHint = false;          // Tastenhinweis: the tree view's status line names its keys
+  bool versions = false;         // Versionen: automatic snapshots of the project
+  bool versionsThinned = false;  // Versionen-Ausd\x81nnen: the last 50, then one a day
+  std::string versionsCopy;      // Versionen-Kopie: a git remote for a copy (CP437, as written)
+  // Spelling: the dictionary's name or path (Woerterbuch), and whether the
+  // words of the project's headings count as right (Titelwoerter).
+  std::string dictionary = "de_DE";
+  bool headingWordsKnown = false;
+
+  bool operator==(const ExtraSettings&) const = default;
 };
 
 extern ExtraSettings Extras;
@@ -27,7 +40,9 @@ void ResetExtraSettings();
 // 255 characters; a longer file is read that far and is never written over.
 void LoadExtraSettings();
 // Writes Extras into zweig.ini through the scratch file and a rename,
-// keeping the lines read that it does not know. False when nothing was
+// keeping the lines read that it does not know: the line of every setting
+// it knows takes the setting's value, and a setting without a line gets
+// one when its value is not its default. False when nothing was
 // written: a write failed (zweig.ini is then unchanged), the file read
 // was too long to be kept whole, or the line added for a setting would make
 // it longer than the reader takes.

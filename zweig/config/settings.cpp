@@ -28,8 +28,7 @@ FormField WithHelp(FormField field, std::string help, std::function<void()> afte
 }  // namespace
 
 void ChoosePath() {
-  Window* w = nullptr;
-  OpenWindow(w, 0, 0, 69, 5, Colors.dialog, " Pfad ausw\x84hlen ");
+  WindowHandle w = OpenWindow(0, 0, 69, 5, Colors.dialog, " Pfad ausw\x84hlen ");
   ClrScr();
   GotoXY(2, 2);
   CrtWrite("Globaler Pfad:");
@@ -42,7 +41,6 @@ void ChoosePath() {
   std::string& path = Options.globalPath;
   path = NormalizePath(path);
   if (!path.empty() && path.back() != '/' && path.size() < 255) path += '/';
-  CloseWindow(w);
 }
 
 void EditGlobalParameters() {

@@ -33,8 +33,7 @@ constexpr char kChangedQuestion[] =
 
 // The answer to the save question: the key as ReadKeyCode gives it.
 KeyCode AskSave(uint8_t promptAttr) {
-  Window* w = nullptr;
-  OpenWindow(w, 0, 0, kQuestionWidth, kQuestionHeight, promptAttr, kQuestionTitle);
+  WindowHandle w = OpenWindow(0, 0, kQuestionWidth, kQuestionHeight, promptAttr, kQuestionTitle);
   ClrScr();
   CrtWrite(kSaveQuestion);
   const KeyCode key = ReadKeyCode();
@@ -87,8 +86,7 @@ void EditFile(std::string_view fileName, EditPosition& position, uint8_t windowA
   const std::string title = " " + std::string(fileName.substr(0, kTitleNameLength)) + " ";
   OpenTextRecovery(fileName);
   OfferTextRecovery(promptAttr);
-  Window* w = nullptr;
-  OpenWindow(w, kEditX, kEditY, kEditWidth, kEditHeight, windowAttr, title);
+  WindowHandle w = OpenWindow(kEditX, kEditY, kEditWidth, kEditHeight, windowAttr, title);
   // A save that fails keeps the text: the user goes back to editing and
   // may try again or leave with N.
   for (;;) {
@@ -112,5 +110,4 @@ void EditFile(std::string_view fileName, EditPosition& position, uint8_t windowA
   RemoveTextRecovery();
   CloseTextRecovery();
   ClearEditorBuffer();
-  CloseWindow(w);
 }

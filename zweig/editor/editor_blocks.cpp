@@ -170,13 +170,11 @@ void QuickPrefixWhileMarking() {
 // The message of a failed save, for a block file that could not be written
 // whole.
 void ShowBlockFileFailure() {
-  Window* w = nullptr;
-  OpenWindow(w, 0, 0, 74, 3, 112, "\xCD");
+  WindowHandle w = OpenWindow(0, 0, 74, 3, 112, "\xCD");
   if (w == nullptr) return;
   ClrScr();
   CrtWrite(" Text konnte nicht korrekt abgespeichert werden (Platte/Diskette voll?)");
   WaitKey();
-  CloseWindow(w);
 }
 
 }  // namespace

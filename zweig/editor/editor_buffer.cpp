@@ -260,8 +260,7 @@ bool SaveTextFile(std::string_view path, const EditorBuffer& buffer) {
   if (!failed && !file.Commit()) failed = true;
   if (!failed) RememberStamp(path);
   if (failed) {
-    Window* w = nullptr;
-    OpenWindow(w, 0, 0, 74, 3, 112, "\xCD");
+    WindowHandle w = OpenWindow(0, 0, 74, 3, 112, "\xCD");
     if (w != nullptr) {
       ClrScr();
       CrtWrite(" Text konnte nicht korrekt abgespeichert werden (Platte/Diskette voll?)");

@@ -270,57 +270,54 @@ constexpr uint8_t kHelpSelectedAttr = 112;
 constexpr uint8_t kHelpHotAttr = 7;
 constexpr uint8_t kHelpHotSelectedAttr = 112;
 
-struct HelpItem {
-  const char* text;
-  const char* code;
-  uint8_t key;
-  uint8_t secondKey;
-};
-
-constexpr HelpItem kWordItems[] = {
-    {" Zeile vor     (Ctrl-X) ", "WX", kCtrlX, 0},
-    {" Zeile zur\x81"
-     "ck  (Ctrl-E)",
-     "WE", kCtrlE, 0},
-    {" Seite vor     (Ctrl-C)", "WC", kCtrlC, 0},
-    {" Seite zur\x81"
-     "ck  (Ctrl-R)",
-     "WR", kCtrlR, 0},
-    {" Wort vor      (Ctrl-F)", "WF", kCtrlF, 0},
-    {" Wort zur\x81"
-     "ck   (Ctrl-A)",
-     "WA", kCtrlA, 0},
-    {" Wort l\x94schen  (Ctrl-T)", "WT", kCtrlT, 0},
-    {" Zeile l\x94schen (Ctrl-Y)", "WY", kCtrlY, 0},
-};
-constexpr HelpItem kPageItems[] = {
-    {" Zum Anfang       (Ctrl-Q-R) ", "SR", kCtrlQ, kCtrlR},
-    {" Zum Ende         (Ctrl-Q-C)", "SC", kCtrlQ, kCtrlC},
-    {" Zum Seitenanfang (Ctrl-Q-E)", "SE", kCtrlQ, kCtrlE},
-    {" Zum Seitenende   (Ctrl-Q-X)", "SX", kCtrlQ, kCtrlX},
-    {" Undo             (Ctrl-Q-L)", "SL", kCtrlQ, kCtrlL},
-    {" Suchen           (Ctrl-Q-F)", "SF", kCtrlQ, kCtrlF},
-    {" Ersetzen         (Ctrl-Q-A)", "SA", kCtrlQ, kCtrlA},
-};
-constexpr HelpItem kBlockItems[] = {
-    {" Block l\x94schen     (Ctrl-K-Y) ", "BY", kCtrlK, kCtrlY},
-    {" Block lesen       (Ctrl-K-R)", "BR", kCtrlK, kCtrlR},
-    {" Block schreiben   (Ctrl-K-W)", "BW", kCtrlK, kCtrlW},
-    {" Block kopieren    (Ctrl-K-C)", "BC", kCtrlK, kCtrlC},
-    {" Block verschieben (Ctrl-K-V)", "BV", kCtrlK, kCtrlV},
-};
-
-template <std::size_t N>
-Menu* BuildHelpSubMenu(uint8_t row, std::string_view title, uint8_t hotPos,
-                       const HelpItem (&items)[N]) {
-  Menu* m = nullptr;
-  CreateMenu(m, 8, row, title);
-  SetMenuColors(m, kHelpWindowAttr, kHelpItemAttr, kHelpSelectedAttr, kHelpHotAttr,
-                kHelpHotSelectedAttr);
-  for (const HelpItem& item : items) AddMenuItem(m, item.text, hotPos);
-  FinishMenu(m);
-  return m;
+// A help item stands for the keys it names: the command key, and in the
+// second byte the key that follows a prefix.
+constexpr MenuItemDef HelpItem(std::string_view text, uint8_t hotPos, uint8_t key,
+                               uint8_t secondKey = 0) {
+  return MenuItemDef{text, hotPos, key | (secondKey << 8), nullptr};
 }
+
+constexpr MenuItemDef kWordItems[] = {
+    HelpItem(" Zeile vor     (Ctrl-X) ", 22, kCtrlX),
+    HelpItem(" Zeile zur\x81"
+             "ck  (Ctrl-E)",
+             22, kCtrlE),
+    HelpItem(" Seite vor     (Ctrl-C)", 22, kCtrlC),
+    HelpItem(" Seite zur\x81"
+             "ck  (Ctrl-R)",
+             22, kCtrlR),
+    HelpItem(" Wort vor      (Ctrl-F)", 22, kCtrlF),
+    HelpItem(" Wort zur\x81"
+             "ck   (Ctrl-A)",
+             22, kCtrlA),
+    HelpItem(" Wort l\x94schen  (Ctrl-T)", 22, kCtrlT),
+    HelpItem(" Zeile l\x94schen (Ctrl-Y)", 22, kCtrlY),
+};
+constexpr MenuItemDef kPageItems[] = {
+    HelpItem(" Zum Anfang       (Ctrl-Q-R) ", 27, kCtrlQ, kCtrlR),
+    HelpItem(" Zum Ende         (Ctrl-Q-C)", 27, kCtrlQ, kCtrlC),
+    HelpItem(" Zum Seitenanfang (Ctrl-Q-E)", 27, kCtrlQ, kCtrlE),
+    HelpItem(" Zum Seitenende   (Ctrl-Q-X)", 27, kCtrlQ, kCtrlX),
+    HelpItem(" Undo             (Ctrl-Q-L)", 27, kCtrlQ, kCtrlL),
+    HelpItem(" Suchen           (Ctrl-Q-F)", 27, kCtrlQ, kCtrlF),
+    HelpItem(" Ersetzen         (Ctrl-Q-A)", 27, kCtrlQ, kCtrlA),
+};
+constexpr MenuItemDef kBlockItems[] = {
+    HelpItem(" Block l\x94schen     (Ctrl-K-Y) ", 28, kCtrlK, kCtrlY),
+    HelpItem(" Block lesen       (Ctrl-K-R)", 28, kCtrlK, kCtrlR),
+    HelpItem(" Block schreiben   (Ctrl-K-W)", 28, kCtrlK, kCtrlW),
+    HelpItem(" Block kopieren    (Ctrl-K-C)", 28, kCtrlK, kCtrlC),
+    HelpItem(" Block verschieben (Ctrl-K-V)", 28, kCtrlK, kCtrlV),
+};
+constexpr MenuDef kWordMenu{8, 5, " Wort & Zeilen-Funktionen ", kWordItems};
+constexpr MenuDef kPageMenu{8, 6, " Seiten & Such-Funktionen ", kPageItems};
+constexpr MenuDef kBlockMenu{8, 7, " Block-Funktionen ", kBlockItems};
+constexpr MenuItemDef kHelpItems[] = {
+    {" Wort & Zeilen-Funktionen ", 2, 0, &kWordMenu},
+    {" Seiten & Such-Funktionen", 2, 0, &kPageMenu},
+    {" Block-Funktionen", 2, 0, &kBlockMenu},
+};
+constexpr MenuDef kHelpMenu{3, 3, " Hilfe ", kHelpItems};
 
 // A byte of pasted text: inserted as typed in insert mode, whatever the
 // mode; a line end splits the line as Enter does. A line that is full goes
@@ -437,39 +434,23 @@ void RunEditor(EditorBuffer& buffer, EditPosition& position, int width, int heig
 }
 
 uint8_t EditorHelpCommandKey(const std::string& command, uint8_t& secondKey) {
-  auto find = [&](const auto& items) -> const HelpItem* {
-    for (const HelpItem& item : items) {
-      if (command == item.code) return &item;
-    }
-    return nullptr;
-  };
-  const HelpItem* item = find(kWordItems);
-  if (item == nullptr) item = find(kPageItems);
-  if (item == nullptr) item = find(kBlockItems);
-  if (item == nullptr) return kEditorNoCommand;
-  if (item->secondKey != 0) secondKey = item->secondKey;
-  return item->key;
+  const int keys = MenuCodeCommand(kHelpMenu, command);
+  if (keys == 0) return kEditorNoCommand;
+  if ((keys >> 8) != 0) secondKey = static_cast<uint8_t>(keys >> 8);
+  return static_cast<uint8_t>(keys & 0xFF);
 }
 
 uint8_t ShowEditorHelp(uint8_t& secondKey) {
-  Menu* words = BuildHelpSubMenu(5, " Wort & Zeilen-Funktionen ", 22, kWordItems);
-  Menu* pages = BuildHelpSubMenu(6, " Seiten & Such-Funktionen ", 27, kPageItems);
-  Menu* blocks = BuildHelpSubMenu(7, " Block-Funktionen ", 28, kBlockItems);
-  Menu* top = nullptr;
-  CreateMenu(top, 3, 3, " Hilfe ");
-  SetMenuColors(top, kHelpWindowAttr, kHelpItemAttr, kHelpSelectedAttr, kHelpHotAttr,
-                kHelpHotSelectedAttr);
-  AddMenuItem(top, " Wort & Zeilen-Funktionen ", 2, words);
-  AddMenuItem(top, " Seiten & Such-Funktionen", 2, pages);
-  AddMenuItem(top, " Block-Funktionen", 2, blocks);
-  FinishMenu(top);
-
   MenuCommand command;
-  RunMenu(top, command);
-
-  DisposeMenu(top);
-  DisposeMenu(blocks);
-  DisposeMenu(pages);
-  DisposeMenu(words);
+  {
+    const MenuTree help = BuildMenuTree(kHelpMenu);
+    SetMenuColors(help.top.get(), kHelpWindowAttr, kHelpItemAttr, kHelpSelectedAttr, kHelpHotAttr,
+                  kHelpHotSelectedAttr);
+    for (const auto& sub : help.subMenus) {
+      SetMenuColors(sub.second.get(), kHelpWindowAttr, kHelpItemAttr, kHelpSelectedAttr,
+                    kHelpHotAttr, kHelpHotSelectedAttr);
+    }
+    RunMenu(help.top.get(), command);
+  }
   return EditorHelpCommandKey(command, secondKey);
 }

@@ -48,9 +48,8 @@ bool AskRecoveryQuestion(uint8_t attr, std::string_view changed) {
           : std::vector<std::string_view>{question.substr(0, question.find(". ") + 1), changed};
   std::size_t width = 0;
   for (std::string_view line : lines) width = std::max(width, line.size());
-  Window* w = nullptr;
-  OpenWindow(w, 0, 0, static_cast<uint8_t>(width + 4), static_cast<uint8_t>(lines.size() + 2), attr,
-             " Warnung ");
+  WindowHandle w = OpenWindow(0, 0, static_cast<uint8_t>(width + 4),
+                              static_cast<uint8_t>(lines.size() + 2), attr, " Warnung ");
   ClrScr();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     GotoXY(2, static_cast<int>(i) + 1);

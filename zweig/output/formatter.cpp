@@ -125,13 +125,15 @@ constexpr std::size_t kInputPiece = 4096;
 // on its line whatever the pending line holds, so it need not be held.
 constexpr std::size_t kLongestHeldWord = 255;
 
-// One run of the formatter: the filling state and the output file. A word
-// is collected across the pieces of its line; a word too long to be held is
-// streamed, and the pending line then stands for that word (already
-// written) followed by its blank.
+// One run of the formatter: the filling state and the output (a TextWriter,
+// or anything else with its Write and WriteLine). A word is collected across
+// the pieces of its line; a word too long to be held is streamed, and the
+// pending line then stands for that word (already written) followed by its
+// blank.
+template <typename Writer>
 class FormatRun {
  public:
-  FormatRun(TextWriter& writer, uint8_t width, uint8_t indent, char alignment)
+  FormatRun(Writer& writer, uint8_t width, uint8_t indent, char alignment)
       : writer_(writer),
         width_(width),
         indent_(indent),
@@ -234,7 +236,7 @@ class FormatRun {
     word_.clear();
   }
 
-  TextWriter& writer_;
+  Writer& writer_;
   const std::size_t width_;
   const std::size_t indent_;
   const char align_;
@@ -269,7 +271,7 @@ void FormatFile(std::string_view directory, std::string_view fileName, uint8_t w
   TextWriter writer;
   if (!writer.Create(textPath)) return;
 
-  FormatRun run(writer, width, indent, alignment);
+  FormatRun<TextWriter> run(writer, width, indent, alignment);
   std::string piece;
   bool lineStart = true;
   bool endOfInput = false;
@@ -295,4 +297,34 @@ void FormatFile(std::string_view directory, std::string_view fileName, uint8_t w
   } else {
     FormatFailed = !writer.Close();
   }
+}
+
+namespace {
+
+// The lines of a filled paragraph, kept in memory.
+class LineCollector {
+ public:
+  explicit LineCollector(std::vector<std::string>& lines) : lines_(lines) {}
+  void Write(std::string_view bytes) { line_.append(bytes); }
+  void WriteLine(std::string_view bytes = {}) {
+    line_.append(bytes);
+    lines_.push_back(std::move(line_));
+    line_.clear();
+  }
+
+ private:
+  std::vector<std::string>& lines_;
+  std::string line_;
+};
+
+}  // namespace
+
+std::vector<std::string> FillLines(const std::vector<std::string_view>& lines, uint8_t width,
+                                   uint8_t indent, char alignment) {
+  std::vector<std::string> filled;
+  LineCollector collector(filled);
+  FormatRun<LineCollector> run(collector, width, indent, alignment);
+  for (std::string_view line : lines) run.Piece(line, true, true);
+  run.End();
+  return filled;
 }

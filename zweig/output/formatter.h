@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ReplacementBatch;
 
@@ -29,6 +30,13 @@ void FormatFile(std::string_view directory, std::string_view fileName, uint8_t w
 // the line, R and C put blanks in front, B widens the gaps between words.
 // Any other alignment only drops the trailing blank.
 std::string AlignLine(std::string_view line, char alignment, int width);
+
+// The lines a text of the given lines becomes when FormatFile fills it, as
+// lines without their ends: what FormatFile would write for a file of these
+// lines. For a paragraph (no empty line among them) that is its filled
+// lines, the last one included.
+std::vector<std::string> FillLines(const std::vector<std::string_view>& lines, uint8_t width,
+                                   uint8_t indent, char alignment);
 
 // Back to program-start state (FormatFailed false). For tests.
 void ResetFormatter();

@@ -7,8 +7,10 @@
 
 #include "common/host/files.h"
 #include "common/project/project_files.h"
+#include "common/project/text_kind.h"
 #include "zweig/config/options.h"
 #include "zweig/output/formatter.h"
+#include "zweig/output/markdown_formatter.h"
 #include "zweig/output/project_walk.h"
 
 namespace {
@@ -30,6 +32,14 @@ void GlobalFormat(bool& stopped) {
   stopped = false;
   TreeNode* root = ProjectTree->root;
   if (root->firstChild == nullptr) return;
+  // Markdown texts keep their blocks; a kind that cannot be read formats
+  // nothing rather than take them for plain texts.
+  const TextKindFile kind = ReadTextKindFile(Options.globalPath + Options.projectName);
+  if (!kind.readable) {
+    FormatFailed = true;
+    stopped = true;
+    return;
+  }
   struct Pending {
     TopicRecord* topic;
     uint8_t width, indent;
@@ -67,7 +77,8 @@ void GlobalFormat(bool& stopped) {
     topic.indent = Byte(Options.paragraphIndent);
     topic.alignment = Options.alignment.empty() ? 'L' : Options.alignment.front();
     progress.Show(fileName);
-    FormatFile(Options.globalPath, fileName, topic.width, topic.indent, topic.alignment, &batch);
+    FormatTextFile(kind.kind, Options.globalPath, fileName, topic.width, topic.indent,
+                   topic.alignment, &batch);
     if (!FormatFailed) {
       pending.push_back(old);
       if (batch.Full() && !commit()) stopped = true;

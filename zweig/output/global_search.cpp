@@ -14,38 +14,25 @@
 #include "zweig/output/project_walk.h"
 #include "zweig/output/text_search.h"
 
-bool SearchStopped = false;
-
-void ResetGlobalSearch() {
-  SearchStopped = false;
-  if (HitList != nullptr) {
-    ListClear(HitList);
-    ListDispose(HitList);
-  }
-  HitList = nullptr;
-}
-
 // Lines are read in pieces of at most 255 characters (TextReader splits a
 // longer line as the editor does), so a file without line ends or a binary
 // file costs one piece of memory, not its size, and every hit's line and
 // column are where the editor shows that text.
-void SearchFile(std::string_view directory, std::string_view fileName, std::string_view term,
-                bool ignoreCase, bool wholeWords) {
+bool SearchFile(StringList* hits, std::string_view directory, std::string_view fileName,
+                std::string_view term, bool ignoreCase, bool wholeWords) {
   if (term.empty()) {
     MessageBox(kNoSearchTermMessage, Colors.message);
-    SearchStopped = true;
-    return;
+    return false;
   }
-  SearchStopped = false;
   std::string searched(term);
   if (ignoreCase) UpperCaseGerman(searched);
 
-  if (HitList == nullptr || !IsBareFileName(fileName)) return;
+  if (hits == nullptr || !IsBareFileName(fileName)) return true;
   std::string path(directory);
   path += fileName;
   // Only plain files: opening a pipe or a device could wait for ever.
   TextReader file;
-  if (!FileExists(path) || !file.Open(path)) return;
+  if (!FileExists(path) || !file.Open(path)) return true;
 
   HitEntry hit;
   hit.fileName = fileName;
@@ -57,9 +44,8 @@ void SearchFile(std::string_view directory, std::string_view fileName, std::stri
     hit.column = column;
     hit.lineNumber = lineNumber;
     hit.text = std::string_view(line).substr(0, kHitTextLength);
-    ListAppendValue(HitList, hit);
     // The entries are all of one size: once one does not fit, none will.
-    if (ListError) {
+    if (!ListAppendValue(hits, hit)) {
       full = true;
       break;
     }
@@ -67,41 +53,40 @@ void SearchFile(std::string_view directory, std::string_view fileName, std::stri
   file.Close();
   if (full) {
     MessageBox(kHitListFullMessage, Colors.message);
-    SearchStopped = true;
+    return false;
   }
+  return true;
 }
 
-void GlobalSearch(bool& stopped) {
-  stopped = false;
-  TreeNode* root = ProjectTree->root;
-  if (root->firstChild == nullptr) return;
-  KeyCode key = 0;
-  EditSearchOptions(key);
-  if (key == KeyEsc) return;
-
-  ListInit(HitList);
-  if (HitList == nullptr) {
-    stopped = true;
-    return;
-  }
-  SearchStopped = false;
+bool SearchProjectTexts(StringList* hits, TreeNode* root) {
   const std::string term = Options.searchTerm;
   const bool ignoreCase = Options.ignoreCase != 0;
   const bool wholeWords = Options.wholeWords != 0;
-  {
-    ProgressWindow progress;
-    WalkTopicRecords(root, [&](const TopicRecord& topic) {
-      const std::string fileName = TopicFileName(topic);
-      if (fileName.empty() || !IsBareFileName(fileName)) return true;
-      progress.Show(fileName);
-      SearchFile(Options.globalPath, fileName, term, ignoreCase, wholeWords);
-      if (KeyStopsWalk()) stopped = true;
-      if (SearchStopped) stopped = true;
-      return !stopped;
-    });
-  }
+  bool stopped = false;
+  ProgressWindow progress;
+  WalkTopicRecords(root, [&](const TopicRecord& topic) {
+    const std::string fileName = TopicFileName(topic);
+    if (fileName.empty() || !IsBareFileName(fileName)) return true;
+    progress.Show(fileName);
+    const bool goOn = SearchFile(hits, Options.globalPath, fileName, term, ignoreCase, wholeWords);
+    if (KeyStopsWalk()) stopped = true;
+    if (!goOn) stopped = true;
+    return !stopped;
+  });
+  return !stopped;
+}
+
+bool GlobalSearch() {
+  TreeNode* root = ProjectTree->root;
+  if (root->firstChild == nullptr) return true;
+  KeyCode key = 0;
+  EditSearchOptions(key);
+  if (key == KeyEsc) return true;
+
+  StringListHandle hits = ListInit();
+  if (hits == nullptr) return false;
+  const bool complete = SearchProjectTexts(hits.get(), root);
   ShowStatus(nullptr, "");
-  ShowHitList(Options.globalPath);
-  ListClear(HitList);
-  ListDispose(HitList);
+  ShowHitList(hits.get(), Options.globalPath);
+  return complete;
 }

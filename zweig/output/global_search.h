@@ -9,23 +9,25 @@ inline constexpr char kGlobalSearchStoppedMessage[] = "Globale Suche konnte nich
 inline constexpr char kNoSearchTermMessage[] = "Es ist kein Such-Begriff angegeben worden";
 inline constexpr char kHitListFullMessage[] = "Speicher reicht nicht aus f\x81r komplette Liste";
 
-// Set by SearchFile when it has shown a message (no term, list full); the
-// walk stops on it.
-extern bool SearchStopped;
+struct StringList;
+struct TreeNode;
 
-// Appends the hits of directory + fileName to HitList. An empty term shows
-// its message and sets SearchStopped; a file that is missing, not a plain
-// file or not a bare name gives no hits and no message. When the list has no
-// memory for a hit, the hits so far stay, the message is shown and
-// SearchStopped is set.
-void SearchFile(std::string_view directory, std::string_view fileName, std::string_view term,
-                bool ignoreCase, bool wholeWords);
+// Appends the hits of directory + fileName to hits. An empty term shows its
+// message and returns false; a file that is missing, not a plain file or not
+// a bare name gives no hits and no message. When the list has no memory for
+// a hit, the hits so far stay, the message is shown and the result is false.
+// False ends a walk over the project.
+[[nodiscard]] bool SearchFile(StringList* hits, std::string_view directory,
+                              std::string_view fileName, std::string_view term, bool ignoreCase,
+                              bool wholeWords);
+
+// Searches the linked files below root in pre-order for the term of the
+// options, with the progress window, into hits. False when the walk ended
+// early: a key was pressed or SearchFile stopped it.
+[[nodiscard]] bool SearchProjectTexts(StringList* hits, TreeNode* root);
 
 // Runs " Such-Optionen " (Esc: nothing else happens), searches the linked
-// files of ProjectTree (which must exist) in pre-order with the progress
-// window, and shows the hits. stopped tells that the walk ended early: a key
-// was pressed, SearchFile stopped it, or there was no memory for the list.
-void GlobalSearch(bool& stopped);
-
-// Program-start state (SearchStopped false, no hit list). For tests.
-void ResetGlobalSearch();
+// files of ProjectTree (which must exist) and shows the hits. False when the
+// search ended early: a key was pressed, SearchFile stopped it, or there was
+// no memory for the list.
+[[nodiscard]] bool GlobalSearch();

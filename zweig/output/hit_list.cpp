@@ -9,8 +9,6 @@
 #include "zweig/config/options.h"
 #include "zweig/editor/edit_file.h"
 
-StringList* HitList = nullptr;
-
 namespace {
 
 constexpr char kHitListTitle[] = " Fundstellen-Liste ";
@@ -18,15 +16,15 @@ constexpr uint16_t kAreaX = 1 + 1, kAreaY = 1, kAreaWidth = 76, kAreaHeight = 21
 // Window row of the editor's cursor when a hit is opened.
 constexpr uint16_t kHitRow = 10;
 
-HitEntry CurrentHit() {
+HitEntry CurrentHit(const StringList* hits) {
   HitEntry hit;
-  ListCopyCurrent(HitList, hit);
+  ListCopyCurrent(hits, hit);
   return hit;
 }
 
 // "NAME: text", filled with blanks and cut to the area's width.
-void DrawHit(uint16_t width, uint8_t attr) {
-  const HitEntry hit = CurrentHit();
+void DrawHit(const StringList* hits, uint16_t width, uint8_t attr) {
+  const HitEntry hit = CurrentHit(hits);
   std::string line = hit.fileName.Str();
   line += ": ";
   line += hit.text.View();
@@ -54,13 +52,12 @@ void OpenHit(std::string_view directory, const HitEntry& hit) {
 
 }  // namespace
 
-void ShowHitList(std::string_view directory) {
-  Window* w = nullptr;
-  OpenWindow(w, 1, 2, 80, 23, Colors.editorText, kHitListTitle);
+void ShowHitList(StringList* hits, std::string_view directory) {
+  WindowHandle w = OpenWindow(1, 2, 80, 23, Colors.editorText, kHitListTitle);
   if (w == nullptr) return;
   ClrScr();
-  ListSetArea(HitList, kAreaX, kAreaY, kAreaWidth, kAreaHeight);
-  if (ListEmpty(HitList)) {
+  ListSetArea(hits, kAreaX, kAreaY, kAreaWidth, kAreaHeight);
+  if (ListEmpty(hits)) {
     // The picker returns at once on an empty list; the empty window is
     // shown until a key is pressed, so that a search without hits is seen.
     WaitKey();
@@ -69,12 +66,13 @@ void ShowHitList(std::string_view directory) {
     const uint8_t selected = Colors.treeSelected;
     for (;;) {
       KeyCode key = 0;
-      RunListPicker(
-          HitList, [normal](uint16_t width) { DrawHit(width, normal); },
-          [selected](uint16_t width) { DrawHit(width, selected); }, key);
-      if (key != KeyEnter || HitList->currentData == nullptr) break;
-      OpenHit(directory, CurrentHit());
+      if (!RunListPicker(
+              hits, [hits, normal](uint16_t width) { DrawHit(hits, width, normal); },
+              [hits, selected](uint16_t width) { DrawHit(hits, width, selected); }, key)) {
+        break;
+      }
+      if (key != KeyEnter || hits->currentData == nullptr) break;
+      OpenHit(directory, CurrentHit(hits));
     }
   }
-  CloseWindow(w);
 }

@@ -22,11 +22,8 @@ struct HitEntry {
   ShortString<kHitTextLength> text;  // the line as searched, cut
 };
 
-// The hit list of the running search (nullptr outside one).
-extern StringList* HitList;
-
-// The list window over HitList: Enter opens the highlighted hit's file
+// The list window over the hits: Enter opens the highlighted hit's file
 // (directory + file name) in the built-in editor at the hit and comes back
 // to the list at the same entry afterwards; any other key closes it. An
 // empty list stays on the screen until a key is pressed.
-void ShowHitList(std::string_view directory);
+void ShowHitList(StringList* hits, std::string_view directory);

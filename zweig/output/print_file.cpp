@@ -257,8 +257,7 @@ void CreatePrintFile(bool& failed) {
   }
   prt.Write(PrinterCodeBytes(Options.printerInit));
 
-  Window* progress = nullptr;
-  OpenWindow(progress, 0, 0, 23, 10, Colors.treeText, kProgressTitle);
+  WindowHandle progress = OpenWindow(0, 0, 23, 10, Colors.treeText, kProgressTitle);
   ClrScr();
 
   PrintRun run(prt, chp, numberColumnWidth);

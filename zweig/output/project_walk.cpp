@@ -14,13 +14,9 @@ constexpr char kProgressFile[] = " Datei: ";
 
 }  // namespace
 
-ProgressWindow::ProgressWindow() {
-  OpenWindow(window_, 0, 0, 23, 10, Colors.treeText, kProgressTitle);
+ProgressWindow::ProgressWindow()
+    : window_(OpenWindow(0, 0, 23, 10, Colors.treeText, kProgressTitle)) {
   if (window_ != nullptr) ClrScr();
-}
-
-ProgressWindow::~ProgressWindow() {
-  CloseWindow(window_);
 }
 
 void ProgressWindow::Show(std::string_view fileName) {

@@ -4,34 +4,18 @@
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include "common/project/topic_record.h"
+#include "common/project/topic_walk.h"
 #include "common/project/tree_store.h"
-
-struct Window;
+#include "common/ui/window.h"
 
 // Visits the topics below root in pre-order (a topic, its subtopics, then its
 // next sibling; the root itself is not visited) and calls visit(record) for
-// each, until visit returns false. Each level's place is kept on a vector,
-// so a deep tree costs heap, not stack.
+// each, until visit returns false.
 template <typename Visit>
 void WalkTopicRecords(TreeNode* root, Visit visit) {
-  std::vector<TreeNode*> parents;
-  TreeNode* node = root->firstChild;
-  while (node != nullptr) {
-    if (!visit(AsTopic(node->data))) return;
-    if (node->firstChild != nullptr) {
-      parents.push_back(node);
-      node = node->firstChild;
-      continue;
-    }
-    while (node->next == nullptr && !parents.empty()) {
-      node = parents.back();
-      parents.pop_back();
-    }
-    node = node->next;
-  }
+  WalkTopicNodes(root, [&](TreeNode* node) { return visit(AsTopic(node->data)); });
 }
 
 // The centred 23 x 10 window " Aktuelle Datei " in the colour treeText, open
@@ -39,7 +23,6 @@ void WalkTopicRecords(TreeNode* root, Visit visit) {
 class ProgressWindow {
  public:
   ProgressWindow();
-  ~ProgressWindow();
   ProgressWindow(const ProgressWindow&) = delete;
   ProgressWindow& operator=(const ProgressWindow&) = delete;
 
@@ -47,7 +30,7 @@ class ProgressWindow {
   void Show(std::string_view fileName);
 
  private:
-  Window* window_ = nullptr;
+  WindowHandle window_;
 };
 
 // Takes a key pressed meanwhile (both bytes of an extended key); true when

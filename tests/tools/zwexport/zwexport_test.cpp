@@ -67,7 +67,8 @@ TEST(ZwExportEscape, MarkdownAndHtmlComeOutAsWritten) {
     EXPECT_EQ(html, c.html) << c.cp437;
     // A paragraph of the line, and of the line twice, reads back as written.
     const std::string doc = "# T\n\n" + markdown + "\n" + markdown + "\n";
-    const zwimport::ImportedOutline read = zwimport::ReadMarkdown(doc, "");
+    zwimport::ImportedOutline read;
+    ASSERT_EQ(zwimport::ReadMarkdown(doc, "", read).status, zwimport::ReadResult::Status::Read);
     ASSERT_EQ(read.topics.size(), 1u) << doc;
     const std::string glyphs = Cp437GlyphsToUtf8(c.cp437);
     EXPECT_EQ(read.topics[0].text, glyphs + "\n" + glyphs) << doc;
@@ -91,7 +92,8 @@ TEST(ZwExportEscape, HeadingsAndAttributes) {
     zwexport::AppendMarkdownHeading(markdown, h.cp437, h.afterNumber);
     EXPECT_EQ(markdown, h.markdown) << h.cp437;
     const std::string doc = std::string(h.afterNumber ? "# 1 " : "# ") + markdown + "\n";
-    const zwimport::ImportedOutline read = zwimport::ReadMarkdown(doc, "");
+    zwimport::ImportedOutline read;
+    ASSERT_EQ(zwimport::ReadMarkdown(doc, "", read).status, zwimport::ReadResult::Status::Read);
     ASSERT_EQ(read.topics.size(), 1u);
     EXPECT_EQ(read.topics[0].heading, (h.afterNumber ? "1 " : "") + Cp437GlyphsToUtf8(h.cp437));
   }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,6 +25,14 @@ using zwimport::ImportedOutline;
 using zwimport::ImportedTopic;
 using Lines = std::vector<std::string>;
 
+ImportedOutline ReadMarkdown(std::string_view source, std::string_view preamble,
+                             const zwimport::MarkdownLimits& limits = {}) {
+  ImportedOutline outline;
+  EXPECT_EQ(zwimport::ReadMarkdown(source, preamble, outline, limits).status,
+            zwimport::ReadResult::Status::Read);
+  return outline;
+}
+
 // Level and heading of every topic, one string each: "2 Titel".
 std::vector<std::string> Shape(const ImportedOutline& outline) {
   std::vector<std::string> shape;
@@ -33,7 +43,7 @@ std::vector<std::string> Shape(const ImportedOutline& outline) {
 }
 
 TEST(ZwImportMarkdown, HeadingsMakeTheTree) {
-  const ImportedOutline read = zwimport::ReadMarkdown(
+  const ImportedOutline read = ReadMarkdown(
       "Vorspann mit *Betonung*.\n"
       "\n"
       "# Eins\n"
@@ -65,7 +75,7 @@ TEST(ZwImportMarkdown, HeadingsMakeTheTree) {
   EXPECT_TRUE(read.numberedHeadings);
 
   // Numbered deep headings in order keep their depth.
-  const ImportedOutline deep = zwimport::ReadMarkdown(
+  const ImportedOutline deep = ReadMarkdown(
       "# 1 A\n## 1.1 B\n### 1.1.1 C\n#### 1.1.1.1 D\n##### 1.1.1.1.1 E\n"
       "###### 1.1.1.1.1.1 F\n###### 1.1.1.1.1.1.1 G\n###### 1.1.1.1.1.1.1.1 H\n"
       "###### 1.1.1.1.1.1.2 I\n# 2 J\n",
@@ -76,7 +86,7 @@ TEST(ZwImportMarkdown, HeadingsMakeTheTree) {
 }
 
 TEST(ZwImportMarkdown, BlocksBecomePlainLines) {
-  const ImportedOutline read = zwimport::ReadMarkdown(
+  const ImportedOutline read = ReadMarkdown(
       "# T\n"
       "Ein [Link](https://example.org), <https://example.org> und `code` **fett**.\n"
       "Zweite Zeile  \n"
@@ -111,12 +121,50 @@ TEST(ZwImportMarkdown, BlocksBecomePlainLines) {
             "<div>roh</div>");
 }
 
+// The document read in pieces down to a byte is the document read whole:
+// a piece ends only behind a block that the next line cannot continue.
+TEST(ZwImportMarkdown, PiecesReadAsTheWhole) {
+  const std::string doc =
+      "Vorspann\n\n# Eins\n\n```\n# kein Kapitel\n\n```\n"
+      "Setext\nzweizeilig\n===\n- a\n\n  b\n- c\n> Zitat\nfaul\n\n"
+      "    Code\n\n    weiter\n<div>\n# kein Kapitel\n\n</div>\n\n"
+      "## Zwei\r\nText\r\n\r\n1. x\r2. y\r\r### Drei\n***\n---\nSetext2\n---\n";
+  const ImportedOutline whole = ReadMarkdown(doc, "Vorwort");
+  ASSERT_EQ(Shape(whole),
+            Lines({"1 Vorwort", "1 Eins", "1 Setext zweizeilig", "2 Zwei", "3 Drei", "2 Setext2"}));
+  for (std::size_t piece : {1u, 2u, 5u, 16u, 40u}) {
+    const ImportedOutline read = ReadMarkdown(doc, "Vorwort", {.pieceBytes = piece});
+    ASSERT_EQ(Shape(read), Shape(whole)) << piece;
+    for (std::size_t i = 0; i < read.topics.size(); ++i) {
+      EXPECT_EQ(read.topics[i].text, whole.topics[i].text) << piece << " " << i;
+    }
+  }
+}
+
+// The parsers' trees stay within their memory: pieces shrink to fit, and
+// a block that does not fit alone is refused with its line.
+TEST(ZwImportMarkdown, TreesWithinTheirMemory) {
+  std::string paragraphs = "# Absätze\n\n";
+  for (int i = 0; i < 20000; ++i) paragraphs += "Ein *kurzer* Absatz mit `Code`.\n\n";
+  const ImportedOutline read = ReadMarkdown(paragraphs, "", {.memory = 200 << 10});
+  ASSERT_EQ(read.topics.size(), 1u);
+  EXPECT_EQ(std::count(read.topics[0].text.begin(), read.topics[0].text.end(), '\n'),
+            2 * 20000 - 2);
+
+  std::string list = "Vorweg\n\n# Liste\n\n";
+  for (int i = 0; i < 20000; ++i) list += "- Punkt *" + std::to_string(i) + "*\n";
+  ImportedOutline outline;
+  const zwimport::ReadResult result =
+      zwimport::ReadMarkdown(list, "", outline, {.memory = 200 << 10});
+  EXPECT_EQ(result.status, zwimport::ReadResult::Status::OutOfMemory);
+  EXPECT_EQ(result.line, 5);
+}
+
 // As outliners write it: a head with a title, attributes of their own,
 // notes with raw line ends and with references, outlines without a note.
 TEST(ZwImportOpml, NestedOutlinesWithNotes) {
   ImportedOutline read;
-  int errorLine = -1;
-  ASSERT_TRUE(zwimport::ReadOpml(
+  std::string doc =
       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
       "<!-- geschrieben von einem Outliner -->\n"
       "<opml version=\"2.0\">\n"
@@ -128,8 +176,8 @@ TEST(ZwImportOpml, NestedOutlinesWithNotes) {
       "    </outline>\n"
       "    <outline _note=\"ohne Text\"><outline text=\"Enkel&#10;zwei Zeilen\"/></outline>\n"
       "  </body>\n"
-      "</opml>\n",
-      read, errorLine));
+      "</opml>\n";
+  ASSERT_EQ(zwimport::ReadOpml(doc, read).status, zwimport::ReadResult::Status::Read);
   EXPECT_EQ(Shape(read), std::vector<std::string>(
                              {"1 Eins & zwei", "2 Kind", "2 Leer", "1 ", "2 Enkel zwei Zeilen"}));
   EXPECT_EQ(read.topics[0].text, "erste Zeile\nzweite");
@@ -138,12 +186,30 @@ TEST(ZwImportOpml, NestedOutlinesWithNotes) {
   EXPECT_EQ(read.topics[2].text, "");
   EXPECT_FALSE(read.topics[4].hasText);
   EXPECT_FALSE(read.numberedHeadings);
+  EXPECT_TRUE(read.notes.empty());
 
-  EXPECT_FALSE(
-      zwimport::ReadOpml("<opml>\n<body>\n<outline text=\"a\">\n</body>", read, errorLine));
-  EXPECT_EQ(errorLine, 4);
-  EXPECT_FALSE(zwimport::ReadOpml("<html><body/></html>", read, errorLine));
-  EXPECT_EQ(errorLine, 0);
+  // A reference to the character 0 would end the value there: it goes,
+  // with a note, and the rest stays.
+  doc = "<opml><body><outline text=\"Eins&#0;zwei\" _note=\"a&#x00;b&#X0;c&#10;d\"/></body></opml>";
+  ASSERT_EQ(zwimport::ReadOpml(doc, read).status, zwimport::ReadResult::Status::Read);
+  EXPECT_EQ(Shape(read), std::vector<std::string>({"1 Einszwei"}));
+  EXPECT_EQ(read.topics[0].text, "abc\nd");
+  EXPECT_EQ(read.notes, Lines({"Hinweis: Das Zeichen &#0; (3-mal) wurde ausgelassen; ein Text kann "
+                               "es nicht halten"}));
+
+  const struct {
+    std::string doc;
+    zwimport::ReadResult::Status status;
+    int line;
+  } faults[] = {
+      {"<opml>\n<body>\n<outline text=\"a\">\n</body>", zwimport::ReadResult::Status::Malformed, 4},
+      {"<html><body/></html>", zwimport::ReadResult::Status::NoOutline, 0},
+  };
+  for (auto f : faults) {
+    const zwimport::ReadResult result = zwimport::ReadOpml(f.doc, read);
+    EXPECT_EQ(result.status, f.status) << f.doc;
+    EXPECT_EQ(result.line, f.line) << f.doc;
+  }
 }
 
 TEST(ZwImportNames, EightThreeNamesAndLines) {
@@ -171,6 +237,12 @@ TEST(ZwImportNames, EightThreeNamesAndLines) {
   EXPECT_EQ(picker.Pick("Arbeiterinnen"), "ARBEITER.TXT");
   for (int i = 1; i <= 9; ++i) picker.Pick("Arbeiterinnen");
   EXPECT_EQ(picker.Pick("Arbeiterinnen"), "ARBEIT10.TXT");
+  // Bases whose numbered names meet: each passes over what the other took.
+  EXPECT_EQ(picker.Pick("Kapitel 1"), "KAPITEL1.TXT");
+  EXPECT_EQ(picker.Pick("Kapitel 12"), "KAPITEL2.TXT");
+  EXPECT_EQ(picker.Pick("Kapitel 2"), "KAPITEL3.TXT");
+  EXPECT_EQ(picker.Pick("Kapitel 13"), "KAPITEL4.TXT");
+  EXPECT_EQ(picker.Pick("Kapitel 3"), "KAPITEL5.TXT");
 
   const std::string word(100, 'w');
   const struct {
@@ -276,9 +348,30 @@ TEST_F(ZwImportTest, RefusalsLeaveTheFolderAsItWas) {
   EXPECT_NE(Import("kaputt.opml NEU", 1).find("keine g\x81ltige OPML-Datei (Zeile 1)"),
             std::string::npos);
   fs::remove(dir / "kaputt.opml");
+  // Too large, told by its size before a byte is read (the file is sparse).
+  WriteBytes(dir / "riesig.md", "");
+  fs::resize_file(dir / "riesig.md", (256u << 20) + 1);
+  EXPECT_NE(Import("riesig.md NEU", 1)
+                .find("Fehler: riesig.md ist zu gro\xE1 (h\x94"
+                      "chstens 256 MB)"),
+            std::string::npos);
+  fs::remove(dir / "riesig.md");
+  // A block whose tree does not fit into the heap budget.
+  std::string list = "# Liste\n\n";
+  for (int i = 0; i < 5000; ++i) list += "- Punkt " + std::to_string(i) + "\n";
+  WriteBytes(dir / "liste.md", list);
+  setenv("ZWEIG_HEAP", "100K", 1);
+  const std::string out = Import("liste.md NEU", 1);
+  unsetenv("ZWEIG_HEAP");
+  EXPECT_NE(out.find("Fehler: Der verf\x81gbare Speicher reicht nicht, um liste.md zu lesen (der "
+                     "Abschnitt ab Zeile 3); mehr Speicher gibt ZWEIG_HEAP"),
+            std::string::npos)
+      << out;
+  fs::remove(dir / "liste.md");
   EXPECT_EQ(testproject::Folder(dir), before);
 
-  const ImportedOutline outline = zwimport::ReadMarkdown(ReadBytes(dir / "q.md"), "");
+  const std::string source = ReadBytes(dir / "q.md");
+  const ImportedOutline outline = ReadMarkdown(source, "");
   zwimport::ProjectBuilder builder;
   ASSERT_EQ(builder.Plan(outline, "neu"), zwimport::ProjectBuilder::Outcome::Done);
   ASSERT_EQ(builder.FileNames(), Lines({"VORWORT.TXT", "ANHANG.TXT"}));
@@ -298,6 +391,29 @@ TEST_F(ZwImportTest, RefusalsLeaveTheFolderAsItWas) {
   EXPECT_EQ(builder.FailedFile(), "ANHANG.TXT");
   fs::remove(dir / "ANHANG.TXT");
   EXPECT_EQ(testproject::Folder(dir), before);
+}
+
+// Whatever is at a name, a dangling link, a folder or a pipe, takes it:
+// the texts go under other names and everything there stays.
+TEST_F(ZwImportTest, NamesAroundWhatIsInTheWay) {
+  WriteBytes(dir / "q.md", "# Vorwort\n\nText\n\n# Anhang\n\nMehr\n\n# Dank\n\nEnde\n");
+  fs::create_symlink("nirgends", dir / "VORWORT.TXT");
+  fs::create_directory(dir / "anhang.txt");
+  ASSERT_EQ(mkfifo((dir / "Dank.txt").c_str(), 0600), 0);
+  const auto before = testproject::Folder(dir);
+  Import("q.md NEU");
+  const std::vector<testproject::Stored> project = testproject::ReadProject(dir, "NEU");
+  ASSERT_EQ(project.size(), 3u);
+  EXPECT_EQ(project[0].file, "VORWORT1.TXT");
+  EXPECT_EQ(project[1].file, "ANHANG1.TXT");
+  EXPECT_EQ(project[2].file, "DANK1.TXT");
+  EXPECT_EQ(project[2].text, "Ende\r\n");
+  EXPECT_EQ(fs::read_symlink(dir / "VORWORT.TXT"), "nirgends");
+  auto after = testproject::Folder(dir);
+  std::erase_if(after, [](const auto& entry) {
+    return entry.first.starts_with("NEU.") || entry.first.ends_with("1.TXT");
+  });
+  EXPECT_EQ(after, before);
 }
 
 // Names on the command line are UTF-8: the source Grüße.md names the first

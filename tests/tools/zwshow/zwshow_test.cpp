@@ -152,7 +152,6 @@ class ZwShowTest : public ::testing::Test {
         << "the screen is not restored";
     EXPECT_EQ(ActiveWindow, nullptr);
     EXPECT_FALSE(DesktopOpen());
-    EXPECT_EQ(zwshow::ViewLines, nullptr);
     EXPECT_EQ(ProjectTree, nullptr);
     EXPECT_EQ(HeapInUse(), heapBefore) << "heap blocks left behind";
   }
@@ -303,7 +302,6 @@ TEST_F(ZwShowTest, BuiltInViewShowsLinesCutAndScrollsUntilAnotherKey) {
         EXPECT_NE(Row(2).find(" Projekt-Baum "), std::string::npos);
         EXPECT_EQ(ShownLine(2), Pad(kTee + "Einleitung \x10"));
         EXPECT_EQ(HighlightedLine(), 2);
-        EXPECT_EQ(zwshow::ViewLines, nullptr);
       },
       kEsc);
   Run({"DOKU"});
@@ -345,7 +343,6 @@ TEST_F(ZwShowTest, EmptyFileClosesTheViewAtOnceWithoutTakingAKey) {
         EXPECT_NE(Row(2).find(" Projekt-Baum "), std::string::npos);
         EXPECT_EQ(ShownLine(3), Pad(kBar + kTee + "Bienen"));
         EXPECT_EQ(HighlightedLine(), 2);
-        EXPECT_EQ(zwshow::ViewLines, nullptr);
       },
       kEsc);
   Run({"DOKU"});
@@ -403,7 +400,7 @@ TEST_F(ZwShowTest, UserEdsProgramViewsTheFileWithTheScreenHandedOver) {
   SetProgramRunnerForTests(
       [&runs](const std::string& program, const std::vector<std::string>& args) {
         EXPECT_FALSE(DesktopOpen()) << "the desktop is closed while the program runs";
-        EXPECT_EQ(TreeWindow, nullptr);
+        EXPECT_EQ(TreeWindow(), nullptr);
         runs.emplace_back(program, args);
         return ProgramRun{true, 3};  // its exit code does not count
       });

@@ -100,10 +100,10 @@ TEST_F(TableFiles, LinesEndWithLfOrCrAndCtrlZEndsTheFile) {
 // size; a pipe is no file.
 TEST_F(TableFiles, LongLinesAreCutAndHugeOnesCostNoMemory) {
   WriteWholeFile("user.mnu", "Liste P" + std::string(300, ' ') + "x\r\nZwei Q 1\r\n");
-  LoadExternalMenu();
+  MenuHandle menu = LoadExternalMenu();
   ASSERT_EQ(ExternalMenu.count, 2);
   EXPECT_EQ(ExternalMenu.entries[1].program, "Q");
-  DisposeMenu(ExternalMenu.menu);
+  DisposeMenu(menu);
   ClearExternalTables();
   ASSERT_EQ(mkfifo("user.eds", 0644), 0);
   LoadEditorTable();

@@ -23,19 +23,20 @@ class ExternalRun : public HeadlessConfigTest {
     });
     blank_ = ScreenBytes();
     WriteWholeFile("user.mnu", "Liste ZWSHOW 1\r\nKopie ZWCOPY 1\r\n");
-    BuildMenus();
-    ApplyMenuColors();
+    menus_ = BuildMenus();
+    ApplyMenuColors(menus_);
     DrawDesktop();
     desktop_ = ScreenBytes();
   }
   void TearDown() override {
     CloseDesktop();
-    DisposeMenus();
+    menus_ = ZweigMenus{};
     HeadlessConfigTest::TearDown();
   }
   std::vector<Call> calls_;
   ProgramRun result_{true, 0};
   std::string blank_, desktop_;
+  ZweigMenus menus_;
 };
 
 TEST_F(ExternalRun, MenuEntryRunsTheInterpreterWithOneCommandArgument) {

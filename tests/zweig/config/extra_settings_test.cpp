@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/host/cp437.h"
 #include "tests/zweig/config/config_fixture.h"
 
 namespace {
@@ -56,6 +57,33 @@ TEST_F(ExtraSettingsFile, ValuesAreReadLooselyAndUnknownLinesKept) {
   ASSERT_TRUE(SaveExtraSettings());
   EXPECT_EQ(ReadWholeFile(kExtraSettingsFileName),
             "# eigene Notiz\r\nKapitelnummern=aus\r\nFarbe=rot\r\n\r\nKapitelnummern=aus\r\n");
+}
+
+TEST_F(ExtraSettingsFile, EverySettingIsReadAndOnlyChangesAddLines) {
+  WriteWholeFile(kExtraSettingsFileName, "tastenhinweis = ja\n");
+  LoadExtraSettings();
+  EXPECT_TRUE(Extras.keyHint);
+  EXPECT_FALSE(Extras.chapterNumbers);
+  // A setting at its default gets no line of its own.
+  ASSERT_TRUE(SaveExtraSettings());
+  EXPECT_EQ(ReadWholeFile(kExtraSettingsFileName), "Tastenhinweis=ein\r\n");
+  Extras.chapterNumbers = true;
+  Extras.keyHint = false;
+  ASSERT_TRUE(SaveExtraSettings());
+  EXPECT_EQ(ReadWholeFile(kExtraSettingsFileName), "Tastenhinweis=aus\r\nKapitelnummern=ein\r\n");
+}
+
+// The file the package installs and `make run` uses: every convenience on.
+TEST_F(ExtraSettingsFile, ShippedFileSwitchesTheConveniencesOn) {
+  std::string text;
+  for (char c : Utf8ToCp437(ReadWholeFile(ZW_SOURCE_DIR "/tools/package/zweig.ini"))) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  WriteWholeFile(kExtraSettingsFileName, text);
+  LoadExtraSettings();
+  EXPECT_TRUE(Extras.keyHint);
+  EXPECT_FALSE(Extras.chapterNumbers) << "F2 is no convenience that changes a designed screen";
 }
 
 TEST_F(ExtraSettingsFile, FileTooLongToKeepIsNeverWrittenOver) {

@@ -10,13 +10,13 @@ class MainMenus : public HeadlessConfigTest {
  protected:
   void Build(const std::string& userMnu = "") {
     if (!userMnu.empty()) WriteWholeFile("user.mnu", userMnu);
-    BuildMenus();
-    ApplyMenuColors();
+    menus_ = BuildMenus();
+    ApplyMenuColors(menus_);
     DrawDesktop();
   }
   void TearDown() override {
     CloseDesktop();
-    DisposeMenus();
+    menus_ = ZweigMenus{};
     HeadlessConfigTest::TearDown();
   }
   std::string Run(Menu* menu, const std::string& keys) {
@@ -26,6 +26,7 @@ class MainMenus : public HeadlessConfigTest {
     EXPECT_EQ(HeadlessPendingKeys(), 0u) << keys;
     return code;
   }
+  ZweigMenus menus_;
 };
 
 TEST_F(MainMenus, EveryLeafGivesItsCommandAndClosesItsWindows) {
@@ -40,11 +41,58 @@ TEST_F(MainMenus, EveryLeafGivesItsCommandAndClosesItsWindows) {
       {"B", "B"},     {"sfn", "SFN"}, {"\x1B", ""}, {"S\x1B\x1B", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Run(HauptMenu, c.keys), c.code) << c.keys;
+    EXPECT_EQ(Run(menus_.Haupt(), c.keys), c.code) << c.keys;
     EXPECT_EQ(ScreenBytes(), desktop) << c.keys;
   }
   for (const std::string letter : {"D", "F", "P", "E", "L", "V", "S", "B"}) {
-    EXPECT_EQ(Run(FunktionenMenu, letter), letter);
+    EXPECT_EQ(Run(menus_.Funktionen(), letter), letter);
+  }
+}
+
+// The codes the menus give name their commands through the same definition
+// that builds the menus; a code that ends on a sub-menu or runs past an item
+// names none.
+TEST(MenuCommands, EveryCodeNamesTheCommandOfItsItem) {
+  const struct {
+    const char* code;
+    Command command;
+  } cases[] = {
+      {"DL", Command::kLoadProject},
+      {"DS", Command::kSaveProject},
+      {"DA", Command::kNewProject},
+      {"DP", Command::kChoosePath},
+      {"AP", Command::kEditProject},
+      {"AF", Command::kGlobalFormat},
+      {"AD", Command::kPrintFile},
+      {"AB", Command::kTreeListing},
+      {"AS", Command::kGlobalSearch},
+      {"SG", Command::kGlobalParameters},
+      {"SE", Command::kSystemSettings},
+      {"SFN", Command::kColorNormal},
+      {"SFB", Command::kColorBlueMoon},
+      {"SFD", Command::kColorDesert},
+      {"SS", Command::kBlackWhite},
+      {"SA", Command::kAbout},
+      {"EK", Command::kExternal},
+      {"B", Command::kQuit},
+      {"", Command::kNone},
+      {"S", Command::kNone},
+      {"SF", Command::kNone},
+      {"SFNN", Command::kNone},
+      {"BB", Command::kNone},
+      {"X", Command::kNone},
+      {"E", Command::kNone},
+      {"EKK", Command::kNone},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MainMenuCommand(c.code), c.command) << c.code;
+  const std::pair<char, Command> functions[] = {
+      {'D', Command::kEditText},    {'F', Command::kFormatText},    {'P', Command::kEditParameters},
+      {'E', Command::kInsertTopic}, {'L', Command::kDeleteTopic},   {'V', Command::kMoveTopic},
+      {'S', Command::kSaveSubtree}, {'B', Command::kInsertSubtree}, {'d', Command::kNone},
+      {'X', Command::kNone},
+  };
+  for (const auto& [letter, command] : functions) {
+    EXPECT_EQ(FunctionCommand(letter), command) << letter;
   }
 }
 
@@ -52,9 +100,9 @@ TEST_F(MainMenus, CursorKeysAndEnterReachTheSameCommands) {
   Build();
   // Haupt: Datei, Arbeits, Sonstiges, Beenden (no user.mnu).
   const std::string down = std::string("\0P", 2);
-  EXPECT_EQ(Run(HauptMenu, down + down + "\r" + down + down + "\r" + down + "\r"), "SFB");
+  EXPECT_EQ(Run(menus_.Haupt(), down + down + "\r" + down + down + "\r" + down + "\r"), "SFB");
   const std::string up = std::string("\0H", 2);
-  EXPECT_EQ(Run(HauptMenu, up + "\r\r"), "AP");  // Haupt reopens on Sonstiges
+  EXPECT_EQ(Run(menus_.Haupt(), up + "\r\r"), "AP");  // Haupt reopens on Sonstiges
 }
 
 TEST_F(MainMenus, WindowsTitlesAndHotLettersOnScreen) {
@@ -66,7 +114,7 @@ TEST_F(MainMenus, WindowsTitlesAndHotLettersOnScreen) {
     if (shot.empty()) shot = ScreenBytes();
     return 27;
   });
-  EXPECT_EQ(Run(HauptMenu, "SF"), "");
+  EXPECT_EQ(Run(menus_.Haupt(), "SF"), "");
   ASSERT_FALSE(shot.empty());
   auto ch = [&shot](int col, int row) {
     return static_cast<uint8_t>(shot[(row - 1) * 160 + (col - 1) * 2]);
@@ -104,7 +152,7 @@ TEST_F(MainMenus, FunktionenIsCentred) {
     if (shot.empty()) shot = ScreenBytes();
     return 27;
   });
-  EXPECT_EQ(Run(FunktionenMenu, ""), "");
+  EXPECT_EQ(Run(menus_.Funktionen(), ""), "");
   // 26 x 10 (widest item " Parameter einstellen ").
   EXPECT_EQ(static_cast<uint8_t>(shot[(8 - 1) * 160 + (28 - 1) * 2]), 0xC9);
   EXPECT_EQ(static_cast<uint8_t>(shot[(17 - 1) * 160 + (53 - 1) * 2]), 0xBC);
@@ -112,36 +160,35 @@ TEST_F(MainMenus, FunktionenIsCentred) {
 
 TEST_F(MainMenus, ExternMenuOnlyWithEntries) {
   Build("");  // no user.mnu at all
-  EXPECT_EQ(ListCount(HauptMenu->items), 4u);
-  EXPECT_EQ(ExternalMenu.menu, nullptr);
+  EXPECT_EQ(ListCount(menus_.Haupt()->items.get()), 4u);
+  EXPECT_EQ(menus_.external, nullptr);
   CloseDesktop();
-  DisposeMenus();
+  menus_ = ZweigMenus{};
 
   WriteWholeFile("user.mnu", "");  // present but empty
   Build();
-  EXPECT_EQ(ListCount(HauptMenu->items), 4u);
+  EXPECT_EQ(ListCount(menus_.Haupt()->items.get()), 4u);
   EXPECT_EQ(ExternalMenu.count, 0);
   CloseDesktop();
-  DisposeMenus();
+  menus_ = ZweigMenus{};
 
   Build("Liste ZWSHOW 1\r\n");
-  EXPECT_EQ(ListCount(HauptMenu->items), 5u);
-  ASSERT_NE(ExternalMenu.menu, nullptr);
-  EXPECT_EQ(ExternalMenu.menu->x, 8);
-  EXPECT_EQ(ExternalMenu.menu->y, 8);
-  EXPECT_EQ(ExternalMenu.menu->title.Str(), " Extern-Men\x81 ");
-  EXPECT_EQ(ExternalMenu.menu->hotAttr, Colors.menuHot);
+  EXPECT_EQ(ListCount(menus_.Haupt()->items.get()), 5u);
+  ASSERT_NE(menus_.external, nullptr);
+  EXPECT_EQ(menus_.external->x, 8);
+  EXPECT_EQ(menus_.external->y, 8);
+  EXPECT_EQ(menus_.external->title.Str(), " Extern-Men\x81 ");
+  EXPECT_EQ(menus_.external->hotAttr, Colors.menuHot);
 }
 
 TEST_F(MainMenus, DisposingReturnsEveryHeapByte) {
   const std::size_t before = HeapInUse();
   WriteWholeFile("user.mnu", "Liste ZWSHOW 1\r\n");
-  BuildMenus();
-  EXPECT_GT(HeapInUse(), before);
-  DisposeMenus();
+  {
+    const ZweigMenus menus = BuildMenus();
+    EXPECT_GT(HeapInUse(), before);
+  }
   EXPECT_EQ(HeapInUse(), before);
-  EXPECT_EQ(HauptMenu, nullptr);
-  EXPECT_EQ(ExternalMenu.menu, nullptr);
   Build();  // for TearDown
 }
 

@@ -98,7 +98,7 @@ class BlocksTest : public ::testing::Test {
   // Opens the editing window over the text at column, line, row.
   void Open(const Lines& lines, int column = 1, int line = 1, int row = 1) {
     EditorText.first = BuildChain(lines);
-    OpenWindow(window_, 1, 2, 80, 23, 7, " TEST ");
+    window_ = OpenWindow(1, 2, 80, 23, 7, " TEST ");
     ClrScr();
     pos_.column = static_cast<uint16_t>(column);
     pos_.line = static_cast<uint16_t>(line);
@@ -119,7 +119,7 @@ class BlocksTest : public ::testing::Test {
 
   ScratchFolder folder_{"zw_blocks"};
   IdleSteps steps_;
-  Window* window_ = nullptr;
+  WindowHandle window_;
   EditPosition pos_;
 };
 

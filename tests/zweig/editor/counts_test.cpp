@@ -27,8 +27,7 @@ TEST(EditorCountsTest, CtrlOCountsTheTextAsItWillBeSaved) {
     if (EditorText.first == nullptr) EditorText.first = last;
   }
   const std::vector<std::string> expected = CountTableLines({{"Text", {3, 17}}});
-  Window* window = nullptr;
-  OpenWindow(window, 1, 2, 80, 23, 0x1F, " TEST ");
+  WindowHandle window = OpenWindow(1, 2, 80, 23, 0x1F, " TEST ");
 
   // Blanks typed at the end of the current line are not saved, so not counted.
   steps.Add(nullptr,

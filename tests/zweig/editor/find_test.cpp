@@ -133,7 +133,7 @@ class FindCommandTest : public ::testing::Test {
       ASSERT_TRUE(InsertLineAfter(last, NewLineText(s)));
       if (EditorText.first == nullptr) EditorText.first = last;
     }
-    if (window_ == nullptr) OpenWindow(window_, 1, 2, 80, 23, 7, " TEST ");
+    if (window_ == nullptr) window_ = OpenWindow(1, 2, 80, 23, 7, " TEST ");
     ClrScr();
     pos_.column = static_cast<uint16_t>(column);
     pos_.line = static_cast<uint16_t>(line);
@@ -167,7 +167,7 @@ class FindCommandTest : public ::testing::Test {
   }
 
   IdleSteps steps_;
-  Window* window_ = nullptr;
+  WindowHandle window_;
   EditPosition pos_;
 };
 

@@ -102,7 +102,7 @@ class EditorLoopTest : public ::testing::Test {
   void Edit(const Lines& lines, const Steps& steps, EditPosition start = {}) {
     ClearEditorBuffer();
     EditorText.first = BuildChain(lines);
-    if (window_ == nullptr) OpenWindow(window_, 1, 2, 80, 23, 0x1F, " TEST ");
+    if (window_ == nullptr) window_ = OpenWindow(1, 2, 80, 23, 0x1F, " TEST ");
     TextAttr = 7;
     Keys(steps);
     Keys({kEsc});
@@ -112,7 +112,7 @@ class EditorLoopTest : public ::testing::Test {
 
   ScratchFolder folder_{"zw_loop"};
   IdleSteps steps_;
-  Window* window_ = nullptr;
+  WindowHandle window_;
   EditPosition pos_;
 };
 
@@ -512,7 +512,7 @@ TEST_F(EditorLoopTest, LineNumbersPastSixteenBits) {
 }
 
 TEST_F(EditorLoopTest, LowMemoryWarnsBeforeEveryKey) {
-  OpenWindow(window_, 1, 2, 80, 23, 0x1F, " TEST ");
+  window_ = OpenWindow(1, 2, 80, 23, 0x1F, " TEST ");
   SetHeapCapacity(HeapInUse() + kEditorMemoryReserve - 1000);
   const auto warned = [] {
     EXPECT_EQ(Row(kPromptScreenRow, kFirstScreenColumn, kFirstScreenColumn + 12), "SpeicherVoll!");

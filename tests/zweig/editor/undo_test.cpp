@@ -55,7 +55,7 @@ class UndoTest : public ::testing::Test {
     ResetEditor();
     ClearEditorBuffer();
     steps_.Install();
-    OpenWindow(window_, 1, 2, 80, 23, 0x1F, " TEST ");
+    window_ = OpenWindow(1, 2, 80, 23, 0x1F, " TEST ");
     TextAttr = 7;
   }
   void TearDown() override {
@@ -81,7 +81,7 @@ class UndoTest : public ::testing::Test {
 
   ScratchFolder folder_{"zw_undo"};
   IdleSteps steps_;
-  Window* window_ = nullptr;
+  WindowHandle window_;
   EditPosition pos_;
 };
 

@@ -91,22 +91,22 @@ class MainLoopTest : public ::testing::Test {
       if (screens_.size() > 50) std::abort();
       return 27;
     });
-    BuildMenus();
-    ApplyMenuColors();
+    workshop_.menus = BuildMenus();
+    ApplyMenuColors(workshop_.menus);
     DrawDesktop();
   }
   void TearDown() override {
     if (ProjectTree != nullptr) DropProjectTree();
     CloseDesktop();
-    DisposeMenus();
+    workshop_.menus = ZweigMenus{};
     EndHeadlessSession();
   }
   // "Projekt speichern" of unsaved work saves without a question or message.
   bool SavesUnasked() {
     screens_.clear();
-    ProjectSaved = false;
-    DispatchCommand("DS");
-    return screens_.empty() && ProjectSaved;
+    workshop_.projectSaved = false;
+    DispatchCommand(workshop_, "DS");
+    return screens_.empty() && workshop_.projectSaved;
   }
   bool Shown(const std::string& text) const {
     for (const auto& s : screens_)
@@ -115,12 +115,13 @@ class MainLoopTest : public ::testing::Test {
   }
   ScratchFolder folder_{"zw_main"};
   std::vector<std::string> screens_;
+  Workshop workshop_;
 };
 
 TEST_F(MainLoopTest, CommandsNeedingAProjectSaySoWithoutOne) {
   for (const char* code : {"DS", "AP", "AF", "AD", "AB", "AS"}) {
     screens_.clear();
-    EXPECT_FALSE(DispatchCommand(code));
+    EXPECT_FALSE(DispatchCommand(workshop_, code));
     ASSERT_EQ(screens_.size(), 1u) << code;
     EXPECT_TRUE(Shown(kNotLoadedMessage)) << code;
   }
@@ -138,17 +139,17 @@ TEST_F(MainLoopTest, UnsavedWorkIsAskedForBeforeItIsLost) {
   };
   for (const auto& c : cases) {
     screens_.clear();
-    ProjectSaved = c.saved;
+    workshop_.projectSaved = c.saved;
     HeadlessPushKeys(c.key);
-    EXPECT_EQ(DispatchCommand("B"), c.ends) << c.saved << c.key;
+    EXPECT_EQ(DispatchCommand(workshop_, "B"), c.ends) << c.saved << c.key;
     EXPECT_EQ(HeadlessPendingKeys(), 0u);
     EXPECT_TRUE(screens_.empty());  // the key was there when it was read
   }
 }
 
 TEST_F(MainLoopTest, QuitQuestionShowsInAWarningWindow) {
-  ProjectSaved = false;
-  EXPECT_FALSE(DispatchCommand("B"));  // the starved read answers Esc: no
+  workshop_.projectSaved = false;
+  EXPECT_FALSE(DispatchCommand(workshop_, "B"));  // the starved read answers Esc: no
   ASSERT_EQ(screens_.size(), 1u);
   EXPECT_TRUE(Shown(" Warnung "));
   EXPECT_TRUE(Shown("Sie haben noch nicht abgespeichert! Wirklich Aufh\x94ren (J/N)?"));
@@ -156,11 +157,11 @@ TEST_F(MainLoopTest, QuitQuestionShowsInAWarningWindow) {
 
 TEST_F(MainLoopTest, NewProjectCannotBeSavedUntilItHasATopic) {
   HeadlessPushKeys("neu\r");
-  EXPECT_FALSE(DispatchCommand("DA"));
-  EXPECT_TRUE(ProjectLoaded);
+  EXPECT_FALSE(DispatchCommand(workshop_, "DA"));
+  EXPECT_TRUE(workshop_.projectLoaded);
   EXPECT_EQ(Options.projectName, "NEU");
   screens_.clear();
-  DispatchCommand("DS");
+  DispatchCommand(workshop_, "DS");
   EXPECT_TRUE(Shown(kSaveFailedMessage));
   EXPECT_FALSE(std::filesystem::exists("NEU.TRE"));
 
@@ -171,31 +172,31 @@ TEST_F(MainLoopTest, NewProjectCannotBeSavedUntilItHasATopic) {
 
 TEST_F(MainLoopTest, PrintFileIsWrittenOrItsFailureShown) {
   HeadlessPushKeys("buch\r");
-  DispatchCommand("DA");
+  DispatchCommand(workshop_, "DA");
   TopicRecord topic = NewTopicRecord("Kapitel");
   TreeAdd(ProjectTree, ProjectTree->root, true, &topic, sizeof topic);
   screens_.clear();
-  DispatchCommand("AD");
+  DispatchCommand(workshop_, "AD");
   EXPECT_FALSE(Shown("Druck-Datei konnte nicht erzeugt werden"));
   EXPECT_GT(std::filesystem::file_size("BUCH.PRT"), 0u);
   EXPECT_TRUE(std::filesystem::exists("BUCH.CHP"));
 
   Options.globalPath = "fehlt/";  // no such folder: nothing can be created
   screens_.clear();
-  DispatchCommand("AD");
+  DispatchCommand(workshop_, "AD");
   EXPECT_TRUE(Shown("Druck-Datei konnte nicht erzeugt werden"));
 }
 
 TEST_F(MainLoopTest, FailedLoadShowsTheMessageAndLeavesNoProject) {
   std::ofstream("KAPUTT.TRE", std::ios::binary) << std::string(185, '\0');  // no .tin
   HeadlessPushKeys("\r");  // the only file of the list
-  ProjectSaved = true;
-  EXPECT_FALSE(DispatchCommand("DL"));
+  workshop_.projectSaved = true;
+  EXPECT_FALSE(DispatchCommand(workshop_, "DL"));
   EXPECT_TRUE(Shown(kLoadFailedMessage));
-  EXPECT_FALSE(ProjectLoaded);
+  EXPECT_FALSE(workshop_.projectLoaded);
   EXPECT_EQ(ProjectTree, nullptr);
   EXPECT_EQ(Options.projectName, "KAPUTT");
-  EXPECT_TRUE(ProjectSaved);
+  EXPECT_TRUE(workshop_.projectSaved);
 }
 
 TEST_F(MainLoopTest, LoadedProjectCountsAsSavedAndSavesWithBackups) {
@@ -205,16 +206,16 @@ TEST_F(MainLoopTest, LoadedProjectCountsAsSavedAndSavesWithBackups) {
     std::filesystem::copy_file(std::string("BUCH") + ext, std::string("AUFSATZ2024") + ext);
 
   // Unsaved work: the question comes first (J), then Enter in the file list.
-  ProjectSaved = false;
+  workshop_.projectSaved = false;
   HeadlessPushKeys("j\r");
-  DispatchCommand("DL");
-  EXPECT_TRUE(ProjectLoaded);
-  EXPECT_TRUE(ProjectSaved);
+  DispatchCommand(workshop_, "DL");
+  EXPECT_TRUE(workshop_.projectLoaded);
+  EXPECT_TRUE(workshop_.projectSaved);
   EXPECT_EQ(Options.projectName, "BUCH");
-  DispatchCommand("DS");
-  EXPECT_TRUE(ProjectSaved);
+  DispatchCommand(workshop_, "DS");
+  EXPECT_TRUE(workshop_.projectSaved);
   EXPECT_TRUE(std::filesystem::exists("BUCH.TRB") || std::filesystem::exists("BUCH.TRB"));
-  EXPECT_TRUE(DispatchCommand("B"));  // saved: no question
+  EXPECT_TRUE(DispatchCommand(workshop_, "B"));  // saved: no question
 }
 
 // A second program saved the project meanwhile: the save asks before it
@@ -222,27 +223,27 @@ TEST_F(MainLoopTest, LoadedProjectCountsAsSavedAndSavesWithBackups) {
 TEST_F(MainLoopTest, ProjectChangedByAnotherProgramIsNotSavedUnasked) {
   SaveSmallProject("BUCH");
   HeadlessPushKeys("\r");
-  DispatchCommand("DL");
-  ASSERT_TRUE(ProjectLoaded);
-  ProjectSaved = false;
+  DispatchCommand(workshop_, "DL");
+  ASSERT_TRUE(workshop_.projectLoaded);
+  workshop_.projectSaved = false;
   const std::string other = WriteOtherProgramsPair("BUCH");
   screens_.clear();
-  DispatchCommand("DS");  // the starved read answers Esc: no
+  DispatchCommand(workshop_, "DS");  // the starved read answers Esc: no
   ASSERT_EQ(screens_.size(), 1u);
   EXPECT_TRUE(Shown(" Warnung "));
   EXPECT_TRUE(Shown(kProjectChangedQuestion));
   HeadlessPushKeys("n");
-  DispatchCommand("DS");
-  EXPECT_FALSE(ProjectSaved);
+  DispatchCommand(workshop_, "DS");
+  EXPECT_FALSE(workshop_.projectSaved);
   EXPECT_EQ(std::filesystem::file_size("BUCH.TRE"), other.size());
 
   HeadlessPushKeys("j");
-  DispatchCommand("DS");
-  EXPECT_TRUE(ProjectSaved);
+  DispatchCommand(workshop_, "DS");
+  EXPECT_TRUE(workshop_.projectSaved);
   EXPECT_EQ(std::filesystem::file_size("BUCH.TRE"), 185u);
   EXPECT_EQ(std::filesystem::file_size("BUCH.TRB"), other.size());  // kept as the backup
   screens_.clear();
-  DispatchCommand("DS");  // saved by this program last: no question
+  DispatchCommand(workshop_, "DS");  // saved by this program last: no question
   EXPECT_TRUE(screens_.empty());
 }
 
@@ -252,7 +253,7 @@ TEST_F(MainLoopTest, FailedSavesShowTheMessageAndKeepTheFiles) {
   SaveSmallProject("BUCH");
   SaveSmallProject("BUCH");  // backups too
   HeadlessPushKeys("\r");
-  DispatchCommand("DL");
+  DispatchCommand(workshop_, "DL");
   TopicRecord b = NewTopicRecord("B");
   TreeAdd(ProjectTree, ProjectTree->root->firstChild, false, &b, sizeof b);
   const std::vector<std::string> names = {"BUCH.TRE", "BUCH.TIN", "BUCH.TRB", "BUCH.TIB"};
@@ -268,13 +269,13 @@ TEST_F(MainLoopTest, FailedSavesShowTheMessageAndKeepTheFiles) {
   screens_.clear();
   {
     FileSizeLimit full(200);
-    ProjectSaved = false;
-    DispatchCommand("DS");
-    DispatchCommand("DS");
+    workshop_.projectSaved = false;
+    DispatchCommand(workshop_, "DS");
+    DispatchCommand(workshop_, "DS");
   }
   EXPECT_EQ(screens_.size(), 2u);
   EXPECT_TRUE(Shown(kSaveFailedMessage));
-  EXPECT_FALSE(ProjectSaved);
+  EXPECT_FALSE(workshop_.projectSaved);
   EXPECT_EQ(contents(), before);
 
   // The tree listing and the print file the same way.
@@ -283,8 +284,8 @@ TEST_F(MainLoopTest, FailedSavesShowTheMessageAndKeepTheFiles) {
   screens_.clear();
   {
     FileSizeLimit full(10);
-    DispatchCommand("AB");
-    DispatchCommand("AD");
+    DispatchCommand(workshop_, "AB");
+    DispatchCommand(workshop_, "AD");
   }
   EXPECT_TRUE(Shown("Baum-Datei konnte nicht erzeugt werden"));
   EXPECT_TRUE(Shown("Druck-Datei konnte nicht erzeugt werden"));
@@ -294,32 +295,32 @@ TEST_F(MainLoopTest, FailedSavesShowTheMessageAndKeepTheFiles) {
 }
 
 TEST_F(MainLoopTest, StartArgumentIsUpperCasedAndCutToEightCharacters) {
-  LoadAtStart({"kapitelzwei"});
+  LoadAtStart(workshop_, {"kapitelzwei"});
   EXPECT_EQ(Options.projectName, "KAPITELZ");
-  EXPECT_FALSE(ProjectLoaded);  // no such files: silently no project
+  EXPECT_FALSE(workshop_.projectLoaded);  // no such files: silently no project
   EXPECT_TRUE(screens_.empty());
 }
 
 TEST_F(MainLoopTest, ProjectNamesWithADirectoryAreRefused) {
   std::filesystem::create_directory("sub");
   SaveSmallProject("sub/BUCH");
-  LoadAtStart({"sub/buch"});
-  EXPECT_FALSE(ProjectLoaded);
+  LoadAtStart(workshop_, {"sub/buch"});
+  EXPECT_FALSE(workshop_.projectLoaded);
   EXPECT_TRUE(screens_.empty()) << "as a project that does not load: no message";
 
   HeadlessPushKeys("sub/neu\r");
-  DispatchCommand("DA");
+  DispatchCommand(workshop_, "DA");
   EXPECT_TRUE(Shown(kInvalidFileNameMessage));
-  EXPECT_FALSE(ProjectLoaded);
+  EXPECT_FALSE(workshop_.projectLoaded);
   EXPECT_EQ(Options.projectName, "");
 }
 
 TEST_F(MainLoopTest, RememberedProjectOpensInTheTreeViewAndCountsAsUnsaved) {
   SaveSmallProject("BUCH");
   Options.projectName = "buch";
-  LoadAtStart({});
-  EXPECT_TRUE(ProjectLoaded);
-  EXPECT_FALSE(ProjectSaved);  // the tree view was visited, nothing changed
+  LoadAtStart(workshop_, {});
+  EXPECT_TRUE(workshop_.projectLoaded);
+  EXPECT_FALSE(workshop_.projectSaved);  // the tree view was visited, nothing changed
   EXPECT_EQ(Options.projectName, "BUCH");
   ASSERT_EQ(screens_.size(), 1u);  // the tree view waited for its key
   EXPECT_TRUE(Shown(" Projekt-Baum "));
@@ -327,24 +328,24 @@ TEST_F(MainLoopTest, RememberedProjectOpensInTheTreeViewAndCountsAsUnsaved) {
 
 TEST_F(MainLoopTest, NewProjectPromptKeepsEverythingOnEscAndNeverMarksSaved) {
   NewProjectTree(Options.projectName, "ALT");
-  ProjectLoaded = true;
-  ProjectSaved = false;
+  workshop_.projectLoaded = true;
+  workshop_.projectSaved = false;
   HeadlessPushKeys("j");  // the question; the prompt then gets Esc, Esc
-  DispatchCommand("DA");
+  DispatchCommand(workshop_, "DA");
   ASSERT_EQ(screens_.size(), 2u);
   // A 25 x 3 box centred at (28, 12): prompt at column 2, the 8-wide field
   // filled with the current name at column 15.
   EXPECT_EQ(Cut(screens_[0], 13, 28, 25), "\xBA Projekt-Name ALT      \xBA");
-  EXPECT_TRUE(ProjectLoaded);
+  EXPECT_TRUE(workshop_.projectLoaded);
   EXPECT_EQ(Options.projectName, "ALT");
-  EXPECT_FALSE(ProjectSaved);
+  EXPECT_FALSE(workshop_.projectSaved);
 
   HeadlessPushKeys("jneu\r");
-  DispatchCommand("DA");
-  EXPECT_TRUE(ProjectLoaded);
+  DispatchCommand(workshop_, "DA");
+  EXPECT_TRUE(workshop_.projectLoaded);
   EXPECT_EQ(Options.projectName, "NEU");
   EXPECT_EQ(ProjectTree->root->firstChild, nullptr);
-  EXPECT_FALSE(ProjectSaved);
+  EXPECT_FALSE(workshop_.projectSaved);
 }
 
 // "Projekt anlegen" under the name of a project on disk (its pair or only
@@ -368,30 +369,30 @@ TEST_F(MainLoopTest, NewProjectOverAnExistingOneAsksFirst) {
     std::filesystem::rename("IMKEREI.TRE", c.tre);
     std::filesystem::rename("IMKEREI.TIN", c.tin);
     NewProjectTree(Options.projectName, "ALT");
-    ProjectLoaded = true;
+    workshop_.projectLoaded = true;
 
     screens_.clear();
     HeadlessPushKeys("imkerei\r");  // the question then waits: Esc, as N
-    DispatchCommand("DA");
+    DispatchCommand(workshop_, "DA");
     ASSERT_EQ(screens_.size(), 1u);
     EXPECT_TRUE(Shown(" Warnung "));
     EXPECT_TRUE(Shown(kProjectExistsQuestion));
     HeadlessPushKeys("imkerei\rn");
-    DispatchCommand("DA");
+    DispatchCommand(workshop_, "DA");
     EXPECT_EQ(Options.projectName, "ALT");
-    EXPECT_TRUE(ProjectLoaded);
+    EXPECT_TRUE(workshop_.projectLoaded);
 
     HeadlessPushKeys("imkerei\rj");
-    DispatchCommand("DA");
+    DispatchCommand(workshop_, "DA");
     EXPECT_EQ(Options.projectName, "IMKEREI");
-    ASSERT_TRUE(ProjectLoaded);
+    ASSERT_TRUE(workshop_.projectLoaded);
     EXPECT_EQ(ProjectTree->root->firstChild, nullptr);
     AddFirstTopic("Neu");
     EXPECT_TRUE(SavesUnasked());
     EXPECT_EQ(std::filesystem::file_size("IMKEREI.TRE"), 185u);
     EXPECT_EQ(std::filesystem::file_size("IMKEREI.TRB"), 2 * 185u);
     DropProjectTree();
-    ProjectLoaded = false;
+    workshop_.projectLoaded = false;
   }
 }
 
@@ -400,17 +401,17 @@ TEST_F(MainLoopTest, NewProjectOverAnExistingOneAsksFirst) {
 // path was changed to.
 TEST_F(MainLoopTest, SaveOverAPairThisRunDidNotLoadAsks) {
   HeadlessPushKeys("neu\r");
-  DispatchCommand("DA");
+  DispatchCommand(workshop_, "DA");
   AddFirstTopic("A");
   const std::string other = WriteOtherProgramsPair("NEU");
-  ProjectSaved = false;
+  workshop_.projectSaved = false;
   HeadlessPushKeys("n");
-  DispatchCommand("DS");
-  EXPECT_FALSE(ProjectSaved);
+  DispatchCommand(workshop_, "DS");
+  EXPECT_FALSE(workshop_.projectSaved);
   EXPECT_EQ(std::filesystem::file_size("NEU.TRE"), other.size());
   HeadlessPushKeys("j");
-  DispatchCommand("DS");
-  EXPECT_TRUE(ProjectSaved);
+  DispatchCommand(workshop_, "DS");
+  EXPECT_TRUE(workshop_.projectSaved);
   EXPECT_EQ(std::filesystem::file_size("NEU.TRE"), 185u);
 
   std::filesystem::create_directory("anderswo");
@@ -419,23 +420,23 @@ TEST_F(MainLoopTest, SaveOverAPairThisRunDidNotLoadAsks) {
   }
   Options.globalPath = "anderswo/";
   screens_.clear();
-  DispatchCommand("DS");  // the starved read answers Esc: no
+  DispatchCommand(workshop_, "DS");  // the starved read answers Esc: no
   EXPECT_TRUE(Shown(kProjectChangedQuestion));
   EXPECT_FALSE(std::filesystem::exists("anderswo/NEU.TRB"));
   HeadlessPushKeys("j");
-  DispatchCommand("DS");
+  DispatchCommand(workshop_, "DS");
   EXPECT_TRUE(std::filesystem::exists("anderswo/NEU.TRB"));
 }
 
 TEST_F(MainLoopTest, GlobalFormatIsConfirmedInACentredWarning) {
   std::string name = "BUCH";
   NewProjectTree(name, name);
-  ProjectLoaded = true;
+  workshop_.projectLoaded = true;
   HeadlessPushKeys("n");
-  DispatchCommand("AF");
+  DispatchCommand(workshop_, "AF");
   EXPECT_TRUE(screens_.empty());  // nothing after the answer N
 
-  DispatchCommand("AF");  // the starved read answers Esc: no
+  DispatchCommand(workshop_, "AF");  // the starved read answers Esc: no
   ASSERT_EQ(screens_.size(), 1u);
   // 26 x 3 centred at (28, 12), the question at column 2 of its line.
   EXPECT_NE(Cut(screens_[0], 12, 28, 26).find(" Warnung "), std::string::npos);
@@ -443,29 +444,29 @@ TEST_F(MainLoopTest, GlobalFormatIsConfirmedInACentredWarning) {
 
   screens_.clear();
   HeadlessPushKeys("j");
-  DispatchCommand("AF");
+  DispatchCommand(workshop_, "AF");
   EXPECT_TRUE(screens_.empty());  // no topics: nothing to format, no message
 }
 
 TEST_F(MainLoopTest, GlobalCommandsRunAndReportAnEarlyStop) {
   HeadlessPushKeys("buch\r");
-  DispatchCommand("DA");
+  DispatchCommand(workshop_, "DA");
   TopicRecord topic = NewTopicRecord("Kapitel");
   SetTopicFileName(topic, "KAP.TXT");
   topic.format = 1;
   TreeAdd(ProjectTree, ProjectTree->root, true, &topic, sizeof topic);
   std::ofstream("KAP.TXT", std::ios::binary) << "Die   Biene\r\n";
-  ProjectSaved = true;
+  workshop_.projectSaved = true;
 
   HeadlessPushKeys("j");
-  DispatchCommand("AF");
+  DispatchCommand(workshop_, "AF");
   EXPECT_TRUE(screens_.empty());
   std::ifstream in("KAP.TXT", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Die Biene \r\n");  // justified
-  EXPECT_TRUE(ProjectSaved);  // the records changed, the saved state did not
+  EXPECT_TRUE(workshop_.projectSaved);  // the records changed, the saved state did not
 
   HeadlessPushKeys("jx");  // a key while the files are formatted
-  DispatchCommand("AF");
+  DispatchCommand(workshop_, "AF");
   ASSERT_EQ(screens_.size(), 1u);
   EXPECT_TRUE(Shown(kGlobalFormatStoppedMessage));
 
@@ -473,7 +474,7 @@ TEST_F(MainLoopTest, GlobalCommandsRunAndReportAnEarlyStop) {
   screens_.clear();
   Options.searchTerm = "biene";
   HeadlessPushKeys("\r");
-  DispatchCommand("AS");
+  DispatchCommand(workshop_, "AS");
   ASSERT_EQ(screens_.size(), 1u);
   EXPECT_TRUE(Shown("KAP.TXT: DIE BIENE"));
 
@@ -481,7 +482,7 @@ TEST_F(MainLoopTest, GlobalCommandsRunAndReportAnEarlyStop) {
   screens_.clear();
   Options.searchTerm = "";
   HeadlessPushKeys("\r");
-  DispatchCommand("AS");
+  DispatchCommand(workshop_, "AS");
   ASSERT_EQ(screens_.size(), 3u);
   EXPECT_NE(screens_[0].find(kNoSearchTermMessage), std::string::npos);
   EXPECT_NE(screens_[1].find(" Fundstellen-Liste "), std::string::npos);
@@ -489,7 +490,7 @@ TEST_F(MainLoopTest, GlobalCommandsRunAndReportAnEarlyStop) {
 }
 
 TEST_F(MainLoopTest, AboutBoxLayout) {
-  DispatchCommand("SA");
+  DispatchCommand(workshop_, "SA");
   ASSERT_EQ(screens_.size(), 1u);
   const std::string& s = screens_[0];
   // 46 x 9 centred at (18, 9); five lines at column 2 of interior rows 2-6.
@@ -519,17 +520,17 @@ TEST_F(MainLoopTest, ExternalCommandRunsEveryEntryWithThatLetterInOrder) {
     commands.push_back(args.back());
     return ProgramRun{true, 0};
   });
-  DispatchCommand("EZ");
+  DispatchCommand(workshop_, "EZ");
   EXPECT_EQ(commands, (std::vector<std::string>{"EINS 'BUCH'", "DREI 'BUCH'"}));
   commands.clear();
-  DispatchCommand("EX");
+  DispatchCommand(workshop_, "EX");
   EXPECT_TRUE(commands.empty());
   SetProgramRunnerForTests(nullptr);
   ExternalMenu.count = 0;
 }
 
 TEST_F(MainLoopTest, ColourSchemeChangePersists) {
-  DispatchCommand("SFB");
+  DispatchCommand(workshop_, "SFB");
   EXPECT_EQ(Options.colorScheme, 2);
   EXPECT_EQ(Colors.desktop, ColorSchemes[2].desktop);
   EXPECT_EQ(PeekAttr(1, 2), ColorSchemes[2].desktop);

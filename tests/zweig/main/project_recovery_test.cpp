@@ -111,14 +111,14 @@ class ProjectRecoveryTest : public ::testing::Test {
   void SetUp() override {
     StartHeadlessSession();
     steps_.Install();
-    BuildMenus();
-    ApplyMenuColors();
+    workshop_.menus = BuildMenus();
+    ApplyMenuColors(workshop_.menus);
     WriteProjectFiles({"Eins"}, "BUCH.TRE", "BUCH.TIN");
   }
   void TearDown() override {
     EXPECT_TRUE(steps_.Done()) << "the program stopped waiting before every step ran";
     if (ProjectTree != nullptr) DropProjectTree();
-    DisposeMenus();
+    workshop_.menus = ZweigMenus{};
     EndHeadlessSession();
   }
   // The next wait for a key takes down the screen and gets keys.
@@ -130,12 +130,13 @@ class ProjectRecoveryTest : public ::testing::Test {
   ScratchFolder folder_{"zw_projrec"};
   IdleSteps steps_;
   std::string shown_;
+  Workshop workshop_;
 };
 
 TEST_F(ProjectRecoveryTest, CopiesFollowTheTreeUntilItIsSavedOrLetGo) {
   Then("\x1B");  // the tree view after the start
-  LoadAtStart({"buch"});
-  ASSERT_TRUE(ProjectLoaded);
+  LoadAtStart(workshop_, {"buch"});
+  ASSERT_TRUE(workshop_.projectLoaded);
   KeepProjectRecovery();  // the tree view was visited, nothing changed
   EXPECT_FALSE(fs::exists("BUCH.TRE.~ZW"));
 
@@ -152,7 +153,7 @@ TEST_F(ProjectRecoveryTest, CopiesFollowTheTreeUntilItIsSavedOrLetGo) {
   AddTopic("Neu");
   KeepProjectRecovery();
   EXPECT_TRUE(fs::exists("BUCH.TRE.~ZW"));
-  DispatchCommand("DS");
+  DispatchCommand(workshop_, "DS");
   EXPECT_FALSE(fs::exists("BUCH.TRE.~ZW"));
   EXPECT_FALSE(fs::exists("BUCH.TIN.~ZW"));
 
@@ -160,9 +161,9 @@ TEST_F(ProjectRecoveryTest, CopiesFollowTheTreeUntilItIsSavedOrLetGo) {
   AddTopic("Mehr");
   KeepProjectRecovery();
   EXPECT_TRUE(fs::exists("BUCH.TRE.~ZW"));
-  ProjectSaved = false;
+  workshop_.projectSaved = false;
   HeadlessPushKeys("j\r");
-  DispatchCommand("DL");
+  DispatchCommand(workshop_, "DL");
   EXPECT_FALSE(fs::exists("BUCH.TRE.~ZW"));
   EXPECT_FALSE(fs::exists("BUCH.TIN.~ZW"));
   EXPECT_EQ(Headings(), (Headings_{"Neu", "Eins"}));
@@ -176,10 +177,10 @@ TEST_F(ProjectRecoveryTest, CurrentCopiesAreOfferedAndTakenOrDropped) {
     shown_.clear();
     Then(answer);
     Then("\x1B");
-    LoadAtStart({"buch"});
+    LoadAtStart(workshop_, {"buch"});
     EXPECT_TRUE(Shown(" Warnung "));
     EXPECT_TRUE(Shown(kRecoveryQuestion));
-    ASSERT_TRUE(ProjectLoaded);
+    ASSERT_TRUE(workshop_.projectLoaded);
     const bool taken = answer[0] == 'J';
     EXPECT_EQ(Headings(), (taken ? Headings_{"Gerettet", "Eins"} : Headings_{"Eins"}));
     EXPECT_EQ(fs::exists("BUCH.TRE.~ZW"), taken);
@@ -188,7 +189,7 @@ TEST_F(ProjectRecoveryTest, CurrentCopiesAreOfferedAndTakenOrDropped) {
     EXPECT_EQ(HeadingsIn("BUCH.TRE", "BUCH.TIN"), (Headings_{"Eins"}));
     DiscardProjectRecovery();
     DropProjectTree();
-    ProjectLoaded = false;
+    workshop_.projectLoaded = false;
   }
 }
 
@@ -206,28 +207,28 @@ TEST_F(ProjectRecoveryTest, CopiesOfAProjectChangedSinceSaySoAndItsSaveAsks) {
     shown_.clear();
     Then("J");
     Then("\x1B");
-    LoadAtStart({"buch"});
+    LoadAtStart(workshop_, {"buch"});
     EXPECT_EQ(Shown(kRecoveryProjectChanged), changed);
     EXPECT_EQ(Shown(kRecoveryQuestion), !changed);
-    ASSERT_TRUE(ProjectLoaded);
+    ASSERT_TRUE(workshop_.projectLoaded);
     EXPECT_EQ(Headings(), (Headings_{"Gerettet", "Eins"}));
     if (changed) {
       shown_.clear();
       Then("n");
-      DispatchCommand("DS");
+      DispatchCommand(workshop_, "DS");
       EXPECT_TRUE(Shown(kProjectChangedQuestion));
       EXPECT_EQ(HeadingsIn("BUCH.TRE", "BUCH.TIN"), (Headings_{"Anders"}));
       EXPECT_TRUE(fs::exists("BUCH.TRE.~ZW"));
       Then("j");
     }
-    DispatchCommand("DS");
+    DispatchCommand(workshop_, "DS");
     EXPECT_EQ(HeadingsIn("BUCH.TRE", "BUCH.TIN"), (Headings_{"Gerettet", "Eins"}));
     for (const char* name : {"BUCH.TRE.~ZW", "BUCH.TIN.~ZW", "BUCH.TRE.~ZI", "BUCH.TIN.~ZI"}) {
       EXPECT_FALSE(fs::exists(name)) << name;
     }
     DiscardProjectRecovery();
     DropProjectTree();
-    ProjectLoaded = false;
+    workshop_.projectLoaded = false;
     WriteProjectFiles({"Eins"}, "BUCH.TRE", "BUCH.TIN");
   }
 }
@@ -242,11 +243,11 @@ TEST_F(ProjectRecoveryTest, CopiesOfANeverSavedProjectAreOfferedWhenItIsCreatedA
   }
   HeadlessPushKeys("neu\r");
   Then("j");
-  DispatchCommand("DA");
-  ASSERT_TRUE(ProjectLoaded);
+  DispatchCommand(workshop_, "DA");
+  ASSERT_TRUE(workshop_.projectLoaded);
   EXPECT_TRUE(Shown(kRecoveryQuestion));
   EXPECT_EQ(Headings(), (Headings_{"Entwurf"}));
-  EXPECT_FALSE(ProjectSaved);
+  EXPECT_FALSE(workshop_.projectSaved);
 }
 
 // Copies that do not load, or do not hold a tree as it is written (bytes
@@ -273,20 +274,20 @@ TEST_F(ProjectRecoveryTest, UnreadableCopiesAreKeptAndReported) {
     Then("J");
     Then(" ");
     Then("\x1B");
-    LoadAtStart({"buch"});
+    LoadAtStart(workshop_, {"buch"});
     EXPECT_TRUE(Shown("Sicherungskopie BUCH.TRE.~ZW ist nicht lesbar und bleibt erhalten"));
-    ASSERT_TRUE(ProjectLoaded);
+    ASSERT_TRUE(workshop_.projectLoaded);
     EXPECT_EQ(Headings(), (Headings_{"Eins"}));
     // Changes are not written over the kept copies, nor do they go with them.
     AddTopic("Neu");
     KeepProjectRecovery();
-    DispatchCommand("DS");
+    DispatchCommand(workshop_, "DS");
     EXPECT_EQ(ReadBytes("BUCH.TRE.~ZW"), c.tre);
     EXPECT_EQ(ReadBytes("BUCH.TIN.~ZW"), c.tin);
     EXPECT_TRUE(fs::exists("BUCH.TRE.~ZI"));
     DiscardProjectRecovery();
     DropProjectTree();
-    ProjectLoaded = false;
+    workshop_.projectLoaded = false;
     WriteProjectFiles({"Eins"}, "BUCH.TRE", "BUCH.TIN");
     for (const char* name : {"BUCH.TRE.~ZW", "BUCH.TIN.~ZW", "BUCH.TRE.~ZI", "BUCH.TIN.~ZI"}) {
       fs::remove(name);
@@ -325,10 +326,10 @@ TEST_F(ProjectRecoveryTest, NamesHoldingNoCopiesToTakeAreReportedAndLeftAlone) {
     shown_.clear();
     Then(" ");
     Then("\x1B");
-    LoadAtStart({"buch"});
+    LoadAtStart(workshop_, {"buch"});
     EXPECT_TRUE(Shown(c.message));
     EXPECT_FALSE(Shown(kRecoveryQuestion));
-    ASSERT_TRUE(ProjectLoaded);
+    ASSERT_TRUE(workshop_.projectLoaded);
     EXPECT_EQ(Headings(), (Headings_{"Eins"}));
     AddTopic("Neu");
     KeepProjectRecovery();
@@ -337,12 +338,12 @@ TEST_F(ProjectRecoveryTest, NamesHoldingNoCopiesToTakeAreReportedAndLeftAlone) {
     if (!c.link) {
       EXPECT_EQ(HeadingsIn("BUCH.TRE.~ZW", "BUCH.TIN.~ZW"), (Headings_{"Fremd"}));
     }
-    ProjectSaved = false;
+    workshop_.projectSaved = false;
     DiscardProjectRecovery();
     EXPECT_EQ(fs::is_symlink("BUCH.TRE.~ZW"), c.link);
     EXPECT_TRUE(fs::exists("BUCH.TIN.~ZW"));
     DropProjectTree();
-    ProjectLoaded = false;
+    workshop_.projectLoaded = false;
     if (other >= 0) close(other);
     for (const char* name : {"BUCH.TRE.~ZW", "BUCH.TIN.~ZW", "BUCH.TRE.~ZI", "BUCH.TIN.~ZI"}) {
       fs::remove(name);

@@ -45,13 +45,9 @@ std::pair<std::string, std::string> NumberAndHeading(const std::string& text) {
 class NumbersTest : public OutlineTest {
  protected:
   std::vector<std::string> BuildLines(unsigned depth, bool numbers) {
-    StringList* list = nullptr;
-    ListInit(list);
-    AppendTreeLines(list, ProjectTree, Options.projectName, depth, numbers);
-    EXPECT_FALSE(ListError);
-    std::vector<std::string> lines = Lines(list);
-    ListDispose(list);
-    return lines;
+    StringListHandle list = ListInit();
+    EXPECT_TRUE(AppendTreeLines(list.get(), ProjectTree, Options.projectName, depth, numbers));
+    return Lines(list.get());
   }
   // The topic lines of the tree view with numbers, guide characters taken off.
   Numbered TreeNumbers(unsigned depth) {
@@ -131,7 +127,7 @@ TEST_F(NumbersTest, F2SwitchesTheNumbersAndRemembersTheChoice) {
                   std::string::npos);
       },
       kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
   EXPECT_FALSE(std::filesystem::exists(dir_ / "zweig.opt")) << "the options stay untouched";
 }
 
@@ -159,7 +155,7 @@ TEST_F(NumbersTest, F3ShowsTheCountsOfTopicSubtreeAndProject) {
   WhenIdle(nullptr, kF3);
   WhenIdle([] { EXPECT_TRUE(OnScreen(" Datei FEHLT.TXT fehlt. ")); }, " ");
   Keys(kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
 }
 
 }  // namespace

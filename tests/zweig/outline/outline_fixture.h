@@ -78,8 +78,8 @@ class OutlineTest : public ::testing::Test {
     Options.globalPath = dir_.string() + "/";
     steps_.Install();
 
-    BuildMenus();
-    ApplyMenuColors();
+    menus_ = BuildMenus();
+    ApplyMenuColors(menus_);
     DrawDesktop();
     NewProjectTree(Options.projectName, "DOKU");
     ASSERT_NE(ProjectTree, nullptr);
@@ -90,7 +90,7 @@ class OutlineTest : public ::testing::Test {
     EXPECT_EQ(HeadlessPendingKeys(), 0u) << "keys left unread";
     CloseView();
     DropProjectTree();
-    DisposeMenus();
+    menus_ = ZweigMenus{};
     ResetTreeView();
     EndHeadlessSession();
     std::filesystem::current_path(previous_);
@@ -145,13 +145,12 @@ class OutlineTest : public ::testing::Test {
 
   void OpenView(TreeNode* selected = nullptr) {
     OpenTreeWindow();
-    ListInit(TreeLines);
-    ListSetArea(TreeLines, 2, 1, kTreeLineWidth, 21);
-    BuildTreeLines();
+    // Tests with a small heap see what the build left.
+    if (OpenTreeLines()) static_cast<void>(BuildTreeLines());
     SelectNodeLine(selected != nullptr ? selected : ProjectTree->root);
   }
   void CloseView() {
-    if (TreeLines != nullptr) ListDispose(TreeLines);
+    CloseTreeLines();
     CloseTreeWindow();
   }
   static TreeNode* SelectedNode() {
@@ -201,6 +200,7 @@ class OutlineTest : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
+  ZweigMenus menus_;
 
  private:
   IdleSteps steps_;

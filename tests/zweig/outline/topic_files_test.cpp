@@ -139,9 +139,7 @@ TEST_F(OutlineTest, TreeListingHoldsTheDisplayLinesWithPlusForHiddenChildren) {
     TreeClear(ProjectTree);
     Build(c.topics);
     Options.depth = c.depth;
-    bool failed = true;
-    WriteTreeListing(failed);
-    EXPECT_FALSE(failed);
+    EXPECT_TRUE(WriteTreeListing());
     EXPECT_EQ(ReadFileBytes(dir_ / "DOKU.GTR"), c.bytes) << "depth " << c.depth;
   }
 }
@@ -216,7 +214,7 @@ TEST_F(EditFileTest, ExternalEditorGetsTheFilesPath) {
   EditTopicFile();
   EXPECT_EQ(runs_, std::vector<std::string>{"/bin/edit"});
   EXPECT_EQ(args_, std::vector<std::string>{(dir_ / "kap1.txt").string()});
-  EXPECT_NE(TreeWindow, nullptr) << "the tree window is open again";
+  EXPECT_NE(TreeWindow(), nullptr) << "the tree window is open again";
   EXPECT_TRUE(DesktopOpen());
 }
 
@@ -264,8 +262,8 @@ TEST_F(EditFileTest, WithoutExternalEditorTheBuiltInEditorOpensAtTheStoredPositi
   EXPECT_EQ(Record(nodes[0]).editColumn, 5);
   EXPECT_EQ(Record(nodes[0]).editLine, 2);
   EXPECT_EQ(Record(nodes[0]).editRow, 2);
-  EXPECT_NE(TreeWindow, nullptr);
-  EXPECT_EQ(ActiveWindow, TreeWindow) << "the tree view continues";
+  EXPECT_NE(TreeWindow(), nullptr);
+  EXPECT_EQ(ActiveWindow, TreeWindow()) << "the tree view continues";
 
   // The next editing starts where the last one ended; N keeps the file.
   Keys("!");

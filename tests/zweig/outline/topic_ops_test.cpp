@@ -50,7 +50,7 @@ TEST_F(OutlineTest, InsertedTopicWithoutHeadingShowsOnlyItsGuide) {
   Keys("k");
   Keys(kEnter);
   InsertTopic();
-  EXPECT_EQ(Lines(TreeLines), (std::vector<std::string>{"DOKU", kTee + "A", kEll}));
+  EXPECT_EQ(Lines(TreeLines()), (std::vector<std::string>{"DOKU", kTee + "A", kEll}));
 }
 
 TEST_F(OutlineTest, InsertIsRefusedOrCancelledWithoutChange) {
@@ -282,7 +282,7 @@ TEST_F(OutlineTest, ParameterFormShowsTheRecordAndRefusesTheRoot) {
       },
       kEnter);
   EditTopicParameters();
-  EXPECT_EQ(Lines(TreeLines)[1], kEll + "Kapitel");
+  EXPECT_EQ(Lines(TreeLines())[1], kEll + "Kapitel");
 }
 
 TEST_F(OutlineTest, ParameterFormShowsTheValuesAfterTheirChecks) {

@@ -14,13 +14,9 @@ const Topics kSmallTree = {{1, "A"}, {2, "A1"}, {2, "A2"}, {3, "A2a"},
 class TreeLinesTest : public OutlineTest {
  protected:
   std::vector<std::string> BuildLines(unsigned depth) {
-    StringList* list = nullptr;
-    ListInit(list);
-    AppendTreeLines(list, ProjectTree, Options.projectName, depth);
-    EXPECT_FALSE(ListError);
-    std::vector<std::string> lines = Lines(list);
-    ListDispose(list);
-    return lines;
+    StringListHandle list = ListInit();
+    EXPECT_TRUE(AppendTreeLines(list.get(), ProjectTree, Options.projectName, depth));
+    return Lines(list.get());
   }
 };
 
@@ -77,18 +73,15 @@ TEST_F(TreeLinesTest, BuildStopsAtTheFirstLineTheHeapRefuses) {
   Topics many;
   for (int i = 0; i < 200; ++i) many.push_back({1, "Kapitel " + std::to_string(i)});
   Build(many);
-  StringList* list = nullptr;
-  ListInit(list);
+  StringListHandle list = ListInit();
   ASSERT_NE(list, nullptr);
   SetHeapCapacity(HeapInUse() + static_cast<std::size_t>(HeapReserve) + 2000);
-  AppendTreeLines(list, ProjectTree, Options.projectName, 20);
-  EXPECT_TRUE(ListError);
-  const std::vector<std::string> lines = Lines(list);
+  EXPECT_FALSE(AppendTreeLines(list.get(), ProjectTree, Options.projectName, 20));
+  const std::vector<std::string> lines = Lines(list.get());
   ASSERT_GT(lines.size(), 1u);
   ASSERT_LT(lines.size(), 201u);
   // The lines that fitted are the leading ones, without gaps.
   EXPECT_EQ(lines.back(), kTee + "Kapitel " + std::to_string(lines.size() - 2));
-  ListDispose(list);
 }
 
 // ---- the tree view with its keys
@@ -106,9 +99,9 @@ TEST_F(OutlineTest, RightArrowShowsTheNextLevelAndKeepsTheSelection) {
         EXPECT_EQ(HighlightedLine(), 2);
       },
       kEsc);
-  ProjectEditor();
-  EXPECT_EQ(TreeWindow, nullptr);
-  EXPECT_EQ(TreeLines, nullptr);
+  ProjectEditor(menus_.Funktionen());
+  EXPECT_EQ(TreeWindow(), nullptr);
+  EXPECT_EQ(TreeLines(), nullptr);
   EXPECT_EQ(HeapInUse(), heapBefore) << "the display list is released";
 }
 
@@ -121,7 +114,7 @@ TEST_F(OutlineTest, DepthStaysBetweenOneAndTwenty) {
   Keys(right);
   WhenIdle([] { EXPECT_EQ(Options.depth, 20); }, left);
   WhenIdle([] { EXPECT_EQ(Options.depth, 1); }, kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
 }
 
 TEST_F(OutlineTest, HidingTheSelectedLevelSelectsTheLastLine) {
@@ -136,7 +129,7 @@ TEST_F(OutlineTest, HidingTheSelectedLevelSelectsTheLastLine) {
         EXPECT_EQ(ShownLine(4).substr(0, 5), kEll + "B");
       },
       kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
 }
 
 TEST_F(OutlineTest, LetterKeyAndFunctionMenuRunTheSameFunction) {
@@ -147,7 +140,7 @@ TEST_F(OutlineTest, LetterKeyAndFunctionMenuRunTheSameFunction) {
   WhenIdle([] { EXPECT_TRUE(OnScreen(" Funktionen ")); }, kEnter);  // " Datei bearbeiten"
   ExpectMessage(rootMessage);
   Keys(kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
 }
 
 TEST_F(OutlineTest, ChangedTreeIsShownWithTheNewTopicSelected) {
@@ -162,7 +155,7 @@ TEST_F(OutlineTest, ChangedTreeIsShownWithTheNewTopicSelected) {
         EXPECT_EQ(HighlightedLine(), 2);
       },
       kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
 }
 
 // Display line k of the tree window is on screen row 2 + k; the window
@@ -178,34 +171,50 @@ TEST_F(OutlineTest, MouseSelectsLinesOpensTheMenuAndScrolls) {
                   PushClick(1, 2 + 3);
                   PushClick(20, 2 + 5);  // below the last line
                 });
+  // A click on the line already highlighted opens the function menu.
   WhenIdleInput(
       [] {
         EXPECT_EQ(HighlightedLine(), 4);
         EXPECT_FALSE(OnScreen(" Funktionen "));
       },
-      [] { PushDoubleClick(20, 2 + 3); });  // A1, and Enter
+      [] { PushClick(20, 2 + 4); });
   // The function menu is the active window now: a click on the tree beside
   // it does nothing. Esc closes the menu; the second click of that double
-  // click then only selects B in the tree.
+  // click then only selects A1 in the tree.
   WhenIdleInput(
       [] {
         EXPECT_TRUE(OnScreen(" Funktionen "));
-        EXPECT_EQ(HighlightedLine(), 3);
+        EXPECT_EQ(HighlightedLine(), 4);
       },
       [] {
-        PushClick(20, 2 + 4);
+        PushClick(20, 2 + 3);
         HeadlessPushKeys(kEsc);
-        PushClick(20, 2 + 4, 100);
+        PushClick(20, 2 + 3, 100);
       });
   WhenIdleInput(
       [] {
         EXPECT_FALSE(OnScreen(" Funktionen "));
-        EXPECT_EQ(HighlightedLine(), 4);
+        EXPECT_EQ(HighlightedLine(), 3);
       },
       [] { PushWheel(true, 40, 12); });
   WhenIdleInput([] { EXPECT_EQ(HighlightedLine(), 1); }, [] { PushWheel(false, 40, 12); });
   WhenIdle([] { EXPECT_EQ(HighlightedLine(), 4); }, kEsc);
-  ProjectEditor();
+  ProjectEditor(menus_.Funktionen());
+}
+
+// A double click opens the topic's text, on a line highlighted before or
+// not (the topics here have no file: D says so); on the root line, which
+// has no text, it opens the function menu.
+TEST_F(OutlineTest, DoubleClickOpensTheTopicsText) {
+  Build({{1, "A"}, {1, "B"}});
+  WhenIdleInput(nullptr, [] { PushDoubleClick(20, 2 + 3); });  // B
+  ExpectMessage("Es ist noch keine Datei angegeben worden");
+  WhenIdleInput([] { EXPECT_EQ(HighlightedLine(), 3); }, [] { PushDoubleClick(20, 2 + 3); });
+  ExpectMessage("Es ist noch keine Datei angegeben worden");
+  WhenIdleInput(nullptr, [] { PushDoubleClick(20, 2 + 1); });
+  WhenIdle([] { EXPECT_TRUE(OnScreen(" Funktionen ")); }, kEsc);
+  Keys(kEsc);
+  ProjectEditor(menus_.Funktionen());
 }
 
 TEST_F(OutlineTest, TreeViewWithoutMemoryForItsLinesShowsTheMessage) {
@@ -216,8 +225,8 @@ TEST_F(OutlineTest, TreeViewWithoutMemoryForItsLinesShowsTheMessage) {
   SetHeapCapacity(heapBefore + 80 * 23 * 2 + kWindowRecordBytes +
                   static_cast<std::size_t>(HeapReserve) + 2000);
   ExpectMessage(kTreeMemoryMessage);
-  ProjectEditor();
-  EXPECT_EQ(TreeWindow, nullptr);
+  ProjectEditor(menus_.Funktionen());
+  EXPECT_EQ(TreeWindow(), nullptr);
   EXPECT_EQ(HeapInUse(), heapBefore);
 }
 

@@ -207,14 +207,14 @@ std::ostream& operator<<(std::ostream& out, const Entry& e) {
   return out << e.name << " " << e.line << ":" << e.column << " \"" << e.text << "\"";
 }
 
-std::vector<Entry> HitEntries() {
+std::vector<Entry> HitEntries(StringList* hits) {
   std::vector<Entry> entries;
-  if (HitList == nullptr || !ListFirst(HitList)) return entries;
+  if (hits == nullptr || !ListFirst(hits)) return entries;
   do {
     HitEntry hit;
-    ListCopyCurrent(HitList, hit);
+    ListCopyCurrent(hits, hit);
     entries.push_back({hit.fileName.Str(), hit.lineNumber, hit.column, hit.text.Str()});
-  } while (ListNext(HitList));
+  } while (ListNext(hits));
   return entries;
 }
 
@@ -239,31 +239,30 @@ TEST_F(GlobalSearchTest, HitEntriesHoldNameLineColumnAndTheCutLine) {
   Put("A.TXT", "Honig und Honig\r\n\r\n" + std::string(75, '-') + " honig\r\n" +
                    std::string(258, '.') + "Honigtopf\r\n");
   Put("B.TXT", "Wachs\r\nHONIGWABE");
-  ListInit(HitList);
+  StringListHandle hits = ListInit();
   for (const char* name : {"A.TXT", "B.TXT", "FEHLT.TXT"}) {
-    SearchFile(Options.globalPath, name, "honig", true, false);
-    EXPECT_FALSE(SearchStopped) << name;
+    EXPECT_TRUE(SearchFile(hits.get(), Options.globalPath, name, "honig", true, false)) << name;
   }
   const std::vector<Entry> expected = {
       {"A.TXT", 1, 1, "HONIG UND HONIG"},     {"A.TXT", 1, 11, "HONIG UND HONIG"},
       {"A.TXT", 3, 77, std::string(70, '-')}, {"A.TXT", 5, 4, "...HONIGTOPF"},
       {"B.TXT", 2, 1, "HONIGWABE"},
   };
-  EXPECT_EQ(HitEntries(), expected);
+  EXPECT_EQ(HitEntries(hits.get()), expected);
 }
 
 TEST_F(GlobalSearchTest, FullListKeepsTheHitsSoFarAndStops) {
   Put("A.TXT", "Biene Biene Biene\r\nBiene Biene Biene\r\n");
-  ListInit(HitList);
+  StringListHandle hits = ListInit();
   // Room for three entries above the reserve.
   SetHeapCapacity(HeapInUse() + static_cast<std::size_t>(HeapReserve) +
                   3 * (sizeof(HitEntry) + kListNodeBytes) + 8);
   bool shown = false;
   steps_.Add([&] { shown = ScreenShows(kHitListFullMessage); }, "\x1B");
-  SearchFile(Options.globalPath, "A.TXT", "Biene", false, false);
+  const bool goOn = SearchFile(hits.get(), Options.globalPath, "A.TXT", "Biene", false, false);
   EXPECT_TRUE(shown);
-  EXPECT_TRUE(SearchStopped);
-  EXPECT_EQ(HitEntries().size(), 3u);
+  EXPECT_FALSE(goOn);
+  EXPECT_EQ(HitEntries(hits.get()).size(), 3u);
 }
 
 // Topics in pre-order; no file, a missing file and a name outside the
@@ -314,10 +313,9 @@ TEST_F(GlobalSearchTest, WalkListsTheHitsOfEveryLinkedFileInPreOrder) {
       "\x1Bn");
   steps_.Add(nullptr, "\x1B");  // leave the list
 
-  bool stopped = true;
-  GlobalSearch(stopped);
-  EXPECT_FALSE(stopped);
-  EXPECT_EQ(HitList, nullptr);
+  const std::size_t heapBefore = HeapInUse();
+  EXPECT_TRUE(GlobalSearch());
+  EXPECT_EQ(HeapInUse(), heapBefore) << "the hit list is released";
   EXPECT_EQ(Get("B.TXT"), std::string(280, 'x') + "Biene");
 }
 
@@ -336,9 +334,7 @@ TEST_F(GlobalSearchTest, KeyOrEmptyTermStopsTheWalkAndTheListStillShows) {
         EXPECT_EQ(ListRow(2), Padded(""));
       },
       "\x1B");
-  bool stopped = false;
-  GlobalSearch(stopped);
-  EXPECT_TRUE(stopped);
+  EXPECT_FALSE(GlobalSearch());
   EXPECT_EQ(HeadlessPendingKeys(), 0u);
 
   // No term: the message at the first linked file, then the empty list.
@@ -352,15 +348,11 @@ TEST_F(GlobalSearchTest, KeyOrEmptyTermStopsTheWalkAndTheListStillShows) {
         EXPECT_EQ(ListRow(1), Padded(""));
       },
       "\x1B");
-  stopped = false;
-  GlobalSearch(stopped);
-  EXPECT_TRUE(stopped);
+  EXPECT_FALSE(GlobalSearch());
 
   // Esc in the form (the first one restores the field): no search at all.
   steps_.Add(nullptr, "\x1B\x1B");
-  stopped = true;
-  GlobalSearch(stopped);
-  EXPECT_FALSE(stopped);
+  EXPECT_TRUE(GlobalSearch());
   EXPECT_EQ(HeadlessPendingKeys(), 0u);
 }
 

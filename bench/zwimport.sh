@@ -1,0 +1,33 @@
+#!/bin/bash
+# zwimport of Markdown documents whose headings all give one file name:
+# 100,000 headings "Kapitel N" (each with a line of text, so each gets a
+# file) beside 10,000 of them; the time per heading of the large one over
+# that of the small one shows whether naming grows with the number of
+# texts. $1: the folder holding the built programs.
+set -e
+source "$(cd "$(dirname "$0")" && pwd)/timing.bash"
+bin="$(cd "${1:-build-bench/bin}" && pwd)"
+work="$(mktemp -d /tmp/zw_bench_zwimport_XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+for count in 10000 100000; do
+  awk -v n=$count 'BEGIN { for (i = 1; i <= n; ++i) printf "# Kapitel %d\n\nText %d\n\n", i, i }' \
+    >kapitel$count.md
+done
+
+mkdir in
+run_import() { rm -rf in && mkdir in && cd in && "$bin/zwimport" "../kapitel$1.md" NEU; local s=$?; cd ..; return $s; }
+for round in 1 2 3; do
+  best small $(timed run_import 10000)
+  best large $(timed run_import 100000)
+done
+count=$(ls in | wc -l)
+if [ "$count" -ne 100002 ]; then
+  echo "zwimport made $count files, expected 100002"
+  exit 1
+fi
+
+echo "zwimport, headings of one name: 100,000 in $(secs $best_large_wall) s (processor $(secs $best_large_cpu) s);" \
+  "10,000 in $(secs $best_small_wall) s (processor $(secs $best_small_cpu) s);" \
+  "per heading $(ratio $best_large_wall $((best_small_wall * 10))), processor $(ratio $best_large_cpu $((best_small_cpu * 10))) (aim <= 1.5)"

@@ -1,0 +1,110 @@
+#include "common/project/text_kind.h"
+
+#include <cstddef>
+
+#include "common/host/cp437.h"
+#include "common/host/files.h"
+
+namespace {
+
+constexpr std::size_t kMaxLines = 64;
+constexpr std::size_t kMaxLineLength = 255;
+constexpr char kKindName[] = "TEXTART";  // upper-cased for comparing
+constexpr char kKindKey[] = "Textart";
+constexpr char kHeader[] = "; ZWEIGWERK: Art der Texte dieses Projektes";
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// The value of a "Textart=..." line, upper-cased; false for another line.
+bool KindValue(std::string_view line, std::string& value) {
+  const std::size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return false;
+  if (Cp437UpperCase(Trimmed(line.substr(0, eq))) != kKindName) return false;
+  value = Cp437UpperCase(Trimmed(line.substr(eq + 1)));
+  return true;
+}
+
+// The kind a value names; false when it names none.
+bool ParseKind(const std::string& value, TextKind& kind) {
+  if (value == "MARKDOWN" || value == "MD") {
+    kind = TextKind::Markdown;
+  } else if (value == "TEXT" || value == "PLAIN") {
+    kind = TextKind::Plain;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string TextKindPath(std::string_view pathAndName) {
+  std::string path(pathAndName);
+  path += ".zwt";
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+  return path.substr(0, base) + Cp437UpperCase(std::string_view(path).substr(base));
+}
+
+std::string_view TextKindName(TextKind kind) {
+  return kind == TextKind::Markdown ? "Markdown" : "Text";
+}
+
+TextKindFile ReadTextKindFile(std::string_view pathAndName) {
+  TextKindFile file;
+  const std::string path = TextKindPath(pathAndName);
+  if (!PathExists(path)) return file;
+  TextReader reader;
+  if (!FileExists(path) || !reader.Open(path)) {
+    file.readable = false;
+    return file;
+  }
+  std::string line;
+  while (reader.ReadLine(line, kMaxLineLength + 1)) {
+    if (file.lines.size() == kMaxLines || line.size() > kMaxLineLength) {
+      file.readable = false;
+      break;
+    }
+    std::string value;
+    if (KindValue(line, value)) {
+      TextKind kind = TextKind::Plain;
+      if (ParseKind(value, kind)) file.kind = kind;
+    }
+    file.lines.push_back(line);
+  }
+  if (reader.Error()) file.readable = false;
+  if (!reader.Close()) file.readable = false;
+  return file;
+}
+
+TextKind ReadTextKind(std::string_view pathAndName) {
+  return ReadTextKindFile(pathAndName).kind;
+}
+
+bool WriteTextKind(std::string_view pathAndName, TextKind kind) {
+  TextKindFile file = ReadTextKindFile(pathAndName);
+  if (!file.readable) return false;
+  std::vector<std::string>& lines = file.lines;
+  if (lines.empty()) lines.push_back(kHeader);
+  const std::string kindLine = std::string(kKindKey) + "=" + std::string(TextKindName(kind));
+  bool written = false;
+  for (std::string& line : lines) {
+    std::string value;
+    if (KindValue(line, value)) {
+      line = kindLine;
+      written = true;
+    }
+  }
+  if (!written) lines.push_back(kindLine);
+  // A file longer than the reader takes would never be read whole again.
+  if (lines.size() > kMaxLines) return false;
+
+  TextWriter writer;
+  if (!writer.Create(TextKindPath(pathAndName))) return false;
+  for (const std::string& line : lines) writer.WriteLine(line);
+  return writer.Close();
+}

@@ -1,0 +1,160 @@
+#include "common/versions/restore.h"
+
+#include <memory>
+
+#include "common/host/cp437.h"
+#include "common/host/file_replace.h"
+#include "common/host/files.h"
+#include "common/project/project_files.h"
+#include "common/project/tree_store.h"
+
+namespace versions {
+
+namespace {
+
+RestoreResult Refused(HistoryStatus status, std::string detail = {}) {
+  RestoreResult r;
+  r.status = status;
+  r.detail = std::move(detail);
+  return r;
+}
+
+// The present is kept first; a restore without that is not done.
+bool KeepPresent(History& history, const ProjectState& present, RestoreResult& r) {
+  SnapshotResult s = history.Take(present, SnapshotKind::BeforeCommand, kBeforeRestoreName);
+  if (!s.Holds()) {
+    r.status = s.status == HistoryStatus::Damaged ? HistoryStatus::Damaged : HistoryStatus::Failed;
+    r.detail = s.detail;
+    return false;
+  }
+  r.present = s.id;
+  return true;
+}
+
+}  // namespace
+
+RestoreResult WriteSnapshotFiles(const History& history, const std::string& id,
+                                 const std::string& hostFolder,
+                                 const std::vector<std::string>& hostNames) {
+  const HistoryStatus checked = history.Check(id, hostNames);
+  if (checked != HistoryStatus::Ok) return Refused(checked);
+  RestoreResult r;
+  ReplacementBatch batch;
+  std::size_t added = 0;
+  auto commit = [&] {
+    const std::size_t before = batch.Size();
+    const std::size_t done = batch.Commit();
+    r.written += done;
+    return done == before;
+  };
+  for (const std::string& name : hostNames) {
+    std::string bytes;
+    if (history.ReadFile(id, name, bytes) != HistoryStatus::Ok)
+      return Refused(HistoryStatus::Damaged);
+    FileReplacement out;
+    if (!out.BeginHostPath(hostFolder + name) || !out.Write(bytes) || !batch.Add(out)) {
+      commit();
+      r.status = HistoryStatus::Failed;
+      r.detail = Cp437ToUtf8(HostTextToCp437(name));
+      return r;
+    }
+    ++added;
+    if (batch.Full() && !commit()) {
+      r.status = HistoryStatus::Failed;
+      return r;
+    }
+  }
+  if (!commit()) {
+    r.status = HistoryStatus::Failed;
+    return r;
+  }
+  InvalidateNameCache();
+  r.status = HistoryStatus::Ok;
+  (void)added;
+  return r;
+}
+
+RestoreResult RestoreTexts(History& history, const ProjectState& present, const std::string& id,
+                           const std::vector<std::string>& hostNames) {
+  const HistoryStatus checked = history.Check(id, hostNames);
+  if (checked != HistoryStatus::Ok) return Refused(checked);
+  RestoreResult r;
+  if (!KeepPresent(history, present, r)) return r;
+  RestoreResult w = WriteSnapshotFiles(history, id, HostFolder(history.Place()), hostNames);
+  w.present = r.present;
+  return w;
+}
+
+RestoreResult RestoreProject(History& history, const ProjectState& present, const std::string& id) {
+  const ProjectPlace& place = history.Place();
+  std::vector<std::string> names;
+  HistoryStatus listed = history.FileNames(id, names);
+  if (listed != HistoryStatus::Ok) return Refused(listed);
+  const std::string treeName = TreeFileName(place), levelName = LevelFileName(place);
+  std::vector<std::string> texts;
+  bool hasTree = false, hasLevels = false;
+  for (const std::string& n : names) {
+    if (n == treeName) {
+      hasTree = true;
+    } else if (n == levelName) {
+      hasLevels = true;
+    } else {
+      texts.push_back(n);
+    }
+  }
+  if (!hasTree || !hasLevels) return Refused(HistoryStatus::Damaged, "ohne Baum");
+  const HistoryStatus checked = history.Check(id, names);
+  if (checked != HistoryStatus::Ok) return Refused(checked);
+  RestoreResult r;
+  if (!KeepPresent(history, present, r)) return r;
+
+  // The tree goes through the project's own reader and writer: files that
+  // do not load are not written, and the pair on disk becomes the backups.
+  std::string tre, tin;
+  if (history.ReadFile(id, treeName, tre) != HistoryStatus::Ok ||
+      history.ReadFile(id, levelName, tin) != HistoryStatus::Ok) {
+    return Refused(HistoryStatus::Damaged);
+  }
+  const std::string scratch = place.folder + Cp437UpperCase(place.name) + kHistorySuffix + "/";
+  const std::string scratchTre = scratch + "wiederherstellen.tre";
+  const std::string scratchTin = scratch + "wiederherstellen.tin";
+  FileReplacement a, b;
+  if (!a.Begin(scratchTre) || !a.Write(tre) || !b.Begin(scratchTin) || !b.Write(tin) ||
+      !CommitTogether({&a, &b})) {
+    r.status = HistoryStatus::Failed;
+    return r;
+  }
+  TreeStore tree = nullptr;
+  TreeCreate(tree);
+  bool failed = tree == nullptr;
+  if (!failed) LoadTopicFiles(tree, scratchTre, scratchTin, tree->root, failed);
+  DeleteFile(scratchTre);
+  DeleteFile(scratchTin);
+  if (failed) {
+    if (tree != nullptr) {
+      TreeClear(tree);
+      TreeDispose(tree);
+    }
+    r.status = HistoryStatus::Damaged;
+    r.detail = "Baum nicht lesbar";
+    return r;
+  }
+
+  RestoreResult w = WriteSnapshotFiles(history, id, HostFolder(place), texts);
+  w.present = r.present;
+  if (w.Done()) {
+    if (tree->root->firstChild != nullptr) {
+      SaveTopics(tree, place.folder + place.name, tree->root->firstChild, failed);
+      if (failed) {
+        w.status = HistoryStatus::Failed;
+      } else {
+        w.written += 2;
+      }
+    }
+  }
+  TreeClear(tree);
+  TreeDispose(tree);
+  return w;
+}
+
+}  // namespace versions

@@ -1,0 +1,64 @@
+// Memory for the trees the document parsers build, held within a limit.
+//
+// libcmark takes its memory through a table of functions and assumes that
+// every allocation succeeds; pugixml takes it through two global functions
+// and reports a failed allocation as its own error. Both are given blocks
+// counted against a limit here: cmark's within a run that ends at once,
+// with everything it allocated freed, when the limit is reached; pugixml's
+// failing as it expects.
+#pragma once
+
+#include <cmark.h>
+
+#include <csetjmp>
+#include <cstddef>
+
+namespace zwimport {
+
+// The memory the parsers may take: what the heap budget (ZWEIG_HEAP) has
+// free beyond its reserve.
+std::size_t ParserMemoryLimit();
+
+// One at a time: the allocation functions cmark calls find it through a
+// pointer of the module.
+class CmarkMemory {
+ public:
+  explicit CmarkMemory(std::size_t limit);
+  ~CmarkMemory();  // frees whatever cmark still holds of it
+  CmarkMemory(const CmarkMemory&) = delete;
+  CmarkMemory& operator=(const CmarkMemory&) = delete;
+
+  // For cmark_parser_new_with_mem: every node made by that parser keeps it.
+  cmark_mem* Table() { return &table_; }
+  // Calls parse(context), which must allocate through Table() only and
+  // must hold no object with a destructor in its frames. False when the
+  // limit was reached on the way: everything allocated through Table()
+  // since this object was made is freed then (trees made before too).
+  // Outside a run allocations are not limited.
+  bool Run(void (*parse)(void*), void* context);
+  std::size_t InUse() const { return inUse_; }
+
+ private:
+  struct Block;
+  static void* Calloc(std::size_t count, std::size_t size);
+  static void* Realloc(void* pointer, std::size_t size);
+  static void Free(void* pointer);
+  void* Allocate(std::size_t size, bool zero);
+  void* Resize(void* pointer, std::size_t size);
+  void Release(void* pointer);
+  [[noreturn]] void OutOfMemory();
+  void FreeAll();
+
+  cmark_mem table_;
+  std::size_t limit_;
+  std::size_t inUse_ = 0;
+  Block* blocks_ = nullptr;  // every block held, newest first
+  bool running_ = false;
+  std::jmp_buf jump_;
+};
+
+// Limits what pugixml may allocate from now on. Its allocation functions
+// are this module's from the program's start on.
+void LimitXmlMemory(std::size_t limit);
+
+}  // namespace zwimport

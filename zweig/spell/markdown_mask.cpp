@@ -1,0 +1,178 @@
+#include "zweig/spell/markdown_mask.h"
+
+#include <string_view>
+
+namespace {
+
+constexpr std::size_t kCodeIndent = 4;
+
+void Blank(std::string& line, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to && i < line.size(); ++i) line[i] = ' ';
+}
+
+bool IsBlankLine(const std::string& line) {
+  return line.find_first_not_of(" \t") == std::string::npos;
+}
+
+// Columns of indentation (a tab to the next multiple of four).
+std::size_t Indent(const std::string& line, std::size_t& firstChar) {
+  std::size_t columns = 0;
+  firstChar = 0;
+  while (firstChar < line.size() && (line[firstChar] == ' ' || line[firstChar] == '\t')) {
+    columns = line[firstChar] == '\t' ? (columns / 4 + 1) * 4 : columns + 1;
+    ++firstChar;
+  }
+  return columns;
+}
+
+std::size_t RunLength(const std::string& line, std::size_t at, char c) {
+  std::size_t n = 0;
+  while (at + n < line.size() && line[at + n] == c) ++n;
+  return n;
+}
+
+bool StartsWith(std::string_view s, std::size_t at, std::string_view prefix) {
+  return s.substr(at, prefix.size()) == prefix;
+}
+
+// Code spans: a run of backticks up to the next run of the same length.
+void MaskCodeSpans(std::string& line) {
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] != '`') {
+      ++i;
+      continue;
+    }
+    const std::size_t open = RunLength(line, i, '`');
+    std::size_t j = i + open;
+    std::size_t close = std::string::npos;
+    while (j < line.size()) {
+      if (line[j] == '`') {
+        const std::size_t run = RunLength(line, j, '`');
+        if (run == open) {
+          close = j;
+          break;
+        }
+        j += run;
+      } else {
+        ++j;
+      }
+    }
+    if (close == std::string::npos) {
+      i += open;  // no closing run: plain backticks
+      continue;
+    }
+    Blank(line, i, close + open);
+    i = close + open;
+  }
+}
+
+// The address of "](...)": up to the bracket that closes it.
+void MaskLinkTargets(std::string& line) {
+  std::size_t i = 0;
+  while ((i = line.find("](", i)) != std::string::npos) {
+    std::size_t j = i + 2;
+    int depth = 1;
+    while (j < line.size() && depth > 0) {
+      if (line[j] == '(') ++depth;
+      if (line[j] == ')') --depth;
+      if (depth > 0) ++j;
+    }
+    Blank(line, i + 2, j);
+    i = j;
+  }
+}
+
+// "<...>" without blanks inside: an autolink or an HTML tag.
+void MaskAngles(std::string& line) {
+  std::size_t i = 0;
+  while ((i = line.find('<', i)) != std::string::npos) {
+    const std::size_t close = line.find('>', i + 1);
+    if (close == std::string::npos) return;
+    const std::string_view inside(line.data() + i + 1, close - i - 1);
+    const bool tag = !inside.empty() &&
+                     ((inside[0] >= 'a' && inside[0] <= 'z') || (inside[0] >= 'A' && inside[0] <= 'Z') ||
+                      inside[0] == '/' || inside[0] == '!');
+    const bool address = inside.find_first_of(" \t") == std::string_view::npos &&
+                         inside.find_first_of(":@") != std::string_view::npos;
+    if (tag || address) {
+      Blank(line, i, close + 1);
+      i = close + 1;
+    } else {
+      ++i;
+    }
+  }
+}
+
+// Web addresses written out: up to the next blank.
+void MaskBareAddresses(std::string& line) {
+  for (std::string_view start : {"http://", "https://", "www."}) {
+    std::size_t i = 0;
+    while ((i = line.find(start, i)) != std::string::npos) {
+      if (i > 0 && line[i - 1] != ' ' && line[i - 1] != '(' && line[i - 1] != '"') {
+        i += start.size();
+        continue;
+      }
+      std::size_t end = line.find_first_of(" \t", i);
+      if (end == std::string::npos) end = line.size();
+      Blank(line, i, end);
+      i = end;
+    }
+  }
+}
+
+// "[Name]: Adresse" at the start of a line (up to three blanks in).
+bool MaskReference(std::string& line, std::size_t firstChar) {
+  if (firstChar >= line.size() || line[firstChar] != '[') return false;
+  const std::size_t close = line.find("]:", firstChar);
+  if (close == std::string::npos) return false;
+  Blank(line, close + 2, line.size());
+  return true;
+}
+
+}  // namespace
+
+void MarkdownMask::Apply(std::string& line) {
+  std::size_t first = 0;
+  const std::size_t indent = Indent(line, first);
+  if (fence_ != 0) {
+    // Inside a fenced block: a run of the fence's character, at least as
+    // long, and nothing else closes it.
+    const std::size_t run = RunLength(line, first, fence_);
+    if (indent < kCodeIndent && run >= fenceLength_ &&
+        line.find_first_not_of(" \t", first + run) == std::string::npos) {
+      fence_ = 0;
+    }
+    Blank(line, 0, line.size());
+    paragraph_ = false;
+    return;
+  }
+  if (IsBlankLine(line)) {
+    paragraph_ = false;
+    return;
+  }
+  if (indent < kCodeIndent && first < line.size() && (line[first] == '`' || line[first] == '~')) {
+    const char c = line[first];
+    const std::size_t run = RunLength(line, first, c);
+    if (run >= 3 && (c == '~' || line.find('`', first + run) == std::string::npos)) {
+      fence_ = c;
+      fenceLength_ = run;
+      Blank(line, 0, line.size());
+      paragraph_ = false;
+      return;
+    }
+  }
+  if (indent >= kCodeIndent && !paragraph_) {
+    Blank(line, 0, line.size());
+    return;
+  }
+  if (indent < kCodeIndent && MaskReference(line, first)) {
+    paragraph_ = false;
+    return;
+  }
+  MaskCodeSpans(line);
+  MaskLinkTargets(line);
+  MaskAngles(line);
+  MaskBareAddresses(line);
+  paragraph_ = !StartsWith(line, first, "#");
+}
