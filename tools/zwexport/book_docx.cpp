@@ -424,10 +424,13 @@ class DocxWriter : public BookWriter {
 
   void AddBlock(pugi::xml_node parent, const Block& block, Context& context) {
     switch (block.kind) {
-      case Block::Kind::Paragraph:
-        Spans(TextParagraph(parent, context.quoteDepth > 0 ? "Quote" : "BodyText", context),
-              block.spans);
+      case Block::Kind::Paragraph: {
+        const char* style = context.quoteDepth > 0      ? "Quote"
+                            : HasLineBreak(block.spans) ? "Wortlaut"
+                                                        : "BodyText";
+        Spans(TextParagraph(parent, style, context), block.spans);
         break;
+      }
       case Block::Kind::Verbatim:
         Spans(TextParagraph(parent, context.quoteDepth > 0 ? "Quote" : "Wortlaut", context),
               block.spans);
@@ -468,6 +471,13 @@ class DocxWriter : public BookWriter {
       case Block::Kind::Table:
         AddTable(parent, block);
         break;
+      case Block::Kind::Heading: {
+        pugi::xml_node p = Element(parent, "w:p");
+        Element(Element(p, "w:pPr"), "w:pStyle",
+                {{"w:val", "Heading" + Num(HeadingStyleLevel(block.level))}});
+        Spans(p, block.spans);
+        break;
+      }
       case Block::Kind::Rule: {
         pugi::xml_node p = Element(parent, "w:p");
         pugi::xml_node pPr = Element(p, "w:pPr");

@@ -214,6 +214,11 @@ class EpubWriter : public BookWriter {
         case Block::Kind::Rule:
           Element(parent, "hr");
           break;
+        case Block::Kind::Heading: {
+          const int level = std::min(HeadingStyleLevel(block.level), 6);
+          Inlines(Element(parent, ("h" + Num(level)).c_str()), block.spans);
+          break;
+        }
       }
     }
   }

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "common/convert/typography.h"
 #include "common/host/cp437.h"
 #include "common/host/crt.h"
 #include "common/host/file_replace.h"
@@ -9,7 +10,9 @@
 #include "common/host/process.h"
 #include "common/host/terminal.h"
 #include "common/project/project_files.h"
+#include "common/project/text_kind.h"
 #include "common/ui/keyboard.h"
+#include "tools/zwexport/book_markdown.h"
 #include "tools/zwexport/book_text.h"
 #include "tools/zwexport/zwexport.h"
 
@@ -48,15 +51,29 @@ std::string ProjectTitle(const std::string& projectPath) {
   return Cp437UpperCase(std::string_view(projectPath).substr(DirectoryOf(projectPath).size()));
 }
 
-// Reads a linked text into blocks: whole lines, however long.
-book::Failure ReadText(const std::string& path, const ExportTopic& topic, book::Blocks& blocks,
-                       bool& missing) {
+// How the texts are read: as plain texts or as Markdown, with typography
+// or without.
+struct TextRules {
+  TextKind kind = TextKind::Plain;
+  bool typography = true;
+};
+
+// Reads a linked text into blocks: whole lines, however long; a Markdown
+// text whole, as the glyphs of its lines.
+book::Failure ReadText(const std::string& path, const ExportTopic& topic, const TextRules& rules,
+                       book::Blocks& blocks, bool& missing) {
   TextReader reader;
   missing = !reader.Open(path);
   if (missing) return {};
   book::PlainTextBlocks builder(topic.joined);
-  std::string piece, line;
+  std::string piece, line, markdown;
+  const bool isMarkdown = rules.kind == TextKind::Markdown;
   while (reader.ReadLine(piece, kInputPiece)) {
+    if (isMarkdown) {
+      AppendCp437Glyphs(markdown, piece);
+      if (!reader.LineContinues()) markdown += '\n';
+      continue;
+    }
     line += piece;
     if (reader.LineContinues()) continue;
     builder.Line(line);
@@ -68,16 +85,27 @@ book::Failure ReadText(const std::string& path, const ExportTopic& topic, book::
   if (failed) {
     return book::Failure{"Fehler: Die Datei " + topic.fileName + " konnte nicht gelesen werden"};
   }
-  blocks = builder.Finish();
+  if (isMarkdown) {
+    blocks = book::MarkdownBlocks(markdown, topic.level, rules.typography);
+  } else {
+    blocks = builder.Finish();
+    if (rules.typography) book::ApplyTypography(blocks);
+  }
   return {};
+}
+
+// A heading or title as the book shows it.
+std::string BookText(std::string_view cp437, bool typography) {
+  const std::string glyphs = book::Glyphs(cp437);
+  return typography ? GermanTypographyOf(glyphs) : glyphs;
 }
 
 // Writes the chapters with a progress window; the first failure ends it.
 class BookRun {
  public:
   BookRun(const std::vector<ExportTopic>& topics, book::BookWriter& writer,
-          std::string textDirectory)
-      : topics_(topics), writer_(writer), textDirectory_(std::move(textDirectory)) {}
+          std::string textDirectory, TextRules rules)
+      : topics_(topics), writer_(writer), textDirectory_(std::move(textDirectory)), rules_(rules) {}
 
   // The chapters, then the document put together, in the progress window.
   book::Failure Run(bool fullScreen, FileReplacement& out) {
@@ -101,14 +129,14 @@ class BookRun {
     chapter.index = index;
     chapter.level = topic.level;
     chapter.number = topic.number;
-    chapter.heading = book::Glyphs(topic.heading);
+    chapter.heading = BookText(topic.heading, rules_.typography);
     chapter.newPage = topic.newPage;
     if (topic.linked) {
       CrtWriteLn(" Bearbeite Datei: " + topic.fileName);
       PresentScreen();
       bool missing = false;
       if (book::Failure failure =
-              ReadText(textDirectory_ + topic.fileName, topic, chapter.blocks, missing)) {
+              ReadText(textDirectory_ + topic.fileName, topic, rules_, chapter.blocks, missing)) {
         return failure;
       }
       if (missing) {
@@ -128,6 +156,7 @@ class BookRun {
   const std::vector<ExportTopic>& topics_;
   book::BookWriter& writer_;
   std::string textDirectory_;
+  TextRules rules_;
   std::vector<std::string> notes_;
 };
 
@@ -243,15 +272,24 @@ int RunBookExport(const BookJob& job, bool fullScreen) {
     for (ExportTopic& topic : topics) topic.number.clear();
   }
 
+  const TextKindFile kind = ReadTextKindFile(job.projectPath);
+  if (!kind.readable) {
+    CrtWriteLn("Fehler: Die Textart des Projektes l\x84\xE1t sich nicht lesen (" +
+               TextKindPath(job.projectPath) + ")");
+    return kExitFailed;
+  }
+  const TextRules rules{kind.kind, job.options.typography};
+
   book::BookInfo info;
   info.title =
-      book::Glyphs(job.options.title.empty() ? ProjectTitle(job.projectPath) : job.options.title);
-  info.author = book::Glyphs(job.options.author);
+      BookText(job.options.title.empty() ? ProjectTitle(job.projectPath) : job.options.title,
+               rules.typography);
+  info.author = BookText(job.options.author, rules.typography);
   info.date = Today();
   info.contents = job.options.contents;
   for (const ExportTopic& topic : topics) {
     info.lines.push_back(
-        book::ContentsLine{topic.level, topic.number, book::Glyphs(topic.heading)});
+        book::ContentsLine{topic.level, topic.number, BookText(topic.heading, rules.typography)});
   }
   info.identifier = book::StableIdentifier(info);
 
@@ -266,7 +304,7 @@ int RunBookExport(const BookJob& job, bool fullScreen) {
   const std::size_t slash = hostTarget.rfind('/');
   const std::string scratchFolder = slash == std::string::npos ? "" : hostTarget.substr(0, slash);
   book::Failure failure = writer->Begin(info, scratchFolder);
-  BookRun run(topics, *writer, DirectoryOf(job.projectPath));
+  BookRun run(topics, *writer, DirectoryOf(job.projectPath), rules);
   if (!failure) failure = run.Run(fullScreen, out);
   for (const std::string& note : run.Notes()) CrtWriteLn(note);
   if (!failure && !out.Commit()) failure = book::Failure{book::kWriteFailed};

@@ -31,6 +31,13 @@ std::string ContentsLine::Title() const {
   return NumberedTitle(number, heading);
 }
 
+bool HasLineBreak(const Spans& spans) {
+  for (const Span& span : spans) {
+    if (span.kind == Span::Kind::LineBreak) return true;
+  }
+  return false;
+}
+
 std::vector<std::string_view> CodeLines(const Block& block) {
   std::string_view text = block.text;
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);

@@ -42,9 +42,11 @@ struct Block {
     List,       // items
     Table,      // rows
     Rule,       // a thematic break
+    Heading,    // a heading of the text itself: level, spans; no number
   };
   Kind kind = Kind::Paragraph;
-  Spans spans;                // Paragraph, Verbatim
+  int level = 1;              // Heading: its level in the book
+  Spans spans;                // Paragraph, Verbatim, Heading
   std::string text;           // Code: its lines, each ending in "\n"
   Blocks children;            // Quote
   std::vector<Blocks> items;  // List: each item's blocks
@@ -94,6 +96,10 @@ constexpr int kDeepestHeadingStyle = 9;
 inline int HeadingStyleLevel(int level) {
   return level < 1 ? 1 : (level > kDeepestHeadingStyle ? kDeepestHeadingStyle : level);
 }
+
+// True when the spans hold a line break: a word processor would stretch a
+// justified line that ends in one, so such a paragraph is set flush left.
+bool HasLineBreak(const Spans& spans);
 
 // The lines of a code block's text, without their line ends.
 std::vector<std::string_view> CodeLines(const Block& block);

@@ -425,7 +425,9 @@ class OdtWriter : public BookWriter {
   void AddBlock(pugi::xml_node parent, const Block& block, const Context& context) {
     switch (block.kind) {
       case Block::Kind::Paragraph:
-        Spans(TextParagraph(parent, "Text_20_body", context), block.spans);
+        Spans(
+            TextParagraph(parent, HasLineBreak(block.spans) ? "Wortlaut" : "Text_20_body", context),
+            block.spans);
         break;
       case Block::Kind::Verbatim:
         Spans(TextParagraph(parent, "Wortlaut", context), block.spans);
@@ -465,6 +467,14 @@ class OdtWriter : public BookWriter {
       case Block::Kind::Table:
         AddTable(parent, block);
         break;
+      case Block::Kind::Heading: {
+        const int level = HeadingStyleLevel(block.level);
+        Spans(
+            Element(parent, "text:h",
+                    {{"text:style-name", HeadingStyle(level)}, {"text:outline-level", Num(level)}}),
+            block.spans);
+        break;
+      }
       case Block::Kind::Rule:
         Element(parent, "text:p", {{"text:style-name", "Horizontal_20_Line"}});
         break;

@@ -63,7 +63,8 @@ constexpr char kPrelude[] = R"(.\" Set by zwexport (ZWEIGWERK).
 .de BT
 .if \\n[zw-page-body] .tl ''\\n%''
 ..
-.\" Heading: .ZH level new-page index, the heading's lines, .ZE
+.\" Heading: .ZH level new-page [index], the heading's lines, .ZE; the
+.\" index of a chapter's heading makes the first run tell its page.
 .nr zw-h1 18
 .nr zw-h2 15
 .nr zw-h3 13
@@ -74,7 +75,7 @@ constexpr char kPrelude[] = R"(.\" Set by zwexport (ZWEIGWERK).
 .if \\$2 .bp
 .sp \\n[PS]p
 .ne 7v
-.tm zw-seite \\$3 \\n%
+.if \\n(.$>2 .tm zw-seite \\$3 \\n%
 .nr zw-size \\n[PS]
 .if r zw-h\\$1 .nr zw-size \\n[zw-h\\$1]
 .ps \\n[zw-size]
@@ -418,14 +419,14 @@ class PdfWriter : public BookWriter {
         CodeBlock(out, block);
         break;
       case Block::Kind::Quote:
-        out += ".QS\n";
+        out += ".sp .3v\n.QS\n";
         first_ = true;
         AddBlocks(out, block.children, 0);
-        out += ".QE\n";
+        out += ".QE\n.sp .3v\n";
         first_ = false;
         break;
       case Block::Kind::List: {
-        if (listDepth > 0) out += ".RS\n";
+        out += listDepth > 0 ? ".RS\n" : ".sp .3v\n";
         int number = block.start;
         for (const Blocks& item : block.items) {
           const std::string label = block.ordered ? std::to_string(number++) + "." : "\\[bu]";
@@ -437,9 +438,12 @@ class PdfWriter : public BookWriter {
             firstBlock = false;
           }
         }
-        if (listDepth > 0) out += ".RE\n";
-        out += ".LP\n";
-        first_ = false;
+        if (listDepth > 0) {
+          out += ".RE\n";
+        } else {
+          out += ".sp .3v\n.LP\n";
+          first_ = false;
+        }
         break;
       }
       case Block::Kind::Table:
@@ -449,6 +453,14 @@ class PdfWriter : public BookWriter {
         out += ".sp .5v\n.ce\n\\l'4c'\n.sp .5v\n";
         first_ = true;
         break;
+      case Block::Kind::Heading: {
+        out += ".ZH " + std::to_string(HeadingStyleLevel(block.level)) + " 0\n";
+        FilledText text(out);
+        Inlines(text, block.spans);
+        out += ".ZE\n";
+        first_ = true;
+        break;
+      }
     }
   }
 
@@ -456,7 +468,7 @@ class PdfWriter : public BookWriter {
     std::size_t columns = 0;
     for (const auto& row : block.rows) columns = std::max(columns, row.size());
     if (columns == 0) return;
-    const double width = 15.5 / static_cast<double>(columns);
+    const double width = 14.0 / static_cast<double>(columns);
     char size[32];
     std::snprintf(size, sizeof size, "w(%.2fc)", width);
     auto format = [&](bool head) {

@@ -1,5 +1,6 @@
 #include "tools/zwexport/book_text.h"
 
+#include "common/convert/typography.h"
 #include "common/convert/word_text.h"
 #include "common/host/cp437.h"
 
@@ -55,6 +56,26 @@ void PlainTextBlocks::EndParagraph() {
   block.spans = std::move(lines_);
   lines_.clear();
   blocks_.push_back(std::move(block));
+}
+
+void ApplyTypography(Blocks& blocks) {
+  for (Block& block : blocks) {
+    GermanTypography typography;
+    typography.StartBlock();
+    for (Span& span : block.spans) {
+      if (span.kind == Span::Kind::LineBreak) {
+        typography.AfterSpace();
+      } else if ((span.marks & kCode) != 0) {
+        typography.AfterWord();
+      } else {
+        std::string converted;
+        typography.AppendText(converted, span.text);
+        span.text = std::move(converted);
+      }
+    }
+    ApplyTypography(block.children);
+    for (Blocks& item : block.items) ApplyTypography(item);
+  }
 }
 
 Blocks PlainTextBlocks::Finish() {

@@ -28,6 +28,10 @@ class PlainTextBlocks {
   Blocks blocks_;
 };
 
+// German typography over the text of plain texts' blocks (spans marked as
+// code are left as they are).
+void ApplyTypography(Blocks& blocks);
+
 // CP437 text as the glyphs the screen shows (UTF-8), so that it comes out as
 // written: control bytes as their glyphs, the tab kept.
 std::string Glyphs(std::string_view cp437);

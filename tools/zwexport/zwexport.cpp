@@ -238,7 +238,8 @@ Call ParseCall(const std::vector<std::string>& args) {
     if (name == "--ab") text = &call.options.from;
     if (name == "--titel") text = &call.options.title;
     if (name == "--autor") text = &call.options.author;
-    call.bookOptions = true;
+    // --ohne-typografie goes for every format of today.
+    call.bookOptions = call.bookOptions || name != "--ohne-typografie";
     if (text != nullptr) {
       if (!inline_) {
         if (i + 1 == args.size()) {
@@ -347,7 +348,7 @@ int RunZwExport(const std::vector<std::string>& args, bool fullScreen,
     return RunBookExport(job, fullScreen);
   }
   if (call.bookOptions) {
-    CrtWriteLn("Fehler: Die Optionen gelten nur f\x81r .docx, .odt, .epub und .pdf");
+    CrtWriteLn("Fehler: Diese Optionen gelten nur f\x81r .docx, .odt, .epub und .pdf");
     return 1;
   }
   std::unique_ptr<DocumentWriter> writer = MakeDocumentWriter(FormatOfPath(outputPath));

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -107,6 +108,75 @@ PandocBook ReadWithPandoc(const fs::path& dir, const std::string& format, const 
     Stringify(author["t"] == "MetaList" ? author["c"][0]["c"] : author["c"], book.author);
   }
   return book;
+}
+
+// Blocks with their markup, as lines: inline marks as _emphasis_, *strong*,
+// `code` and [text](address); lists, quotes and tables by their shape.
+std::string InlineShape(const json& inlines) {
+  std::string out;
+  for (const json& inline_ : inlines) {
+    const std::string type = inline_["t"];
+    if (type == "Str") {
+      out += inline_["c"].get<std::string>();
+    } else if (type == "Space" || type == "SoftBreak") {
+      out += ' ';
+    } else if (type == "LineBreak") {
+      out += '\n';
+    } else if (type == "Emph") {
+      out += "_" + InlineShape(inline_["c"]) + "_";
+    } else if (type == "Strong") {
+      out += "*" + InlineShape(inline_["c"]) + "*";
+    } else if (type == "Code") {
+      out += "`" + inline_["c"][1].get<std::string>() + "`";
+    } else if (type == "Link") {
+      out +=
+          "[" + InlineShape(inline_["c"][1]) + "](" + inline_["c"][2][0].get<std::string>() + ")";
+    } else if (type == "Span") {
+      out += InlineShape(inline_["c"][1]);
+    }
+  }
+  return out;
+}
+
+void BlockShapes(const json& blocks, std::vector<std::string>& out, const std::string& prefix) {
+  for (const json& block : blocks) {
+    const std::string type = block["t"];
+    const json& c = block["c"];
+    if (type == "Para" || type == "Plain") {
+      out.push_back(prefix + "P " + InlineShape(c));
+    } else if (type == "Header") {
+      out.push_back(prefix + "H" + std::to_string(c[0].get<int>()) + " " + InlineShape(c[2]));
+    } else if (type == "BulletList" || type == "OrderedList") {
+      out.push_back(prefix + (type == "BulletList" ? std::string("UL")
+                                                   : "OL" + std::to_string(c[0][0].get<int>())));
+      for (const json& item : type == "BulletList" ? c : c[1])
+        BlockShapes(item, out, prefix + "- ");
+    } else if (type == "BlockQuote") {
+      BlockShapes(c, out, prefix + "> ");
+    } else if (type == "CodeBlock") {
+      out.push_back(prefix + "CODE " + c[1].get<std::string>());
+    } else if (type == "HorizontalRule") {
+      out.push_back(prefix + "HR");
+    } else if (type == "Div") {
+      BlockShapes(c[1], out, prefix);
+    } else if (type == "Table") {
+      out.push_back(prefix + "TABLE");
+      std::vector<json> rows;
+      for (const json& row : c[3][1]) rows.push_back(row);
+      for (const json& body : c[4]) {
+        for (const json& row : body[3]) rows.push_back(row);
+      }
+      for (const json& row : rows) {
+        std::string line = prefix + "|";
+        for (const json& cell : row[1]) {
+          std::vector<std::string> inner;
+          BlockShapes(cell[4], inner, "");
+          line += " " + (inner.empty() ? std::string() : inner[0].substr(2)) + " |";
+        }
+        out.push_back(line);
+      }
+    }
+  }
 }
 
 constexpr char kLinkedPoem[] = "GEDICHT.TXT";
@@ -356,19 +426,24 @@ TEST_F(BookExportTest, OptionsChooseWhatTheBookHolds) {
     std::vector<std::string> headings;
     const char* title;
   } cases[] = {
-      {"--teil 1",
+      {"--teil 1 --ohne-typografie",
        {"H1 1 Vorwort \"Anfang\" & <Ende>", "H2 1.1 Unterkapitel", "H2 1.2 Ohne Datei"},
        "BUCH"},
-      {"--ab 'neue seite' --titel 'Zweiter Teil'",
+      // German typography unless asked not to.
+      {"--teil 1",
+       {"H1 1 Vorwort \xE2\x80\x9E"
+        "Anfang\xE2\x80\x9C & <Ende>"},
+       "BUCH"},
+      {"--ab 'neue seite' --titel 'Zweiter \"Teil\"'",
        {"H1 2 Neue Seite", "H2 2.1 Fehlt", "H3 2.1.1 Tiefe 3"},
-       "Zweiter Teil"},
+       "Zweiter \xE2\x80\x9ETeil\xE2\x80\x9C"},
       {"--teil 1.1 --ohne-nummern", {"H1 Unterkapitel"}, "BUCH"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options);
     fs::remove(dir / "o.epub");
     std::string out;
-    ASSERT_EQ(Export(std::string("BUCH o.epub --ohne-typografie ") + c.options, out), 0) << out;
+    ASSERT_EQ(Export(std::string("BUCH o.epub ") + c.options, out), 0) << out;
     const json doc = json::parse(Output(dir, "pandoc -f epub -t json o.epub"));
     std::vector<std::string> lines;
     Outline(doc["blocks"], lines);
@@ -391,6 +466,87 @@ TEST_F(BookExportTest, OptionsChooseWhatTheBookHolds) {
             std::string::npos);
   ASSERT_EQ(Export("BUCH k.pdf --ohne-inhalt", out), 0) << out;
   EXPECT_EQ(Output(dir, "pdftotext k.pdf -").find("Inhaltsverzeichnis"), std::string::npos);
+}
+
+// A project of Markdown texts: emphasis, code, links (one that would run a
+// script has its address left out), the text's heading below the topic's,
+// lists, quotes, code blocks, tables, raw HTML left out, and German
+// typography everywhere but in code.
+TEST_F(BookExportTest, MarkdownTextsRendered) {
+  testproject::WriteProject((dir / "MD").string(),
+                            {{1, "Einf\x81hrung", "MD1.TXT"}, {1, "Zweites", "MD2.TXT"}});
+  WriteBytes(dir / "MD.ZWT", "Textart=Markdown\r\n");
+  WriteBytes(
+      dir / "MD1.TXT",
+      "Ein *betonter* und **starker** Satz mit `Code` und [Verweis](https://example.org) "
+      "und [Skript](javascript:alert(1)), \"Zitat\" -- Strich ... Ende.\r\n"
+      "Zeile  \r\nnach Umbruch.\r\n\r\n## Unterthema\r\n\r\n"
+      "3. drei\r\n4. vier\r\n   - innen *kursiv*\r\n\r\n> Ein Zitat\r\n\r\n"
+      "    code \"bleibt\" -- so\r\n\r\n"
+      "| Name | Menge |\r\n|:-----|------:|\r\n| Honig | 2 |\r\n| Wachs \\| Kerze | `3` |\r\n"
+      "\r\n<b>roh</b>\r\n\r\n---\r\n\r\nSchluss.\r\n");
+  WriteBytes(dir / "MD2.TXT", "Nur *ein* Absatz.\r\n");
+  const std::vector<std::string> expected = {
+      "H1 1 Einf\xC3\xBChrung",
+      "P Ein _betonter_ und *starker* Satz mit `Code` und [Verweis](https://example.org) und "
+      "Skript, \xE2\x80\x9EZitat\xE2\x80\x9C \xE2\x80\x93 Strich \xE2\x80\xA6 Ende. Zeile\nnach "
+      "Umbruch.",
+      "H3 Unterthema",
+      "OL3",
+      "- P drei",
+      "- P vier",
+      "- UL",
+      "- - P innen _kursiv_",
+      "> P Ein Zitat",
+      "CODE code \"bleibt\" -- so",
+      "TABLE",
+      "| Name | Menge |",
+      "| Honig | 2 |",
+      "| Wachs | Kerze | `3` |",
+      "P roh",
+      "HR",
+      "P Schluss.",
+      "H1 2 Zweites",
+      "P Nur _ein_ Absatz.",
+  };
+  // What each reader keeps of it: pandoc's DOCX reader sees no rule and
+  // shows the bold of the header row.
+  std::vector<std::string> docx;
+  for (const std::string& line : expected) {
+    if (line == "HR") continue;
+    docx.push_back(line == "| Name | Menge |" ? "| *Name* | *Menge* |" : line);
+  }
+  const std::pair<const char*, const std::vector<std::string>*> formats[] = {{"epub", &expected},
+                                                                             {"docx", &docx}};
+  for (const auto& [format, lines] : formats) {
+    const std::string file = std::string("md.") + format;
+    std::string out;
+    ASSERT_EQ(Export("MD " + file, out), 0) << out;
+    std::vector<std::string> shapes;
+    BlockShapes(
+        json::parse(Output(dir, std::string("pandoc -f ") + format + " -t json " + file))["blocks"],
+        shapes, "");
+    const auto first = std::find(shapes.begin(), shapes.end(), "H1 1 Einf\xC3\xBChrung");
+    EXPECT_EQ(std::vector<std::string>(first, shapes.end()), *lines) << format;
+  }
+  // pandoc reads ODF's lists and tables only in part: their markup itself.
+  std::string out;
+  ASSERT_EQ(Export("MD md.odt", out), 0) << out;
+  const std::string content = Output(dir, "unzip -p md.odt content.xml");
+  for (const char* piece :
+       {"text:start-value=\"3\"", "<table:table-header-rows>", "text:style-name=\"Source_20_Text\"",
+        "xlink:href=\"https://example.org\"", "text:outline-level=\"3\">Unterthema</text:h>",
+        "<text:p text:style-name=\"Horizontal_20_Line\"/>"}) {
+    EXPECT_NE(content.find(piece), std::string::npos) << piece;
+  }
+  EXPECT_EQ(content.find("javascript"), std::string::npos);
+  ASSERT_EQ(Export("MD md.pdf", out), 0) << out;
+  const std::string text = Output(dir, "pdftotext md.pdf -");
+  for (const char* piece : {"\xE2\x80\x9EZitat\xE2\x80\x9C \xE2\x80\x93 Strich \xE2\x80\xA6",
+                            "code \"bleibt\" -- so", "Wachs | Kerze", "Unterthema"}) {
+    EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
+  }
+  EXPECT_EQ(text.find("<b>"), std::string::npos);
 }
 
 // Wrong calls and refusals: status 1, a message, and nothing in the folder
@@ -416,7 +572,7 @@ TEST_F(BookExportTest, RefusalsLeaveEverythingAsItWas) {
        "schlie\xE1"
        "en einander aus"},
       {"BUCH x.odt --dick", "Unbekannte Option --dick"},
-      {"BUCH x.md --ohne-inhalt", "gelten nur f\x81r .docx"},
+      {"BUCH x.md --ohne-inhalt", "Optionen gelten nur f\x81r .docx"},
       {"BUCH x.epub --titel", "braucht einen Wert"},
   };
   for (const auto& c : cases) {
