@@ -141,7 +141,7 @@ std::string InlineShape(const json& inlines) {
 void BlockShapes(const json& blocks, std::vector<std::string>& out, const std::string& prefix) {
   for (const json& block : blocks) {
     const std::string type = block["t"];
-    const json& c = block["c"];
+    const json c = block.contains("c") ? block["c"] : json();
     if (type == "Para" || type == "Plain") {
       out.push_back(prefix + "P " + InlineShape(c));
     } else if (type == "Header") {
