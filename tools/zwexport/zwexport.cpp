@@ -9,6 +9,7 @@
 #include "common/host/new_file.h"
 #include "common/host/terminal.h"
 #include "common/project/project_files.h"
+#include "common/project/text_kind.h"
 #include "common/project/topic_numbers.h"
 #include "common/project/topic_record.h"
 #include "common/ui/full_screen.h"
@@ -50,6 +51,13 @@ const char* const kUsage[] = {
     "berschrieben; .docx,",
     "  .odt, .epub und .pdf ersetzen eine Datei",
     "  des Namens, nie eine des Projektes.",
+    "--ohne-typografie",
+    "  gerade Anf\x81hrungszeichen, -- und ...",
+    "  lassen, wie sie sind (HTML, DOCX, ODT,",
+    "  EPUB, PDF).",
+    "--mit-html",
+    "  HTML und Verweise jeder Art in",
+    "  Markdown-Texten behalten (HTML).",
     "Optionen f\x81r .docx, .odt, .epub und .pdf",
     "  --teil NUMMER     nur der Begriff mit dieser",
     "                    Nummer und alles darunter,",
@@ -63,9 +71,10 @@ const char* const kUsage[] = {
     "  --ohne-nummern    \x9A"
     "berschriften ohne Nummern",
     "  --ohne-inhalt     kein Inhaltsverzeichnis",
-    "  --ohne-typografie Anf\x81hrungszeichen und",
-    "                    Striche wie geschrieben",
 };
+
+constexpr char kWithoutTypography[] = "--ohne-typografie";
+constexpr char kWithHtml[] = "--mit-html";
 
 constexpr char kLoadFailed[] = "Fehler: Projekt konnte nicht korrekt geladen werden";
 constexpr char kUnknownFormat[] =
@@ -214,6 +223,8 @@ namespace {
 struct Call {
   std::vector<std::string> names;
   BookOptions options;
+  bool rawHtml = false;  // --mit-html
+  bool unknownOption = false;
   bool bookOptions = false;  // an option of the book formats was given
   std::string error;
 };
@@ -238,8 +249,8 @@ Call ParseCall(const std::vector<std::string>& args) {
     if (name == "--ab") text = &call.options.from;
     if (name == "--titel") text = &call.options.title;
     if (name == "--autor") text = &call.options.author;
-    // --ohne-typografie goes for every format of today.
-    call.bookOptions = call.bookOptions || name != "--ohne-typografie";
+    // --ohne-typografie and --mit-html go for the other formats too.
+    call.bookOptions = call.bookOptions || (name != kWithoutTypography && name != kWithHtml);
     if (text != nullptr) {
       if (!inline_) {
         if (i + 1 == args.size()) {
@@ -253,10 +264,13 @@ Call ParseCall(const std::vector<std::string>& args) {
       call.options.numbers = false;
     } else if (!inline_ && name == "--ohne-inhalt") {
       call.options.contents = false;
-    } else if (!inline_ && name == "--ohne-typografie") {
+    } else if (!inline_ && name == kWithoutTypography) {
       call.options.typography = false;
+    } else if (!inline_ && name == kWithHtml) {
+      call.rawHtml = true;
     } else {
       call.error = "Fehler: Unbekannte Option " + arg;
+      call.unknownOption = true;
       return call;
     }
   }
@@ -319,6 +333,7 @@ int RunZwExport(const std::vector<std::string>& args, bool fullScreen,
   Call call = ParseCall(args);
   if (!call.error.empty()) {
     CrtWriteLn(call.error);
+    if (call.unknownOption) ShowUsage(programFormat, programName);
     return 1;
   }
   // The names: [PROJEKT] AUSGABE, or under a format's own name [PROJEKT].
@@ -351,11 +366,22 @@ int RunZwExport(const std::vector<std::string>& args, bool fullScreen,
     CrtWriteLn("Fehler: Diese Optionen gelten nur f\x81r .docx, .odt, .epub und .pdf");
     return 1;
   }
-  std::unique_ptr<DocumentWriter> writer = MakeDocumentWriter(FormatOfPath(outputPath));
-  if (writer == nullptr) {
+  const DocumentFormat format = FormatOfPath(outputPath);
+  if (format == DocumentFormat::Unknown) {
     CrtWriteLn(kUnknownFormat);
     return 1;
   }
+  const TextKindFile kind = ReadTextKindFile(projectPath);
+  if (!kind.readable) {
+    CrtWriteLn("Fehler: Die Textart des Projektes l\x84\xE1t sich nicht lesen (" +
+               TextKindPath(projectPath) + ")");
+    return 1;
+  }
+  ExportOptions options;
+  options.typography = call.options.typography;
+  options.rawHtml = call.rawHtml;
+  options.kind = kind.kind;
+  std::unique_ptr<DocumentWriter> writer = MakeDocumentWriter(format, options);
 
   TreeStore tree = nullptr;
   TreeCreate(tree);
