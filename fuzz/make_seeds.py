@@ -146,6 +146,10 @@ def main():
           b'- Punkt eins mit Text\r\n  1. innen mit mehr Text\r\n\r\n> Zitat\r\n\r\n    Code\r\n\r\n'
           b'| a | b |\r\n|---|---|\r\n\r\nHart  \r\numbrochen\r\n\r\n[x]: /y\r\n')
     write('markdown_formatter', 'narrow', bytes([3]) + b'L' + b'a - b\n\n* x y z\n\t\tTab\n\x00\x1aRest')
+    write('markdown_document', 'constructs', bytes([2, 1]) +
+          '# T\n\nEin "Absatz" -- mit *x* und `"c" --`...\n\n- a\n  1. b\n\n| a | b |\n|---|:-:|\n| 1 | 2 |\n\n'
+          '> | q |\n> |---|\n\n<div>x</div>\n\n```\n\'x\' ---\n```\n'.encode())
+    write('markdown_document', 'plain', bytes([0, 0]) + b'## a\n\nb *c* [d](e) <f>\n')
     write('formatter', 'width-zero', bytes([0, 5]) + b'B' + b'a b  c\r\n\r\nd')
 
     write('print_file', 'example', chunks(options(), tin, tre, *texts))
@@ -161,6 +165,14 @@ def main():
     write('zwcheck', 'example', chunks(tin, tre, *texts[:4]))
     write('zwcheck', 'problems', chunks(levels(1, 3, 0, 1), small_tre, b'a\x00b\r\n' + b'z' * 260,
                                         b'ok\x1a\x1amore'))
+
+    note = (b'0' * 40 + b' 12 0 0 0 0 1 A.TXT\n' + b'zz 1 2 3\n' + b'f' * 40 +
+            b' -1 -1 -1 -1 -1 1 A2.TXT\n')
+    write('history', 'example', chunks(b'', tin, tre, *texts[:4]))
+    write('history', 'false-note', chunks(note, small_tin, small_tre, *small_texts))
+    write('history', 'changes', chunks(b'', small_tin, small_tre, b'eins\r\nzwei\r\n',
+                                       b'eins\r\nZwei\r\ndrei'))
+    write('history', 'empty', b'')
 
     write('zweig_ini', 'settings', b'; Kommentar\r\nKapitelnummern = ein\r\nUnbekannt=1\r\n')
     write('zweig_ini', 'writer', b'Woerterbuch = de_AT\r\nTitelwoerter=ja\r\nwoerterbuch=\r\n'

@@ -30,7 +30,8 @@ rm -rf "$pkg" "$out/$name.tar.gz"
 missing=()
 for prog in zweig:zweig zwshow:tools/zwshow zwword:tools/zwword zwcopy:tools/zwcopy \
     install:tools/install zwexport:tools/zwexport zwimport:tools/zwimport \
-    zwcheck:tools/zwcheck doku:tools/doku toolb:tools/toolb zwpackage:tools/package; do
+    zwcheck:tools/zwcheck zwversion:tools/zwversion doku:tools/doku toolb:tools/toolb \
+    zwpackage:tools/package; do
   [ -x "$bin/${prog%%:*}" ] || missing+=("${prog%%:*} (${prog#*:})")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -89,7 +90,8 @@ program doku doku
 # toolb: the example project for the projects directory; the manual pages
 # and the companion programs' own names for the program directory.
 mkdir -p "$stage/toolb/projekte" "$stage/toolb/programme/man/man1"
-cp "$root"/examples/*.TRE "$root"/examples/*.TIN "$root"/examples/*.TXT "$stage/toolb/projekte/"
+cp "$root"/examples/*.TRE "$root"/examples/*.TIN "$root"/examples/*.TXT "$root"/examples/user.mnu \
+  "$stage/toolb/projekte/"
 cp "$root"/docs/man/*.1 "$stage/toolb/programme/man/man1/"
 # The settings zweig.opt has no field for, with the conveniences on; pro
 # copies them beside zweig.opt into the projects folder.
@@ -97,6 +99,15 @@ dos_text "$root/tools/package/zweig.ini" >"$stage/toolb/programme/zweig.ini"
 ln -s toola "$stage/toolb/programme/zwexport"
 ln -s toolc "$stage/toolb/programme/zwimport"
 ln -s toold "$stage/toolb/programme/zwcheck"
+# zwexport under the names of the book formats, which the example's
+# external menu (user.mnu) runs.
+for format in docx odt epub pdf; do
+  ln -s toola "$stage/toolb/programme/zw$format"
+done
+# The restore program of the project's history rides along in toolb.
+cp "$bin/zwversion" "$stage/toolb/programme/zwversion"
+if command -v strip >/dev/null; then strip --strip-debug "$stage/toolb/programme/zwversion"; fi
+chmod 755 "$stage/toolb/programme/zwversion"
 program toolb toolb
 "$bin/zwpackage" bundle "$pkg/toolb" "$stage/toolb"
 

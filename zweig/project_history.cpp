@@ -103,13 +103,14 @@ void SnapshotAtEnd() {
   Report(Take(state, SnapshotKind::AtEnd, kAtEndName));
 }
 
-void TakeNamedSnapshot(std::string_view name) {
+bool TakeNamedSnapshot(std::string_view name) {
   SnapshotResult r = Take(OpenProjectState(), SnapshotKind::Named, name);
   if (r.Holds()) {
     failureSaid = false;
-    return;
+    return true;
   }
   Say(r.status == HistoryStatus::Damaged ? kHistoryDamagedMessage : kSnapshotFailedMessage);
+  return false;
 }
 
 void AfterSnapshot() {
@@ -134,8 +135,9 @@ void CopyHistoryNow() {
     ReadKey();
     return true;
   });
-  NoteOnStatusLine(r.ok ? std::string(kCopiedNote) : r.note.substr(0, 60));
-  ShowStatus(back, "");
+  // Shown by the next redraw of the status line, in place of the info.
+  NoteOnStatusLine(r.ok ? std::string(kCopiedNote) : r.note.substr(0, 44));
+  if (back != nullptr) ActivateWindow(back);
 }
 
 void ResetProjectHistory() {

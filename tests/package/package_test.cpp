@@ -20,6 +20,7 @@
 #include "common/project/project_files.h"
 #include "common/project/topic_record.h"
 #include "common/project/tree_store.h"
+#include "tests/support/plain_output.h"
 #include "zweig/config/options.h"
 
 namespace {
@@ -52,6 +53,7 @@ Ran RunIn(const fs::path& folder, const std::string& command) {
   while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
   const int status = pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.output = PipeOutputAsCp437(run.output);
   return run;
 }
 
@@ -270,12 +272,20 @@ TEST_F(PackageTest, ToolbUnpacksExampleManualPagesAndNamesAndNeverOverwrites) {
   }
   EXPECT_TRUE(Snapshot(proj) == example) << "the example project differs from examples/";
   std::map<std::string, std::string> programs = {
-      {"zwexport", "-> toola"}, {"zwimport", "-> toolc"}, {"zwcheck", "-> toold"}};
+      {"zwexport", "-> toola"}, {"zwimport", "-> toolc"}, {"zwcheck", "-> toold"},
+      {"zwdocx", "-> toola"},   {"zwodt", "-> toola"},    {"zwepub", "-> toola"},
+      {"zwpdf", "-> toola"}};
   for (const auto& entry : fs::directory_iterator(kSource / "docs" / "man")) {
     programs["man/man1/" + entry.path().filename().string()] = Read(entry.path());
   }
   programs["zweig.ini"] = DosText(Read(kSource / "tools" / "package" / "zweig.ini"));
-  EXPECT_TRUE(Snapshot(prog) == programs) << "manual pages, names or settings differ";
+  // The restore program of the history, a program of its own (stripped).
+  auto unpacked = Snapshot(prog);
+  ASSERT_EQ(unpacked.count("zwversion"), 1u);
+  EXPECT_EQ(fs::status(prog / "zwversion").permissions() & fs::perms::owner_exec,
+            fs::perms::owner_exec);
+  unpacked.erase("zwversion");
+  EXPECT_TRUE(unpacked == programs) << "manual pages, names or settings differ";
   EXPECT_EQ(Snapshot(batch),
             (std::map<std::string, std::string>{
                 {"pro.pfade", "PROGRAMME=" + fs::canonical(prog).string() +
