@@ -117,8 +117,7 @@ void InsertTopic() {
 
   const TopicRecord record = NewTopicRecord(heading);
   const bool asChild = answer == ChapterAnswer::SubChapter;
-  TreeAdd(ProjectTree, selected.node, asChild, &record, sizeof record);
-  if (TreeError) {
+  if (!TreeAdd(ProjectTree, selected.node, asChild, &record, sizeof record)) {
     Message(kInsertNoMemoryMessage);
     return;
   }
@@ -172,7 +171,9 @@ void MoveTopic() {
     Message(kInsertNoMemoryMessage);
     return;
   }
-  TreeMove(ProjectTree, moved.node, target.node, answer == ChapterAnswer::SubChapter);
+  // The moved topic is always in the tree: its line was just selected.
+  static_cast<void>(
+      TreeMove(ProjectTree, moved.node, target.node, answer == ChapterAnswer::SubChapter));
   RefreshTreeLines(moved.node);
 }
 

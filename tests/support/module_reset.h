@@ -38,7 +38,6 @@ inline void ResetEveryModule() {
   InitWindows();
   ResetForms();
   ResetDialogs();
-  ResetTreeStore();
   ResetProjectFiles();
   ResetFormatter();
   ResetProjectRecovery();
