@@ -23,6 +23,7 @@ command -v iconv >/dev/null || need+=(libc-bin)
 command -v cmark >/dev/null || need+=(cmark)
 [ -f /usr/include/pugixml.hpp ] || need+=(libpugixml-dev)
 [ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
+[ -f /usr/include/xxhash.h ] || need+=(libxxhash-dev)
 command -v xmllint >/dev/null || need+=(libxml2-utils)
 command -v man >/dev/null || need+=(man-db)
 # Versions of a project (libgit2), spelling (nuspell with the German

@@ -138,10 +138,10 @@ int main() {
   fs::remove_all(dir);
 
   std::printf(
-      "10,000 linked names in upper case, files in lower case (aim: ratio <= 2 each)\n"
-      "  zwcopy %.2f s, exact case %.2f s, ratio %.2f\n"
-      "  zwword %.2f s, exact case %.2f s, ratio %.2f\n"
-      "  print file %.2f s, exact case %.2f s, ratio %.2f\n",
+      "10,000 linked names in upper case, files in lower case\n"
+      "  zwcopy %.2f s, exact case %.2f s, ratio %.2f (aim <= 2)\n"
+      "  zwword %.2f s, exact case %.2f s, ratio %.2f (aim <= 2)\n"
+      "  print file %.3f s, exact case %.3f s, ratio %.2f (aim <= 1.3)\n",
       copyUpper, copyExact, copyUpper / copyExact, wordUpper, wordExact, wordUpper / wordExact,
       printUpper, printExact, printUpper / printExact);
   return 0;

@@ -114,7 +114,7 @@ int main() {
     }
     if (formatter < 0 || s < formatter) formatter = s;
   }
-  std::printf("FormatFile 63 L      %7.3f s  %6.1f MB/s\n", formatter,
+  std::printf("FormatFile 63 L      %7.3f s  %6.1f MB/s (aim >= 400 MB/s)\n", formatter,
               static_cast<double>(bytes) / (1024.0 * 1024.0) / formatter);
 
   // justified output costs a little more

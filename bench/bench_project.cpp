@@ -1,5 +1,7 @@
 // Loading and saving a project of 100,000 topics on four levels, beside `cat`
-// of the same two files.
+// of the same two files and beside writing them durably with `dd conv=fsync`
+// (what the save must do at least: its files are synced before they
+// replace the old ones).
 //
 //   bench_project                        run the benchmark
 //   bench_project --make-copy-project D  write project COPYBEN with 1,000
@@ -116,7 +118,7 @@ int main(int argc, char** argv) {
 
   std::string projectName;
   NewProjectTree(projectName, "BENCH");
-  double load = 1e9, save = 1e9, catRead = 1e9, catWrite = 1e9;
+  double load = 1e9, save = 1e9, catRead = 1e9, durable = 1e9;
   for (int run = 0; run < kRuns; ++run) {
     TreeClear(ProjectTree);
     bool failed = true;
@@ -136,14 +138,22 @@ int main(int argc, char** argv) {
     }
     catRead =
         std::min(catRead, TimeCommand({"cat", dir + "BENCH.TRE", dir + "BENCH.TIN"}, "/dev/null"));
-    catWrite = std::min(catWrite, TimeCommand({"cat", dir + "BENCH.TRE", dir + "BENCH.TIN"},
-                                              (dir + "CAT.out").c_str()));
+    // What a durable save does at least: both files written and synced to
+    // the disk, each under a name of its own.
+    durable =
+        std::min(durable, TimeCommand({"dd", "if=" + dir + "BENCH.TRE", "of=" + dir + "DD.TRE",
+                                       "bs=1M", "conv=fsync", "status=none"},
+                                      "/dev/null") +
+                              TimeCommand({"dd", "if=" + dir + "BENCH.TIN", "of=" + dir + "DD.TIN",
+                                           "bs=1M", "conv=fsync", "status=none"},
+                                          "/dev/null"));
   }
   DropProjectTree();
   std::printf("load %d topics: %.1f ms, cat: %.1f ms, ratio %.1f (aim <= 3)\n", kTopics, load,
               catRead, load / catRead);
-  std::printf("save %d topics: %.1f ms, cat into a file: %.1f ms, ratio %.1f (aim <= 3)\n", kTopics,
-              save, catWrite, save / catWrite);
+  std::printf(
+      "save %d topics: %.1f ms, dd conv=fsync of its two files: %.1f ms, ratio %.2f (aim <= 1.2)\n",
+      kTopics, save, durable, save / durable);
   std::filesystem::remove_all(dir);
   return 0;
 }

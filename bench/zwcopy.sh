@@ -29,5 +29,5 @@ if [ "$count" -ne 1002 ]; then
   exit 1
 fi
 awk -v z="$best_zwcopy" -v c="$best_cp" 'BEGIN {
-  printf "zwcopy 1000 files of 20 KB: %.1f ms, cp: %.1f ms, ratio %.2f (aim <= 1.2)\n",
+  printf "zwcopy 1000 files of 20 KB: %.1f ms, cp: %.1f ms, ratio %.2f (aim <= 0.8)\n",
          z / 1e6, c / 1e6, z / c }'

@@ -1,6 +1,9 @@
 #include "zweig/project_recovery.h"
 
-#include <functional>
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -8,6 +11,7 @@
 #include "common/host/file_stamp.h"
 #include "common/host/recovery_files.h"
 #include "common/project/project_files.h"
+#include "common/project/topic_record.h"
 #include "common/project/tree_store.h"
 #include "common/ui/dialogs.h"
 #include "zweig/config/options.h"
@@ -18,9 +22,48 @@ namespace {
 // What a tree's two files would hold, told apart by length and hash.
 struct Digest {
   std::size_t length = 0;
-  std::size_t hash = 0;
+  uint64_t hash = 0;
   bool operator==(const Digest&) const = default;
 };
+
+// The digest of the two files' bytes, taken piece by piece (gathered into
+// larger pieces first: the hash is quickest on those).
+class DigestMaker {
+ public:
+  DigestMaker() {
+    XXH3_64bits_reset(tre_.state.get());
+    XXH3_64bits_reset(tin_.state.get());
+  }
+  void AddRecords(std::string_view bytes) { tre_.Add(bytes); }
+  void AddLevels(std::string_view bytes) { tin_.Add(bytes); }
+  Digest Result() {
+    tre_.Flush();
+    tin_.Flush();
+    return {tre_.length + tin_.length,
+            XXH3_64bits_digest(tre_.state.get()) * 31 + XXH3_64bits_digest(tin_.state.get())};
+  }
+
+ private:
+  struct Free {
+    void operator()(XXH3_state_t* state) const { XXH3_freeState(state); }
+  };
+  struct Stream {
+    std::unique_ptr<XXH3_state_t, Free> state{XXH3_createState()};
+    std::string pending;
+    std::size_t length = 0;
+    void Add(std::string_view bytes) {
+      pending.append(bytes);
+      length += bytes.size();
+      if (pending.size() >= 1 << 16) Flush();
+    }
+    void Flush() {
+      XXH3_64bits_update(state.get(), pending.data(), pending.size());
+      pending.clear();
+    }
+  };
+  Stream tre_, tin_;
+};
+
 // A digest no tree has: the state of a tree taken from copies.
 constexpr Digest kUnknown{static_cast<std::size_t>(-1), 0};
 
@@ -45,15 +88,20 @@ void TreeBytes(std::string& tre, std::string& tin) {
   if (ProjectTree != nullptr) TopicFileBytes(ProjectTree->root->firstChild, tre, tin);
 }
 
-Digest DigestOf(const std::string& tre, const std::string& tin) {
-  const std::hash<std::string> hash;
-  return {tre.size() + tin.size(), hash(tre) * 31 + hash(tin)};
-}
-
+// The digest of the bytes TreeBytes would give, without making them.
 Digest TreeDigest() {
-  std::string tre, tin;
-  TreeBytes(tre, tin);
-  return DigestOf(tre, tin);
+  DigestMaker maker;
+  if (ProjectTree == nullptr) return maker.Result();
+  static constexpr char kZeros[kTopicRecordSize] = {};
+  ForEachTopicOfFile(ProjectTree->root->firstChild, [&](std::string_view record, uint16_t level) {
+    maker.AddRecords(record);
+    if (record.size() < kTopicRecordSize) {
+      maker.AddRecords(std::string_view(kZeros, kTopicRecordSize - record.size()));
+    }
+    const char bytes[2] = {static_cast<char>(level & 0xFF), static_cast<char>(level >> 8)};
+    maker.AddLevels(std::string_view(bytes, 2));
+  });
+  return maker.Result();
 }
 
 void RemoveCopies() {
@@ -161,14 +209,14 @@ void DiscardProjectRecovery() {
 
 void KeepProjectRecovery() {
   if (!open || treCopy.Kept() || ProjectTree == nullptr) return;
-  std::string tre, tin;
-  TreeBytes(tre, tin);
-  const Digest now = DigestOf(tre, tin);
+  const Digest now = TreeDigest();
   if (now == saved) {
     RemoveCopies();  // ours only, a level copy written alone included
     return;
   }
   if (written && now == writtenDigest) return;
+  std::string tre, tin;
+  TreeBytes(tre, tin);
   // The levels first: a record file always has its level file.
   if (tinCopy.Write(tin, RememberedStamp(TinPath())) &&
       treCopy.Write(tre, RememberedStamp(TrePath()))) {

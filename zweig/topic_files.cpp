@@ -22,6 +22,7 @@
 #include "zweig/main_loop.h"
 #include "zweig/output/formatter.h"
 #include "zweig/output/markdown_formatter.h"
+#include "zweig/topic_names.h"
 #include "zweig/topic_ops.h"
 #include "zweig/tree_view.h"
 
@@ -89,6 +90,11 @@ bool UsableFileName(const std::string& fileName) {
 void EditTopicFile() {
   TreeLine selected;
   if (!LinkedTopic(selected, kRootNoEditMessage)) return;
+  // A topic without a file may get one named after its heading.
+  if (TopicFileName(*selected.record).empty() &&
+      OfferNewTextName(*selected.record) == NameOffer::Declined) {
+    return;
+  }
   const std::string fileName = TopicFileName(*selected.record);
   if (!UsableFileName(fileName)) return;
   const std::string path = Options.globalPath + fileName;

@@ -7,6 +7,7 @@
 #include "common/host/files.h"
 #include "common/project/folder_projects.h"
 #include "common/project/project_files.h"
+#include "common/project/text_names.h"
 #include "common/project/topic_record.h"
 #include "common/project/tree_store.h"
 #include "common/ui/dialogs.h"
@@ -16,6 +17,7 @@
 #include "common/ui/window.h"
 #include "zweig/config/desktop.h"
 #include "zweig/config/options.h"
+#include "zweig/topic_names.h"
 #include "zweig/tree_view.h"
 
 namespace {
@@ -115,7 +117,8 @@ void InsertTopic() {
   PromptLine(kHeadingPrompt, heading, 0, 0, 60, kMaxHeading, Colors.dialog, Colors.inputField, key);
   if (key == KeyEsc) return;
 
-  const TopicRecord record = NewTopicRecord(heading);
+  TopicRecord record = NewTopicRecord(heading);
+  NameNewTopicText(record);
   const bool asChild = answer == ChapterAnswer::SubChapter;
   if (!TreeAdd(ProjectTree, selected.node, asChild, &record, sizeof record)) {
     Message(kInsertNoMemoryMessage);
@@ -245,6 +248,9 @@ void EditTopicParameters() {
     UpperCase(fileName);
     if (!fileName.empty() && !IsBareFileName(fileName)) {
       Message(kInvalidFileNameMessage);
+      fileName = linkedBefore;
+    } else if (!fileName.empty() && fileName != linkedBefore && !IsDosFileName(fileName)) {
+      Message(kNotDosNameMessage);
       fileName = linkedBefore;
     }
     if (!fileName.empty() && fileName != linkedBefore) WarnIfLinkedElsewhere(fileName);

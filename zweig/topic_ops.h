@@ -18,6 +18,11 @@ inline constexpr char kInsertNoMemoryMessage[] = "Der verf\x81gbare Speicher rei
 inline constexpr char kFileExistsMessage[] = "Es existiert schon eine Datei mit diesem Namen";
 // A linked file must be a bare name in the project directory.
 inline constexpr char kInvalidFileNameMessage[] = "Unzul\x84ssiger Datei-Name";
+// A name typed in the parameter form that is no 8.3 name is refused (never
+// cut into another name).
+inline constexpr char kNotDosNameMessage[] =
+    "Datei-Namen haben h\x94"
+    "chstens 8 Zeichen, einen Punkt und 3 Zeichen";
 
 // Where a topic goes: after the chosen one, as its first child, or nowhere.
 enum class ChapterAnswer { Cancel, Chapter, SubChapter };

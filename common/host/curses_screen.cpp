@@ -8,14 +8,18 @@
 
 #include <array>
 #include <cctype>
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <string_view>
+#include <utility>
 
 #include "common/host/cp437.h"
+#include "common/host/screen_painter.h"
 #include "common/host/video.h"
 
 namespace {
@@ -24,78 +28,10 @@ SCREEN* cursesScreen = nullptr;
 TerminalTypeCheck refusedCheck = TerminalTypeCheck::Usable;
 std::string refusedType;
 ColorDepth depth = ColorDepth::None;
-std::array<uint8_t, kVideoBytes> shadow{};
-bool shadowValid = false;
-int cursorShown = -1;  // last curs_set value
-std::array<wchar_t, 256> glyphs{};
-// Colour pairs are handed out as attributes first appear; 0 = not yet.
-std::array<short, 256> pairOf{};
-short pairsUsed = 0;
-
-short PairFor(const CellStyle& style, uint8_t attr) {
-  if (depth == ColorDepth::None) return 0;
-  // In 8-colour mode several attributes share a pair: key by the colours.
-  uint8_t key = static_cast<uint8_t>((style.bg & 0x0F) << 4 | (style.fg & 0x0F));
-  if (depth == ColorDepth::Sixteen) key = attr;
-  if (pairOf[key] == 0) {
-    if (pairsUsed + 1 >= COLOR_PAIRS) return 1;
-    ++pairsUsed;
-    init_pair(pairsUsed, static_cast<short>(style.fg), static_cast<short>(style.bg));
-    pairOf[key] = pairsUsed;
-  }
-  return pairOf[key];
-}
-
-void DrawCell(int row, int col, uint8_t ch, uint8_t attr) {
-  CellStyle style = StyleForAttribute(attr, depth);
-  attr_t attrs = A_NORMAL;
-  if (style.bold) attrs |= A_BOLD;
-  if (style.underline) attrs |= A_UNDERLINE;
-  if (style.reverse) attrs |= A_REVERSE;
-  wchar_t text[2] = {glyphs[ch], L'\0'};
-  cchar_t cell;
-  setcchar(&cell, text, attrs, PairFor(style, attr), nullptr);
-  mvwadd_wch(stdscr, row, col, &cell);
-}
-
-bool TooSmall() {
-  return COLS < kScreenCols || LINES < kScreenRows;
-}
-
-// Rows of the video memory that the terminal shows (the last terminal row
-// holds the size note when the terminal is too small).
-int VisibleRows() {
-  int rows = LINES < kScreenRows ? LINES : kScreenRows;
-  if (TooSmall()) --rows;
-  return rows < 0 ? 0 : rows;
-}
-
-int VisibleCols() {
-  return COLS < kScreenCols ? COLS : kScreenCols;
-}
-
-void DrawSizeNote() {
-  if (!TooSmall() || LINES < 1) return;
-  std::string note = SizeNote(COLS, LINES);
-  wmove(stdscr, LINES - 1, 0);
-  wclrtoeol(stdscr);
-  for (std::size_t i = 0; i < note.size(); ++i) {
-    DrawCell(LINES - 1, static_cast<int>(i), static_cast<uint8_t>(note[i]), 0x70);
-  }
-}
-
-void PlaceCursor() {
-  int col = 0;
-  int row = 0;
-  BiosGetCursor(col, row);
-  bool show = CursorVisible() && col >= 0 && row >= 0 && col < VisibleCols() && row < VisibleRows();
-  if (show) wmove(stdscr, row, col);
-  int want = show ? 1 : 0;
-  if (want != cursorShown) {
-    curs_set(want);
-    cursorShown = want;
-  }
-}
+std::array<std::string, 256> glyphs{};
+// What the terminal shows and how to change it: the cells are sent by the
+// painter; curses keeps the terminal's modes and its way in and out.
+std::unique_ptr<ScreenPainter> painter;
 
 bool Utf8Locale() {
   const char* codeset = std::setlocale(LC_CTYPE, nullptr);
@@ -114,9 +50,10 @@ void ChooseLocale() {
 
 void PrepareGlyphs() {
   for (int code = 0; code < 256; ++code) {
-    auto glyph = static_cast<wchar_t>(Cp437Glyph(static_cast<uint8_t>(code)));
+    const auto glyph = static_cast<wchar_t>(Cp437Glyph(static_cast<uint8_t>(code)));
     // A glyph the locale does not draw one cell wide would shift the row.
-    glyphs[code] = wcwidth(glyph) == 1 ? glyph : L'?';
+    glyphs[code] = wcwidth(glyph) == 1 ? std::string(Cp437GlyphUtf8(static_cast<uint8_t>(code)))
+                                       : std::string("?");
   }
 }
 
@@ -132,6 +69,47 @@ std::string Cap(const char* name) {
     bytes.erase(at, end + 1 - at);
   }
   return bytes;
+}
+
+bool Flag(const char* name) {
+  return tigetflag(name) > 0;
+}
+
+TermCaps ReadCaps() {
+  TermCaps caps;
+  caps.cup = Cap("cup");
+  caps.hpa = Cap("hpa");
+  caps.vpa = Cap("vpa");
+  caps.cuf = Cap("cuf");
+  caps.cub1 = Cap("cub1");
+  caps.cr = Cap("cr");
+  caps.csr = Cap("csr");
+  caps.ind = Cap("ind");
+  caps.ri = Cap("ri");
+  caps.indn = Cap("indn");
+  caps.rin = Cap("rin");
+  caps.il1 = Cap("il1");
+  caps.dl1 = Cap("dl1");
+  caps.il = Cap("il");
+  caps.dl = Cap("dl");
+  caps.el = Cap("el");
+  caps.clear = Cap("clear");
+  caps.sgr0 = Cap("sgr0");
+  caps.bold = Cap("bold");
+  caps.smul = Cap("smul");
+  caps.rev = Cap("rev");
+  caps.setaf = Cap("setaf");
+  caps.setab = Cap("setab");
+  caps.civis = Cap("civis");
+  caps.cnorm = Cap("cnorm");
+  caps.bce = Flag("bce");
+  caps.am = Flag("am");
+  caps.xenl = Flag("xenl");
+  const int colors = tigetnum("colors");
+  if (colors >= 8 && !caps.setaf.empty() && !caps.setab.empty()) {
+    caps.depth = colors >= 16 ? ColorDepth::Sixteen : ColorDepth::Eight;
+  }
+  return caps;
 }
 
 // Bracketed paste (xterm's private mode 2004): the terminal marks pasted
@@ -159,6 +137,12 @@ constexpr const char* kFallbackTypes[] = {"xterm-256color", "xterm"};
 
 }  // namespace
 
+std::string CapWith(const std::string& cap, int p1, int p2) {
+  if (cap.empty()) return {};
+  const char* bytes = tiparm(cap.c_str(), p1, p2);
+  return bytes != nullptr ? std::string(bytes) : std::string();
+}
+
 TerminalTypeCheck CheckTerminalType(const char* name) {
   if (name == nullptr || *name == '\0') return TerminalTypeCheck::Unknown;
   int status = 0;
@@ -170,6 +154,19 @@ TerminalTypeCheck CheckTerminalType(const char* name) {
   const bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1);
   del_curterm(cur_term);
   return addressable ? TerminalTypeCheck::Usable : TerminalTypeCheck::NoCursor;
+}
+
+bool TermCapsFor(const char* type, TermCaps& caps) {
+  TERMINAL* const previous = cur_term;
+  int status = 0;
+  if (setupterm(type, -1, &status) != OK) {
+    set_curterm(previous);
+    return false;
+  }
+  caps = ReadCaps();
+  del_curterm(cur_term);
+  set_curterm(previous);
+  return true;
 }
 
 TerminalTypeCheck CursesRefusal(std::string& type) {
@@ -210,27 +207,40 @@ bool CursesOpen() {
   meta(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   typeahead(-1);  // input is read elsewhere: never cut an update short
-  depth = ColorDepth::None;
-  if (has_colors() && start_color() == OK) {
-    depth = COLORS >= 16 && COLOR_PAIRS > 256 ? ColorDepth::Sixteen : ColorDepth::Eight;
-  }
-  pairOf.fill(0);
-  pairsUsed = 0;
-  cursorShown = -1;
-  shadowValid = false;
+  TermCaps caps = ReadCaps();
+  depth = caps.depth;
   PrepareGlyphs();
+  painter = std::make_unique<ScreenPainter>(std::move(caps), glyphs);
+  painter->SetSize(LINES, COLS);
   WriteOut(kInputModesOn);
   return true;
 }
 
+namespace {
+
+// Leaves the terminal as curses expects to find it at its end, having
+// drawn nothing itself: normal attributes, the cursor in the last row
+// (where curses moves it from wherever it believes it to be).
+void HandOverToCurses() {
+  std::string bytes = Cap("sgr0");
+  const std::string cup = Cap("cup");
+  if (!cup.empty()) bytes += CapWith(cup, LINES - 1, 0);
+  WriteOut(bytes);
+  if (painter != nullptr) painter->Invalidate();
+}
+
+}  // namespace
+
 void CursesClose() {
   if (cursesScreen == nullptr) return;
   WriteOut(kInputModesOff);
+  HandOverToCurses();
   curs_set(1);
   endwin();
   WriteOut(LeaveScreenBytes());
   delscreen(cursesScreen);
   cursesScreen = nullptr;
+  painter.reset();
   std::fflush(stdout);
 }
 
@@ -239,28 +249,12 @@ bool CursesIsOpen() {
 }
 
 void CursesPresent(bool full) {
-  if (cursesScreen == nullptr) return;
-  const uint8_t* video = VideoMemory();
-  if (full || !shadowValid) {
-    werase(stdscr);
-    clearok(curscr, TRUE);
-    shadowValid = false;
-  }
-  int rows = VisibleRows();
-  int cols = VisibleCols();
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < cols; ++c) {
-      int at = (r * kScreenCols + c) * 2;
-      if (shadowValid && shadow[at] == video[at] && shadow[at + 1] == video[at + 1]) continue;
-      DrawCell(r, c, video[at], video[at + 1]);
-      shadow[at] = video[at];
-      shadow[at + 1] = video[at + 1];
-    }
-  }
-  if (!shadowValid) DrawSizeNote();
-  shadowValid = true;
-  PlaceCursor();
-  wrefresh(stdscr);
+  if (cursesScreen == nullptr || painter == nullptr) return;
+  if (full) painter->Invalidate();
+  int col = 0;
+  int row = 0;
+  BiosGetCursor(col, row);
+  WriteOut(painter->Paint(VideoMemory(), row, col, CursorVisible()));
 }
 
 void CursesResize() {
@@ -269,6 +263,7 @@ void CursesResize() {
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     resizeterm(size.ws_row, size.ws_col);
   }
+  if (painter != nullptr) painter->SetSize(LINES, COLS);
   CursesPresent(true);
 }
 
@@ -276,8 +271,8 @@ void CursesSuspend() {
   if (cursesScreen == nullptr) return;
   WriteOut(kInputModesOff);
   def_prog_mode();
+  HandOverToCurses();
   curs_set(1);
-  cursorShown = -1;
   endwin();
   std::fflush(stdout);
 }
@@ -285,6 +280,10 @@ void CursesSuspend() {
 void CursesResume() {
   if (cursesScreen == nullptr) return;
   reset_prog_mode();
+  // curses takes the terminal back (its alternate screen, its modes) with
+  // its first update, of a screen it holds blank; the painter then draws
+  // everything.
+  refresh();
   WriteOut(kInputModesOn);
   CursesResize();
 }

@@ -6,12 +6,17 @@
 #include <vector>
 
 #include "common/host/keys.h"
+#include "common/host/screen_painter.h"
 #include "common/host/term_render.h"
 
 // What terminfo says of a terminal type: usable, not known (no
 // description), or known but unable to address the cursor (dumb, hardcopy).
 enum class TerminalTypeCheck { Usable, Unknown, NoCursor };
 TerminalTypeCheck CheckTerminalType(const char* name);
+
+// The capabilities of the terminal type's description, for a painter
+// (false when terminfo does not know the type). Not while curses runs.
+bool TermCapsFor(const char* type, TermCaps& caps);
 
 // Starts curses on stdin/stdout (raw, no echo, no curses key decoding).
 // A type terminfo does not know (or TERM unset) runs with the first xterm

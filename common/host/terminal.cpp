@@ -437,10 +437,14 @@ uint8_t BackendReadKeyByte(PasteUse use, bool* pasted, MouseEvent* mouse) {
       std::abort();
     }
     case BackendKind::Curses:
-      for (;;) {
+      for (bool waited = false;; waited = true) {
         HandleResize();
         if (input.KeyReady(use, takesMouse)) {
           NoteKeyArrived();
+          // The screen has shown everything since the wait began: the
+          // interval of the polls' presentations starts again with this key,
+          // so that its work is not sent half done.
+          if (waited) lastPresent = Clock::now();
           return input.TakeByte(use, pasted, mouse);
         }
         Present();

@@ -264,19 +264,14 @@ bool ProjectFilesExist(std::string_view pathAndName) {
   return false;
 }
 
-void TopicFileBytes(const TreeNode* start, std::string& tre, std::string& tin) {
-  tre.clear();
-  tin.clear();
+void ForEachTopicOfFile(const TreeNode* start, const TopicOfFile& visit) {
   std::vector<const TreeNode*> resume;  // per level, the sibling to go on with
   int level = 1;
   const TreeNode* node = start;
   while (node != nullptr) {
-    const auto level16 = static_cast<uint16_t>(static_cast<int16_t>(level));
-    tin += static_cast<char>(level16 & 0xFF);
-    tin += static_cast<char>(level16 >> 8);
-    const std::size_t size = node->size < kTopicRecordSize ? node->size : kTopicRecordSize;
-    tre.append(reinterpret_cast<const char*>(node->data), size);
-    tre.append(kTopicRecordSize - size, '\0');
+    const auto size = node->size < kTopicRecordSize ? node->size : kTopicRecordSize;
+    visit(std::string_view(reinterpret_cast<const char*>(node->data), size),
+          static_cast<uint16_t>(static_cast<int16_t>(level)));
     if (node->firstChild != nullptr) {
       resume.push_back(node->next);
       ++level;
@@ -290,6 +285,17 @@ void TopicFileBytes(const TreeNode* start, std::string& tre, std::string& tin) {
       --level;
     }
   }
+}
+
+void TopicFileBytes(const TreeNode* start, std::string& tre, std::string& tin) {
+  tre.clear();
+  tin.clear();
+  ForEachTopicOfFile(start, [&](std::string_view record, uint16_t level) {
+    tin += static_cast<char>(level & 0xFF);
+    tin += static_cast<char>(level >> 8);
+    tre.append(record);
+    tre.append(kTopicRecordSize - record.size(), '\0');
+  });
 }
 
 bool LoadProject(const std::string& globalPath, const std::string& projectName) {

@@ -8,6 +8,8 @@
 // tree cursor stands somewhere in the tree.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -78,6 +80,11 @@ bool IsOwnFileOfProject(TreeNode* root, const std::string& directory, const std:
 // The bytes SaveTopics writes for start and everything after and below it:
 // the records into tre, the levels into tin. The cursor does not move.
 void TopicFileBytes(const TreeNode* start, std::string& tre, std::string& tin);
+// The same walk without the bytes: each topic's record (a data block
+// shorter than a record is written padded with zero bytes) and its level,
+// in the order of the files.
+using TopicOfFile = std::function<void(std::string_view record, uint16_t level)>;
+void ForEachTopicOfFile(const TreeNode* start, const TopicOfFile& visit);
 
 // Program-start state: drops ProjectTree if one exists. For tests.
 void ResetProjectFiles();

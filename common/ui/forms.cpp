@@ -329,7 +329,9 @@ void EditFileName(std::string& s, uint8_t x, uint8_t y, uint8_t attr, uint8_t li
                   KeyCode& key, FieldClicks* clicks) {
   do {
     AllowedChars = FileNameChars();
-    EditLine(s, x, y, 12, 12, attr, key, clicks);
+    // One character more than the field shows is kept, so that a name typed
+    // too long comes back too long, not cut into another name.
+    EditLine(s, x, y, 12, kFileNameTyped, attr, key, clicks);
     if (key == KeyF1) {
       std::string chosen;
       FileListDialog(chosen, directory, mask, listAttr, listSelectedAttr);

@@ -70,9 +70,12 @@ void PromptLine(std::string_view prompt, std::string& s, uint8_t x, uint8_t y, u
 void EditPath(std::string& s, uint8_t x, uint8_t y, uint8_t visibleWidth, uint8_t maxLen,
               uint8_t attr, uint8_t treeAttr, uint8_t treeSelectedAttr, KeyCode& key,
               FieldClicks* clicks = nullptr);
-// A file name of up to 12 characters; F1 opens the file list of
-// directory + mask, whose choice (cut to 12) replaces the value. Ends on
-// Enter, Esc, Down or Up (or KeyMouse).
+// A file name of up to 12 characters, shown in 12 columns; F1 opens the
+// file list of directory + mask, whose choice (cut to 12) replaces the
+// value. A 13th character typed stays in the value (the field scrolls), so
+// that the caller can tell a name typed too long and refuse it; what is
+// typed beyond that is lost. Ends on Enter, Esc, Down or Up (or KeyMouse).
+constexpr uint8_t kFileNameTyped = 13;
 void EditFileName(std::string& s, uint8_t x, uint8_t y, uint8_t attr, uint8_t listAttr,
                   uint8_t listSelectedAttr, std::string_view directory, std::string_view mask,
                   KeyCode& key, FieldClicks* clicks = nullptr);

@@ -12,6 +12,7 @@
 #include "common/host/heap.h"
 #include "common/host/process.h"
 #include "common/project/project_files.h"
+#include "common/project/text_kind.h"
 #include "common/project/topic_record.h"
 
 namespace zwcopy {
@@ -165,6 +166,16 @@ CopyEnd CopyRun(TreeStore tree, const std::string& name, const std::string& targ
   if (!CopyFile(name + ".tre", targetDir + copyName + ".TRE", buffer)) stopped = true;
   CrtWriteLn("Kopiere Datei: " + name + ".TIN");
   if (!CopyFile(name + ".tin", targetDir + copyName + ".TIN", buffer)) stopped = true;
+  // The kind of the texts goes with them; a copy of a project without one
+  // has plain texts, whatever a copy made earlier said.
+  const std::string kindFile = TextKindPath(name);
+  const std::string copyKindFile = TextKindPath(targetDir + copyName);
+  if (FileExists(kindFile)) {
+    CrtWriteLn("Kopiere Datei: " + name + ".ZWT");
+    if (!CopyFile(kindFile, copyKindFile, buffer)) stopped = true;
+  } else if (PathExists(copyKindFile) && !WriteTextKind(targetDir + copyName, TextKind::Plain)) {
+    stopped = true;
+  }
   return stopped ? CopyEnd::kStopped : CopyEnd::kComplete;
 }
 

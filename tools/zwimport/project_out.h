@@ -6,40 +6,15 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "common/project/text_names.h"
 #include "common/project/tree_store.h"
 #include "tools/zwimport/imported_topic.h"
 
 class ScratchDir;
 
 namespace zwimport {
-
-// The base of an 8.3 name for a CP437 heading: its letters and digits in
-// upper case, leaving out articles at its front ("Die Königin" KOENIGIN), umlauts spelt out (AE,
-// OE, UE, SS), other accented letters as their bare letter, at most 8 of them; "TEXT" when none is
-// left.
-std::string DosBaseName(std::string_view heading);
-
-// Gives each text a name BASE.TXT not yet taken, without regard to case: on
-// a clash the end of the base gives way to a number (VORWORT1, VORWOR12).
-// Each base remembers the number it got to, so that many headings of one
-// base cost no more than as many names; a number another base took on the
-// way is passed over.
-class FileNamePicker {
- public:
-  // taken: the names already in use, in any case.
-  explicit FileNamePicker(const std::vector<std::string>& taken);
-  // Empty when every name the base can give is taken (a hundred million).
-  std::string Pick(std::string_view heading);
-  bool Taken(std::string_view name) const;
-
- private:
-  std::unordered_set<std::string> taken_;                 // upper case
-  std::unordered_map<std::string, unsigned> nextNumber_;  // by base; 0: the bare base is untried
-};
 
 // One line of text for a DOS text file: lines longer than 255 characters
 // are wrapped at the last blank that lets the piece hold at most 255 (the

@@ -23,6 +23,7 @@ struct Setting {
 const Setting kSettings[] = {
     {"Kapitelnummern", &ExtraSettings::chapterNumbers},
     {"Tastenhinweis", &ExtraSettings::keyHint},
+    {"NamenAusUeberschriften", &ExtraSettings::namesFromHeadings},
     {"Woerterbuch", nullptr, &ExtraSettings::dictionary},
     {"Titelwoerter", &ExtraSettings::headingWordsKnown},
     {"Versionen", &ExtraSettings::versions},

@@ -229,9 +229,9 @@ TEST(ZwImportNames, EightThreeNamesAndLines) {
       {"*** !!!", "TEXT"},
       {"", "TEXT"},
   };
-  for (const auto& b : bases) EXPECT_EQ(zwimport::DosBaseName(b.heading), b.base) << b.heading;
+  for (const auto& b : bases) EXPECT_EQ(DosBaseName(b.heading), b.base) << b.heading;
 
-  zwimport::FileNamePicker picker({"vorwort.txt", "ANHANG.TXT"});
+  FileNamePicker picker({"vorwort.txt", "ANHANG.TXT"});
   EXPECT_EQ(picker.Pick("Vorwort"), "VORWORT1.TXT");
   EXPECT_EQ(picker.Pick("Vorwort"), "VORWORT2.TXT");
   EXPECT_EQ(picker.Pick("Arbeiterinnen"), "ARBEITER.TXT");

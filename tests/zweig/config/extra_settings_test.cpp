@@ -83,6 +83,7 @@ TEST_F(ExtraSettingsFile, ShippedFileSwitchesTheConveniencesOn) {
   WriteWholeFile(kExtraSettingsFileName, text);
   LoadExtraSettings();
   EXPECT_TRUE(Extras.keyHint);
+  EXPECT_TRUE(Extras.namesFromHeadings);
   EXPECT_FALSE(Extras.chapterNumbers) << "F2 is no convenience that changes a designed screen";
 }
 

@@ -402,6 +402,29 @@ TEST_F(LinkedFileTest, NameThatIsNoBareFileNameIsRefused) {
   EXPECT_EQ(ReadFileBytes(dir_ / "KAP1.TXT"), "eins");
 }
 
+// A name typed longer than 8.3 is refused with a message and the topic
+// keeps its file; it is never cut into another name.
+TEST_F(LinkedFileTest, NameLongerThanEightThreeIsRefusedNotCut) {
+  WriteFileBytes(dir_ / "KAP1.TXT", "eins");
+  for (const char* typed : {"einleitung.txt", "kapitel1.text", "EINLEITUNG.T", "a.b.c", ".txt"}) {
+    SCOPED_TRACE(typed);
+    TreeClear(ProjectTree);
+    TreeNode* topic = LinkedTopic("KAP1.TXT");
+    TypeFileName(typed);
+    ExpectMessage(kNotDosNameMessage);
+    EditTopicParameters();
+    EXPECT_EQ(TopicFileName(Record(topic)), "KAP1.TXT");
+    CloseView();
+  }
+  TreeClear(ProjectTree);
+  TreeNode* topic = LinkedTopic("KAP1.TXT");
+  TypeFileName("kapitel3.txt");
+  WhenIdle([] { EXPECT_TRUE(OnScreen(" Umbenennen ")); }, "n");
+  EditTopicParameters();
+  EXPECT_EQ(TopicFileName(Record(topic)), "KAPITEL3.TXT");
+  EXPECT_EQ(ReadFileBytes(dir_ / "KAP1.TXT"), "eins");
+}
+
 TEST_F(LinkedFileTest, StoredNameOutsideTheProjectDirectoryIsNeverTouched) {
   std::filesystem::create_directory(dir_ / "sub");
   WriteFileBytes(dir_ / "sub" / "X.TXT", "x");

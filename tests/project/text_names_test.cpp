@@ -1,0 +1,20 @@
+#include "common/project/text_names.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TextNames, EightThreeNamesAreTold) {
+  struct Case {
+    const char* name;
+    bool dos;
+  };
+  const Case cases[] = {
+      {"KAP1.TXT", true},       {"KAPITEL1.TXT", true},  {"README", true},    {"A.B", true},
+      {"KAPITEL12.TXT", false}, {"EINLEITUNG.T", false}, {"KAP.TEXT", false}, {"A.B.C", false},
+      {".TXT", false},          {"KAP.", false},         {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsDosFileName(c.name), c.dos) << c.name;
+}
+
+}  // namespace
