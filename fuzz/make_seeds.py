@@ -168,6 +168,10 @@ def main():
     write('zweig_ini', 'odd', b'kapitelnummern=NEIN\n=\nohne Gleichheitszeichen\n\x00\r' +
           b'x' * 300 + b'\nKapitelnummern=1')
 
+    write('writing_targets', 'targets', b'; ZWEIGWERK: Schreibziele dieses Projektes\r\n'
+                                        b'Projektziel=80000\r\nTagesziel=1.500\r\nHeute=2025-01-04 41230\r\n')
+    write('writing_targets', 'odd', b'heute=2025-13-40 5\nHeute=2025-01-04\nTagesziel=99999999999\n'
+                                    b'Projektziel=.5\n=\n\x00\r' + b'x' * 300 + b'\nHeute=2025-01-04 x\x1a')
     write('spelling', 'markdown', chunks(
         b'# Die K\x94niginn\r\n\r\nText mit `Kode` und [Verweis](http://x.example/abc).\r\n'
         b'```\r\nint x;\r\n```\r\n\r\n    eingeruckt\r\nHonig-Glas, W\x94rter- und usw. A4\r\n',
