@@ -24,6 +24,7 @@
 #include "zweig/topic_ops.h"
 #include "zweig/tree_help.h"
 #include "zweig/tree_status.h"
+#include "zweig/version_list.h"
 
 namespace {
 
@@ -160,9 +161,10 @@ struct TreeViewKey {
   void (*action)();
 };
 constexpr TreeViewKey kTreeViewKeys[] = {
-    {KeyTreeHelp, ShowTreeHelp},        {KeyChapterNumbers, ToggleChapterNumbers},
-    {KeyTopicCounts, ShowTopicCounts},  {KeyTextKind, SwitchTextKind},
-    {KeySpelling, ShowProjectSpelling},
+    {KeyTreeHelp, ShowTreeHelp},          {KeyChapterNumbers, ToggleChapterNumbers},
+    {KeyTopicCounts, ShowTopicCounts},    {KeyTextKind, SwitchTextKind},
+    {KeySpelling, ShowProjectSpelling},   {KeyVersionList, ShowVersionList},
+    {KeyNamedSnapshot, AskNamedSnapshot},
 };
 
 }  // namespace
