@@ -103,7 +103,7 @@ int main() {
   fs::create_directories(project);
   fs::create_directories(plain);
 
-  TreeHandle tree = TreeCreate();
+  TreeStoreHandle tree = TreeCreate();
   bool built = tree != nullptr;
   for (int i = kFiles - 1; i >= 0 && built; --i) {
     TopicRecord r = NewTopicRecord("Kapitel " + std::to_string(i));

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   // The texts of the topics that load: those the export reads.
   std::vector<std::string> linked;
-  TreeHandle tree = TreeCreate();
+  TreeStoreHandle tree = TreeCreate();
   bool failed = !LoadTopics(tree.get(), "P", tree->root);
   if (!failed) {
     WalkNumberedTopics(tree->root, 0, [&linked](TreeNode* node, const std::string&) {

@@ -181,7 +181,7 @@ bool NewProjectTree(std::string& projectName, std::string_view name) {
 }
 
 void DropProjectTree() {
-  TreeHandle(ProjectTree).reset();
+  TreeStoreHandle(ProjectTree).reset();
   ProjectTree = nullptr;
 }
 

@@ -71,7 +71,7 @@ void MoveCursor(TreeStore tree, TreeNode* node) {
 
 }  // namespace
 
-TreeHandle TreeCreate() {
+TreeStoreHandle TreeCreate() {
   if (!HeapFits(sizeof(TreeCursor))) return nullptr;
   void* block = HeapAlloc(sizeof(TreeCursor));
   if (block == nullptr) return nullptr;
@@ -80,7 +80,7 @@ TreeHandle TreeCreate() {
     HeapFree(block, sizeof(TreeCursor));
     return nullptr;
   }
-  return TreeHandle(new (block) TreeCursor{root, root, nullptr, 0});
+  return TreeStoreHandle(new (block) TreeCursor{root, root, nullptr, 0});
 }
 
 void TreeClear(TreeStore tree) {
@@ -98,7 +98,7 @@ void TreeDisposer::operator()(TreeCursor* tree) const {
   HeapFree(tree, sizeof(TreeCursor));
 }
 
-bool TreeDispose(TreeHandle& tree) {
+bool TreeDispose(TreeStoreHandle& tree) {
   if (tree == nullptr || tree->root->firstChild != nullptr) return false;
   tree.reset();
   return true;

@@ -1,6 +1,6 @@
 // Ordered first-child / next-sibling tree of heap data blocks with a data-less
 // root and one cursor per tree. A pointer to the cursor stands for the tree;
-// a TreeHandle owns one.
+// a TreeStoreHandle owns one.
 //
 // Every block (cursor, node, node data) is counted against the heap budget
 // and allocated only when it fits under the reserve rule (HeapFits). An
@@ -28,23 +28,23 @@ struct TreeCursor {
 // A tree as the operations take it (not owned).
 using TreeStore = TreeCursor*;
 
-// Frees every node of a tree, its root and its cursor; what TreeHandle
+// Frees every node of a tree, its root and its cursor; what TreeStoreHandle
 // calls.
 struct TreeDisposer {
   void operator()(TreeCursor* tree) const;
 };
 // A tree the handle owns: everything in it goes back to the heap when the
 // handle is reset or ends. An empty handle is a tree that could not be made.
-using TreeHandle = std::unique_ptr<TreeCursor, TreeDisposer>;
+using TreeStoreHandle = std::unique_ptr<TreeCursor, TreeDisposer>;
 
 // Creates a cursor and a root; the handle is empty when they do not fit.
-[[nodiscard]] TreeHandle TreeCreate();
+[[nodiscard]] TreeStoreHandle TreeCreate();
 // Frees every node below the root; the root stays. The cursor must be moved
 // before it is used again.
 void TreeClear(TreeStore tree);
 // Frees the root and the cursor and empties the handle, only when the root
 // has no child; false (nothing freed) otherwise.
-[[nodiscard]] bool TreeDispose(TreeHandle& tree);
+[[nodiscard]] bool TreeDispose(TreeStoreHandle& tree);
 // Inserts a copy of size bytes of data as first child of node (asChild) or
 // directly after node. The cursor does not move. A sibling of the root is
 // refused. False when it was refused or did not fit: nothing changes then.

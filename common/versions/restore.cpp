@@ -124,7 +124,7 @@ RestoreResult RestoreProject(History& history, const ProjectState& present, cons
     r.status = HistoryStatus::Failed;
     return r;
   }
-  ::TreeHandle tree = TreeCreate();
+  TreeStoreHandle tree = TreeCreate();
   const bool loaded =
       tree != nullptr && LoadTopicFiles(tree.get(), scratchTre, scratchTin, tree->root);
   DeleteFile(scratchTre);

@@ -95,7 +95,7 @@ void CollectTopics(const TreeNode* node, int level, std::vector<Topic>& topics) 
 // reader.
 std::vector<Topic> ReadProject(const std::string& pathAndName, bool& failed) {
   std::vector<Topic> topics;
-  TreeHandle tree = TreeCreate();
+  TreeStoreHandle tree = TreeCreate();
   failed = tree == nullptr;
   if (failed) return topics;
   failed = !LoadTopics(tree.get(), pathAndName, tree->root);
@@ -1006,7 +1006,7 @@ TEST_F(ZweigE2eTest, FullDiskIsReportedAndZweigGoesOn) {
 // either as it was or complete, and no scratch file is left.
 TEST_F(ZweigE2eTest, SignalsWhileSavingFormattingEditingAndRunningLeaveNoHalfFile) {
   // A project of 40,000 topics, the first linked to a text of 8 MB.
-  TreeHandle tree = TreeCreate();
+  TreeStoreHandle tree = TreeCreate();
   ASSERT_NE(tree, nullptr);
   for (int i = 0; i < 40000; ++i) {
     TopicRecord record = NewTopicRecord("Kapitel " + std::to_string(i));

@@ -211,7 +211,7 @@ TEST_F(PackageTest, DokuUnpacksTheManualAsAProjectAndNeverOverwrites) {
 
   // One topic per heading of the source, in its order and at its level;
   // every topic's text is there, in lines the viewer shows whole.
-  TreeHandle tree = TreeCreate();
+  TreeStoreHandle tree = TreeCreate();
   ASSERT_NE(tree, nullptr);
   bool failed = !LoadTopics(tree.get(), (folder / "DOKU").string(), tree->root);
   ASSERT_FALSE(failed);

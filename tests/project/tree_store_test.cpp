@@ -54,7 +54,7 @@ class TreeStoreTest : public ::testing::Test {
     ASSERT_EQ(Shape(), "A(A1 A2(A21) A3) B");
   }
 
-  TreeHandle owner;
+  TreeStoreHandle owner;
   TreeStore tree = nullptr;
   TreeNode *a = nullptr, *b = nullptr, *a1 = nullptr, *a2 = nullptr, *a3 = nullptr, *a21 = nullptr;
 };
@@ -219,7 +219,7 @@ TEST_F(TreeStoreTest, AddAtTheReserveBoundary) {
 TEST(TreeStoreCreate, CreateAtTheReserveBoundary) {
   ResetHeap();
   SetHeapCapacity(sizeof(TreeCursor) + sizeof(TreeNode) + kDefaultHeapReserve - 1);
-  TreeHandle tree = TreeCreate();  // the cursor fits, the root does not
+  TreeStoreHandle tree = TreeCreate();  // the cursor fits, the root does not
   EXPECT_EQ(tree, nullptr);
   EXPECT_EQ(HeapInUse(), 0u);
   SetHeapCapacity(sizeof(TreeCursor) + sizeof(TreeNode) + kDefaultHeapReserve);

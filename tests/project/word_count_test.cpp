@@ -85,7 +85,7 @@ class ProjectCountTest : public ::testing::Test {
   }
 
   std::string dir;
-  TreeHandle owner_;
+  TreeStoreHandle owner_;
   TreeStore tree = nullptr;
 };
 

@@ -44,7 +44,7 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
 // Writes pathAndName.TRE / .TIN holding the topics (levels as given, each at
 // most one deeper than the one before).
 inline void WriteProject(const std::string& pathAndName, const std::vector<Topic>& topics) {
-  TreeHandle tree = TreeCreate();
+  TreeStoreHandle tree = TreeCreate();
   ASSERT_NE(tree, nullptr);
   std::vector<TreeNode*> path;  // latest topic per level
   for (const Topic& t : topics) {

@@ -201,7 +201,7 @@ void MakeLine(History& h, const std::vector<int64_t>& times, const std::vector<b
   ASSERT_EQ(Make(b, [&](git_treebuilder** o) { return git_treebuilder_new(o, repo, nullptr); }), 0);
   ASSERT_EQ(git_treebuilder_insert(nullptr, b.get(), "BUCH.TRE", &blob, GIT_FILEMODE_BLOB), 0);
   ASSERT_EQ(git_treebuilder_write(&tree, b.get()), 0);
-  versions::TreeHandle t;
+  TreeHandle t;
   ASSERT_EQ(Make(t, [&](git_tree** o) { return git_tree_lookup(o, repo, &tree); }), 0);
   CommitHandle parent;
   git_oid tip;

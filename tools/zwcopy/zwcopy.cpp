@@ -199,7 +199,7 @@ int RunZwCopy(const std::vector<std::string>& args) {
     CrtWriteLn(kLoadFailed);
     return 0;
   }
-  TreeHandle tree = TreeCreate();
+  TreeStoreHandle tree = TreeCreate();
   if (tree == nullptr) {
     CrtWriteLn(kLoadFailed);
     return kExitFailed;

@@ -221,7 +221,7 @@ int RunZwExport(const std::vector<std::string>& args, bool fullScreen) {
   std::vector<ExportTopic> topics;
   bool failed = false;
   {
-    TreeHandle tree = TreeCreate();
+    TreeStoreHandle tree = TreeCreate();
     failed = tree == nullptr;
     if (!failed) {
       TreeGoRoot(tree.get());

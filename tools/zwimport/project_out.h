@@ -70,7 +70,7 @@ class ProjectBuilder {
   const ImportedOutline* outline_ = nullptr;
   std::string projectName_;  // upper case
   std::vector<std::string> existing_;
-  TreeHandle tree_;
+  TreeStoreHandle tree_;
   std::vector<std::string> fileNames_;
   std::vector<std::string> notes_;
   std::vector<std::string> placed_;

@@ -182,7 +182,7 @@ int RunZwWord(const std::vector<std::string>& args, bool fullScreen) {
     for (const char* line : kUsage) CrtWriteLn(line);
     return kExitFailed;
   }
-  TreeHandle tree = TreeCreate();
+  TreeStoreHandle tree = TreeCreate();
   bool failed = tree == nullptr;
   if (!failed) {
     TreeGoRoot(tree.get());

@@ -103,7 +103,7 @@ class ZwShowTest : public ::testing::Test {
 
   // Writes DOKU.TRE / DOKU.TIN into the scratch folder.
   void WriteProject(const std::vector<Topic>& topics, const std::string& name = "DOKU") {
-    TreeHandle tree = TreeCreate();
+    TreeStoreHandle tree = TreeCreate();
     ASSERT_NE(tree, nullptr);
     std::vector<TreeNode*> lastAt = {tree->root};
     for (const Topic& t : topics) {

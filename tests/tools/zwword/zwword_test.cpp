@@ -66,7 +66,7 @@ class ZwWordTest : public ::testing::Test {
   // Builds the tree of topics (pre-order with levels) and writes it as
   // dir/name.tre and dir/name.tin with the project writer.
   void WriteProject(const std::string& name, const std::vector<Topic>& topics) {
-    TreeHandle tree = TreeCreate();
+    TreeStoreHandle tree = TreeCreate();
     ASSERT_NE(tree, nullptr);
     std::vector<TreeNode*> last(1, tree->root);  // last node per level
     for (const Topic& t : topics) {
@@ -252,7 +252,7 @@ TEST_F(ZwWordTest, KeyPressStopsTheWalk) {
   fs::path cwd = fs::current_path();
   fs::current_path(dir);
 
-  TreeHandle tree = TreeCreate();
+  TreeStoreHandle tree = TreeCreate();
   bool failed = !LoadTopics(tree.get(), "proj", tree->root);
   ASSERT_FALSE(failed);
   HeadlessPushKeys("x");
@@ -351,7 +351,7 @@ TEST_F(ZwWordTest, LongLinesAreCopiedWholeInPieces) {
   fs::current_path(dir);
   EXPECT_TRUE(WithinMemory(
       [] {
-        TreeHandle tree = TreeCreate();
+        TreeStoreHandle tree = TreeCreate();
         bool failed = !LoadTopics(tree.get(), "proj", tree->root);
         if (failed || zwword::ExportProject(tree.get(), "wort.txt", false)) _exit(5);
       },

@@ -97,7 +97,7 @@ std::string ScreenText() {
 
 // The top-level headings of the project files tre and tin.
 std::vector<std::string> HeadingsIn(const std::string& tre, const std::string& tin) {
-  TreeHandle tree = TreeCreate();
+  TreeStoreHandle tree = TreeCreate();
   bool failed = !LoadTopicFiles(tree.get(), tre, tin, tree->root);
   std::vector<std::string> out;
   for (const TreeNode* n = tree->root->firstChild; n != nullptr; n = n->next)
