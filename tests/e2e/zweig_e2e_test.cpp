@@ -643,6 +643,38 @@ TEST_F(ZweigE2eTest, PastedLinesAreTextNotCommands) {
 // The mouse as a user's terminal gives it through tmux: a click on an item
 // chooses it, in the main menu and its sub-menus; once zweig has ended, the
 // terminal reports no mouse any more.
+// The shipped external menu exports the open project as a book: its PDF
+// entry runs zwpdf (zwexport under that name, found on the PATH), which
+// writes IMKEREI.pdf beside the project, and zweig goes on.
+TEST_F(ZweigE2eTest, ExternalMenuExportsTheProjectAsABook) {
+  CopyExample();
+  fs::copy_file(fs::path(ZW_SOURCE_DIR) / "examples" / "user.mnu", folder_ / "user.mnu");
+  TmuxTerminal term;
+  ASSERT_TRUE(term.Start(folder_.string(), "PATH=\"$PATH\":" + ShellQuote(BinDir()) +
+                                               " sh run.sh xterm-256color " + ShellQuote(zweig_) +
+                                               " IMKEREI"));
+  ASSERT_TRUE(AwaitText(term, " Projekt-Baum "));
+  term.Keys({"Escape"});
+  ASSERT_TRUE(AwaitMainMenu(term));
+  term.Keys({"e"});
+  ASSERT_TRUE(AwaitText(term, " PDF-Export "));
+  EXPECT_TRUE(term.Capture().Contains(" DOCX-Export "));
+  term.Keys({"p"});
+  ASSERT_TRUE(Await(term, "the main menu after the export", [this](const Screen& s) {
+    return fs::exists(folder_ / "IMKEREI.pdf") && s.Contains(" Haupt-Men\u00fc ") &&
+           !s.Contains(" PDF-Export ");
+  }));
+  const std::string pdf = ReadBytes(folder_ / "IMKEREI.pdf");
+  EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+  EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
+  term.Keys({"b"});
+  ASSERT_TRUE(AwaitText(term, "Wirklich Aufh\u00f6ren (J/N)?"));
+  term.Keys({"j"});
+  Screen screen;
+  ASSERT_TRUE(AwaitEnd(term, screen));
+  EXPECT_TRUE(screen.Contains("ZW-ENDE 0\n")) << screen.Text();
+}
+
 TEST_F(ZweigE2eTest, AClickChoosesAMenuItem) {
   TmuxTerminal term;
   ASSERT_TRUE(StartZweig(term));

@@ -266,7 +266,9 @@ TEST_F(PackageTest, ToolbUnpacksExampleManualPagesAndNamesAndNeverOverwrites) {
   }
   EXPECT_TRUE(Snapshot(proj) == example) << "the example project differs from examples/";
   std::map<std::string, std::string> programs = {
-      {"zwexport", "-> toola"}, {"zwimport", "-> toolc"}, {"zwcheck", "-> toold"}};
+      {"zwexport", "-> toola"}, {"zwimport", "-> toolc"}, {"zwcheck", "-> toold"},
+      {"zwdocx", "-> toola"},   {"zwodt", "-> toola"},    {"zwepub", "-> toola"},
+      {"zwpdf", "-> toola"}};
   for (const auto& entry : fs::directory_iterator(kSource / "docs" / "man")) {
     programs["man/man1/" + entry.path().filename().string()] = Read(entry.path());
   }

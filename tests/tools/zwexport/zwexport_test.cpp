@@ -207,7 +207,8 @@ TEST_F(ZwExportTest, RefusalsLeaveTheFolderAsItWas) {
   EXPECT_EQ(RunProgram(dir, "zwexport", "FEHLT k.md", out), 1);
   EXPECT_NE(out.find("Fehler: Projekt konnte nicht korrekt geladen werden"), std::string::npos);
   EXPECT_EQ(RunProgram(dir, "zwexport", "KLEIN", out), 1);
-  EXPECT_NE(out.find("Aufruf: ZWEXPORT Projekt-Name Ausgabe-Datei"), std::string::npos);
+  EXPECT_NE(out.find("Aufruf: ZWEXPORT [Projekt-Name] Ausgabe-Datei [Optionen]"),
+            std::string::npos);
   EXPECT_EQ(testproject::Folder(dir), before);
 }
 
