@@ -20,6 +20,7 @@
 #include "common/project/project_files.h"
 #include "common/project/topic_record.h"
 #include "common/project/tree_store.h"
+#include "tests/support/plain_output.h"
 #include "zweig/config/options.h"
 
 namespace {
@@ -52,6 +53,7 @@ Ran RunIn(const fs::path& folder, const std::string& command) {
   while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
   const int status = pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.output = PipeOutputAsCp437(run.output);
   return run;
 }
 

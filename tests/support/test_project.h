@@ -21,6 +21,7 @@
 #include "common/project/project_files.h"
 #include "common/project/topic_record.h"
 #include "common/project/tree_store.h"
+#include "tests/support/plain_output.h"
 
 namespace testproject {
 
@@ -106,14 +107,14 @@ inline std::vector<std::pair<std::string, std::string>> Folder(const std::filesy
 
 // Runs a built program with arguments (already quoted for the shell) in dir,
 // standard input and output not a terminal. Returns its exit code; out gets
-// what it printed.
+// what it printed (UTF-8), in CP437.
 inline int RunProgram(const std::filesystem::path& dir, const std::string& program,
                       const std::string& args, std::string& out) {
   const std::filesystem::path log = dir.parent_path() / (dir.filename().string() + ".log");
   const std::string command = "cd '" + dir.string() + "' && '" + ZW_BIN_DIR + "/" + program + "' " +
                               args + " </dev/null >'" + log.string() + "' 2>&1";
   const int status = std::system(command.c_str());
-  out = ReadBytes(log);
+  out = PipeOutputAsCp437(ReadBytes(log));
   std::filesystem::remove(log);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

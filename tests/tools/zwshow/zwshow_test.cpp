@@ -28,6 +28,7 @@
 #include "common/ui/window.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/headless_session.h"
+#include "tests/support/plain_output.h"
 #include "zweig/config/desktop.h"
 #include "zweig/config/external.h"
 #include "zweig/config/options.h"
@@ -473,6 +474,7 @@ Shell RunShell(const std::string& command) {
   while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
   const int status = pclose(pipe);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.output = PipeOutputAsCp437(result.output);
   return result;
 }
 

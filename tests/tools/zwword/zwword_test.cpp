@@ -23,6 +23,7 @@
 #include "common/project/tree_store.h"
 #include "common/ui/window.h"
 #include "tests/support/file_faults.h"
+#include "tests/support/plain_output.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ class ZwWordTest : public ::testing::Test {
     std::string cmd = "cd '" + dir.string() + "' && " + limit +
                       "timeout 20 '" ZW_BIN_DIR "/zwword' " + args + " </dev/null >stdout.txt 2>&1";
     int status = std::system(cmd.c_str());
-    out = ReadFile(dir / "stdout.txt");
+    out = PipeOutputAsCp437(ReadFile(dir / "stdout.txt"));
     fs::remove(dir / "stdout.txt");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
