@@ -56,7 +56,7 @@ void EditWithBuiltInEditor(const std::string& path, TopicRecord& record) {
   position.column = record.editColumn;
   position.line = record.editLine;
   position.row = record.editRow;
-  EditFile(path, position, Colors.editorText, Colors.message);
+  EditFile(path, position, Colors.editorText, Colors.message, record.width);
   record.editColumn = ToRecordWord(position.column);
   record.editLine = ToRecordWord(position.line);
   record.editRow = ToRecordWord(position.row);

@@ -37,6 +37,8 @@ struct ExtraSettings {
   // (Schreibziel), and the targets of a project that sets none of its own
   // (Projektziel, Tagesziel; 0: none).
   bool targetInStatus = false;
+  // Word wrap while typing in the editor (Zeilenumbruch).
+  bool wordWrap = false;
   uint32_t projectTarget = 0;
   uint32_t dayTarget = 0;
 
