@@ -153,7 +153,7 @@ TEST_F(WrapTest, TheWidthIsTheTopicsAndCtrlQZSwitchesWrapOn) {
     TopicRecord record = NewTopicRecord("Kapitel");
     SetTopicFileName(record, file);
     record.width = static_cast<uint8_t>(width);
-    TreeAdd(ProjectTree, ProjectTree->root, true, &record, sizeof record);
+    ASSERT_TRUE(TreeAdd(ProjectTree, ProjectTree->root, true, &record, sizeof record));
   }
   EXPECT_EQ(WrapWidthFor("dir/kap2.txt"), 40) << "the topic's width, any case";
   EXPECT_EQ(WrapWidthFor("dir/KAP1.TXT"), 70) << "a width out of range: the global one";
