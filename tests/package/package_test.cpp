@@ -213,17 +213,13 @@ TEST_F(PackageTest, DokuUnpacksTheManualAsAProjectAndNeverOverwrites) {
 
   // One topic per heading of the source, in its order and at its level;
   // every topic's text is there, in lines the viewer shows whole.
-  TreeStore tree = nullptr;
-  TreeCreate(tree);
+  TreeStoreHandle tree = TreeCreate();
   ASSERT_NE(tree, nullptr);
-  bool failed = true;
-  LoadTopics(tree, (folder / "DOKU").string(), tree->root, failed);
+  bool failed = !LoadTopics(tree.get(), (folder / "DOKU").string(), tree->root);
   ASSERT_FALSE(failed);
   std::vector<Heading> headings;
   std::vector<std::string> files;
   CollectHeadings(tree->root->firstChild, 1, headings, files);
-  TreeClear(tree);
-  TreeDispose(tree);
   EXPECT_EQ(headings, ManualHeadings());
   ASSERT_FALSE(files.empty());
   for (const std::string& file : files) {
