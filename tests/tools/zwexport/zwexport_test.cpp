@@ -128,7 +128,6 @@ class ZwExportTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir = pattern;
     ResetHeap();
-    ResetTreeStore();
   }
   void TearDown() override { fs::remove_all(dir); }
 
