@@ -5,6 +5,7 @@
 # Prints the times and the ratios. $1: the folder holding the built programs.
 set -e
 source "$(cd "$(dirname "$0")" && pwd)/timing.bash"
+source "$(cd "$(dirname "$0")" && pwd)/projects.bash"
 bin="$(cd "${1:-build-bench/bin}" && pwd)"
 work="$(mktemp -d /tmp/zw_bench_zwexport_XXXXXX)"
 trap 'rm -rf "$work"' EXIT
@@ -21,21 +22,7 @@ done
 head -c 51198 text.tmp >text.one
 printf '\r\n' >>text.one
 
-# Records: heading, file name, editor position 1/1/1, width 63, indent 0,
-# alignment B, new page 0, format 1; a chapter every tenth topic, sections
-# between.
-files=()
-for i in $(seq -w 1 1000); do
-  name="K${i}.TXT"
-  cp text.one "$name"
-  files+=("$name")
-  heading="Kapitel $i"
-  printf -v hlen '%03o' ${#heading}
-  printf -v nlen '%03o' ${#name}
-  printf "\\$hlen%-160s\\$nlen%-12s\\001\\000\\001\\000\\001\\000\\077\\000B\\000\\001" \
-    "$heading" "$name"
-  if ((10#$i % 10 == 1)); then printf '\001\000' >&3; else printf '\002\000' >&3; fi
-done >proj.tre 3>proj.tin
+write_project text.one B 1
 
 
 run_export() { rm -f proj.md && "$bin/zwexport" proj proj.md; }

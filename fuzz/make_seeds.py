@@ -146,6 +146,10 @@ def main():
           b'- Punkt eins mit Text\r\n  1. innen mit mehr Text\r\n\r\n> Zitat\r\n\r\n    Code\r\n\r\n'
           b'| a | b |\r\n|---|---|\r\n\r\nHart  \r\numbrochen\r\n\r\n[x]: /y\r\n')
     write('markdown_formatter', 'narrow', bytes([3]) + b'L' + b'a - b\n\n* x y z\n\t\tTab\n\x00\x1aRest')
+    write('markdown_document', 'constructs', bytes([2, 1]) +
+          '# T\n\nEin "Absatz" -- mit *x* und `"c" --`...\n\n- a\n  1. b\n\n| a | b |\n|---|:-:|\n| 1 | 2 |\n\n'
+          '> | q |\n> |---|\n\n<div>x</div>\n\n```\n\'x\' ---\n```\n'.encode())
+    write('markdown_document', 'plain', bytes([0, 0]) + b'## a\n\nb *c* [d](e) <f>\n')
     write('formatter', 'width-zero', bytes([0, 5]) + b'B' + b'a b  c\r\n\r\nd')
 
     write('print_file', 'example', chunks(options(), tin, tre, *texts))
@@ -168,6 +172,10 @@ def main():
     write('zweig_ini', 'odd', b'kapitelnummern=NEIN\n=\nohne Gleichheitszeichen\n\x00\r' +
           b'x' * 300 + b'\nKapitelnummern=1')
 
+    write('writing_targets', 'targets', b'; ZWEIGWERK: Schreibziele dieses Projektes\r\n'
+                                        b'Projektziel=80000\r\nTagesziel=1.500\r\nHeute=2025-01-04 41230\r\n')
+    write('writing_targets', 'odd', b'heute=2025-13-40 5\nHeute=2025-01-04\nTagesziel=99999999999\n'
+                                    b'Projektziel=.5\n=\n\x00\r' + b'x' * 300 + b'\nHeute=2025-01-04 x\x1a')
     write('spelling', 'markdown', chunks(
         b'# Die K\x94niginn\r\n\r\nText mit `Kode` und [Verweis](http://x.example/abc).\r\n'
         b'```\r\nint x;\r\n```\r\n\r\n    eingeruckt\r\nHonig-Glas, W\x94rter- und usw. A4\r\n',

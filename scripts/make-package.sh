@@ -30,7 +30,8 @@ rm -rf "$pkg" "$out/$name.tar.gz"
 missing=()
 for prog in zweig:zweig zwshow:tools/zwshow zwword:tools/zwword zwcopy:tools/zwcopy \
     install:tools/install zwexport:tools/zwexport zwimport:tools/zwimport \
-    zwcheck:tools/zwcheck doku:tools/doku toolb:tools/toolb zwpackage:tools/package; do
+    zwcheck:tools/zwcheck zwversion:tools/zwversion doku:tools/doku toolb:tools/toolb \
+    zwpackage:tools/package; do
   [ -x "$bin/${prog%%:*}" ] || missing+=("${prog%%:*} (${prog#*:})")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -97,6 +98,10 @@ dos_text "$root/tools/package/zweig.ini" >"$stage/toolb/programme/zweig.ini"
 ln -s toola "$stage/toolb/programme/zwexport"
 ln -s toolc "$stage/toolb/programme/zwimport"
 ln -s toold "$stage/toolb/programme/zwcheck"
+# The restore program of the project's history rides along in toolb.
+cp "$bin/zwversion" "$stage/toolb/programme/zwversion"
+if command -v strip >/dev/null; then strip --strip-debug "$stage/toolb/programme/zwversion"; fi
+chmod 755 "$stage/toolb/programme/zwversion"
 program toolb toolb
 "$bin/zwpackage" bundle "$pkg/toolb" "$stage/toolb"
 

@@ -23,6 +23,7 @@
 #include "zweig/output/print_file.h"
 #include "zweig/project_history.h"
 #include "zweig/project_recovery.h"
+#include "zweig/project_start.h"
 #include "zweig/topic_files.h"
 #include "zweig/topic_ops.h"
 #include "zweig/tree_view.h"
@@ -174,6 +175,7 @@ void LoadProjectCommand(Workshop& workshop) {
     workshop.projectLoaded = true;
     // Work taken from recovery copies is not saved yet.
     workshop.projectSaved = !recovered;
+    RememberOpenedProject();
   }
 }
 
@@ -202,6 +204,7 @@ void NewProjectCommand(Workshop& workshop) {
   }
   NewProjectTree(Options.projectName, name);
   workshop.projectLoaded = ProjectTree != nullptr;
+  if (workshop.projectLoaded) RememberOpenedProject();
   // Copies of an earlier, never saved project of this name are offered.
   bool loaded = workshop.projectLoaded;
   if (workshop.projectLoaded && OfferProjectRecovery(loaded)) workshop.projectSaved = false;
@@ -227,7 +230,8 @@ void LoadAtStart(Workshop& workshop, const std::vector<std::string>& args) {
     return;
   }
   workshop.projectLoaded = true;
-  ProjectEditor(workshop.menus.Funktionen());
+  RememberOpenedProject();
+  ProjectEditor(workshop.menus.Funktionen(), OfferTextCopiesAtStart);
   workshop.projectSaved = false;
 }
 

@@ -103,13 +103,14 @@ void SnapshotAtEnd() {
   Report(Take(state, SnapshotKind::AtEnd, kAtEndName));
 }
 
-void TakeNamedSnapshot(std::string_view name) {
+bool TakeNamedSnapshot(std::string_view name) {
   SnapshotResult r = Take(OpenProjectState(), SnapshotKind::Named, name);
   if (r.Holds()) {
     failureSaid = false;
-    return;
+    return true;
   }
   Say(r.status == HistoryStatus::Damaged ? kHistoryDamagedMessage : kSnapshotFailedMessage);
+  return false;
 }
 
 void AfterSnapshot() {

@@ -52,8 +52,8 @@ void SnapshotAfterSave();
 void SnapshotAtEnd();
 
 // A snapshot of the present under a name the user typed (a tag). Says what
-// went wrong itself.
-void TakeNamedSnapshot(std::string_view name);
+// went wrong itself; true when it was taken.
+bool TakeNamedSnapshot(std::string_view name);
 
 // After a snapshot was taken: thinning and the copy, when zweig.ini asks
 // for them; a copy that fails is a note on the status line.

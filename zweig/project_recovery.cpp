@@ -173,7 +173,8 @@ bool OfferProjectRecovery(bool& loaded) {
     return false;
   }
   const bool changed = tre == RecoveryFound::kChanged || tin != RecoveryFound::kCurrent;
-  if (!AskRecoveryQuestion(Colors.message, changed ? kRecoveryProjectChanged : "")) {
+  if (!AskRecoveryQuestion(Colors.message, ProjectRecoverySubject(Options.projectName),
+                           changed ? kRecoveryProjectChanged : "")) {
     RemoveCopies();
     open = loaded;
     return false;

@@ -6,6 +6,7 @@
 #include "common/project/word_count.h"
 #include "common/ui/info_box.h"
 #include "zweig/config/options.h"
+#include "zweig/writing_targets.h"
 
 namespace {
 
@@ -69,5 +70,12 @@ std::vector<std::string> TopicCountLines(const TreeLine& line) {
 void ShowTopicCounts() {
   TreeLine line;
   if (!SelectedTreeLine(line)) return;
-  InfoBox(kCountsTitle, TopicCountLines(line), Colors.form);
+  std::vector<std::string> lines = TopicCountLines(line);
+  const std::vector<std::string> targets = TargetLines(CurrentWritingProgress());
+  lines.emplace_back();
+  lines.insert(lines.end(), targets.begin(), targets.end());
+  if (!targets.empty()) lines.emplace_back();
+  lines.push_back(kTargetsKeyLine);
+  const KeyCode key = InfoBox(kCountsTitle, lines, Colors.form);
+  if (key == 'Z' || key == 'z') EditWritingTargets();
 }

@@ -9,9 +9,12 @@
 #include "zweig/tree_view.h"
 
 inline constexpr char kCountsTitle[] = " Umfang ";
+inline constexpr char kTargetsKeyLine[] = "Z: Schreibziele setzen";
 
 // The window's lines for the given line of the tree view; the texts are
 // looked up in Options.globalPath.
 std::vector<std::string> TopicCountLines(const TreeLine& line);
-// Shows them for the selected line of TreeLines until a key is pressed.
+// Shows them for the selected line of TreeLines, with the progress towards
+// the writing targets, until a key is pressed; Z then opens the form of the
+// targets.
 void ShowTopicCounts();

@@ -90,16 +90,17 @@ bool UsableFileName(const std::string& fileName) {
 void EditTopicFile() {
   TreeLine selected;
   if (!LinkedTopic(selected, kRootNoEditMessage)) return;
+  EditTopicText(*selected.record);
+}
+
+void EditTopicText(TopicRecord& record) {
   // A topic without a file may get one named after its heading.
-  if (TopicFileName(*selected.record).empty() &&
-      OfferNewTextName(*selected.record) == NameOffer::Declined) {
-    return;
-  }
-  const std::string fileName = TopicFileName(*selected.record);
+  if (TopicFileName(record).empty() && OfferNewTextName(record) == NameOffer::Declined) return;
+  const std::string fileName = TopicFileName(record);
   if (!UsableFileName(fileName)) return;
   const std::string path = Options.globalPath + fileName;
   if (TryExternalEditor(path)) return;
-  EditWithBuiltInEditor(path, *selected.record);
+  EditWithBuiltInEditor(path, record);
 }
 
 std::string EditorExtension(std::string_view path) {

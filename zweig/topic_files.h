@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/project/topic_record.h"
+
 inline constexpr char kRootNoEditMessage[] = "Die Wurzel l\x84\xE1t sich nicht bearbeiten";
 inline constexpr char kRootNoFormatMessage[] = "Die Wurzel l\x84\xE1t sich nicht formatieren";
 inline constexpr char kNoFileMessage[] = "Es ist noch keine Datei angegeben worden";
@@ -21,6 +23,8 @@ inline constexpr char kSubtreeLoadFailedMessage[] = "Projekt konnte nicht korrek
 // Edits the selected topic's linked file: with the user.eds program for its
 // extension, or else with the built-in editor.
 void EditTopicFile();
+// The same for the topic of record (not the root), selected or not.
+void EditTopicText(TopicRecord& record);
 // The user.eds extension of a path: the text after its last "." (searched
 // from the last character down to the second), cut to 3, upper-cased.
 std::string EditorExtension(std::string_view path);

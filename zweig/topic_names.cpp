@@ -64,8 +64,8 @@ NameOffer OfferNewTextName(TopicRecord& record) {
   const std::string question = LinkNewTextQuestion(name);
   KeyCode key = 0;
   {
-    WindowHandle w = OpenWindow(0, 0, static_cast<uint8_t>(question.size() + 4), 3,
-                                Colors.message, kLinkNewTextTitle);
+    WindowHandle w = OpenWindow(0, 0, static_cast<uint8_t>(question.size() + 4), 3, Colors.message,
+                                kLinkNewTextTitle);
     ClrScr();
     GotoXY(2, 1);
     CrtWrite(question);

@@ -41,6 +41,10 @@ constexpr TreeKeyHelp kTreeKeys[] = {
     {"F1", "diese Hilfe"},
     {"F2", "Kapitelnummern ein / aus"},
     {"F3", "Umfang: W\x94rter und Zeichen"},
+    {"F4",
+     "Versionen: Liste der St\x84nde, vergleichen, zur\x81"
+     "cksetzen"},
+    {"F5", "Stand unter einem Namen sichern"},
     {"F6", "Texte als Markdown oder als reiner Text"},
     {"F7", "Rechtschreibung des ganzen Projekts"},
     {"Klick", "Zeile w\x84hlen; auf der gew\x84hlten Zeile: Men\x81"},

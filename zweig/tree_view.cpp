@@ -24,6 +24,7 @@
 #include "zweig/topic_ops.h"
 #include "zweig/tree_help.h"
 #include "zweig/tree_status.h"
+#include "zweig/version_list.h"
 
 namespace {
 
@@ -160,9 +161,10 @@ struct TreeViewKey {
   void (*action)();
 };
 constexpr TreeViewKey kTreeViewKeys[] = {
-    {KeyTreeHelp, ShowTreeHelp},        {KeyChapterNumbers, ToggleChapterNumbers},
-    {KeyTopicCounts, ShowTopicCounts},  {KeyTextKind, SwitchTextKind},
-    {KeySpelling, ShowProjectSpelling},
+    {KeyTreeHelp, ShowTreeHelp},          {KeyChapterNumbers, ToggleChapterNumbers},
+    {KeyTopicCounts, ShowTopicCounts},    {KeyTextKind, SwitchTextKind},
+    {KeySpelling, ShowProjectSpelling},   {KeyVersionList, ShowVersionList},
+    {KeyNamedSnapshot, AskNamedSnapshot},
 };
 
 }  // namespace
@@ -372,19 +374,19 @@ void RunTreeView(std::string_view memoryMessage, const std::function<void(KeyCod
     MessageBox(memoryMessage, Colors.message);
   } else {
     KeyCode key = KeyEsc;
-    bool started = false;
-    do {
+    auto showStatusAndClear = [&additions] {
       ShowStatus(treeWindow.get(), "",
                  additions.statusExtras ? additions.statusExtras() : StatusExtras{});
       ClrScr();
-      if (!started && additions.atStart) {
-        // The tree is drawn behind what the start offers.
-        ListShow(treeLines.get(), DrawTreeLineNormal, DrawTreeLineSelected);
-        additions.atStart();
-        started = true;
-        continue;
-      }
-      started = true;
+    };
+    if (additions.atStart) {
+      // The tree is drawn behind what the start offers.
+      showStatusAndClear();
+      DrawTreeLines();
+      additions.atStart();
+    }
+    do {
+      showStatusAndClear();
       if (!RunTreePicker(key, additions.clicks)) {
         // Only an empty list makes the picker fail: a rebuild lost even the
         // root line for lack of memory.
@@ -406,7 +408,11 @@ void ToggleChapterNumbers() {
   RefreshTreeLines(selected.node);
 }
 
-void ProjectEditor(Menu* funktionen) {
+void DrawTreeLines() {
+  ListShow(treeLines.get(), DrawTreeLineNormal, DrawTreeLineSelected);
+}
+
+void ProjectEditor(Menu* funktionen, const std::function<void()>& atStart) {
   RunTreeView(kTreeMemoryMessage,
               [funktionen](KeyCode key) {
                 for (const TreeViewKey& k : kTreeViewKeys) {
@@ -418,7 +424,7 @@ void ProjectEditor(Menu* funktionen) {
                 if (key < 0x100) RunFunction(FunctionCommand(UpperChar(static_cast<char>(key))));
                 ChangeTreeDepth(key);
               },
-              {TreeStatusExtras, ListClicks::Open, {}});
+              {TreeStatusExtras, ListClicks::Open, atStart});
 }
 
 void ResetTreeView() {

@@ -115,8 +115,12 @@ void ToggleChapterNumbers();
 
 struct Menu;
 // "Projekt bearbeiten": runs the tree view until Esc; Enter opens funktionen
-// (the " Funktionen " menu).
-void ProjectEditor(Menu* funktionen);
+// (the " Funktionen " menu). atStart, when given, runs once the tree is
+// first drawn (the offers of a start).
+void ProjectEditor(Menu* funktionen, const std::function<void()>& atStart = {});
+// Draws the shown page of TreeLines with the selected line highlighted,
+// without reading a key.
+void DrawTreeLines();
 
 // Program-start state (no list, no window). For tests.
 void ResetTreeView();

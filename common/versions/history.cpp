@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <set>
@@ -59,6 +60,20 @@ std::vector<std::string> LinkedNames(const std::string& tre) {
     if (seen.insert(Cp437UpperCase(name)).second) names.push_back(std::move(name));
   }
   return names;
+}
+
+// Two record files that differ at most in where the editor left each text
+// (the three position fields): the same tree for the writer.
+bool SameButPositions(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  constexpr std::size_t kFrom = offsetof(TopicRecord, editColumn);
+  constexpr std::size_t kTo = offsetof(TopicRecord, width);
+  for (std::size_t at = 0; at < a.size(); at += kTopicRecordSize) {
+    const std::size_t n = std::min(kTopicRecordSize, a.size() - at);
+    if (a.compare(at, std::min(kFrom, n), b, at, std::min(kFrom, n)) != 0) return false;
+    if (n > kTo && a.compare(at + kTo, n - kTo, b, at + kTo, n - kTo) != 0) return false;
+  }
+  return true;
 }
 
 std::string MessageOf(SnapshotKind kind, std::string_view name) {
@@ -140,6 +155,16 @@ bool StateOnDisk(const ProjectPlace& place, ProjectState& state) {
   return true;
 }
 
+std::string SnapshotTime(const SnapshotInfo& snapshot) {
+  const std::time_t at = static_cast<std::time_t>(snapshot.time + snapshot.offset * 60LL);
+  std::tm t{};
+  gmtime_r(&at, &t);
+  char text[64];
+  std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d", t.tm_mday, t.tm_mon + 1,
+                t.tm_year + 1900, t.tm_hour, t.tm_min);
+  return text;
+}
+
 std::string StatusText(HistoryStatus status) {
   switch (status) {
     case HistoryStatus::Ok:
@@ -183,9 +208,20 @@ HistoryStatus History::Open(const ProjectPlace& place, bool create, History& out
       if (detail != nullptr) *detail = LastGitError();
       return HistoryStatus::Failed;
     }
-  } else if (git_repository_open_ext(&raw, path.c_str(),
-                                     GIT_REPOSITORY_OPEN_NO_SEARCH | GIT_REPOSITORY_OPEN_BARE,
-                                     nullptr) != 0) {
+    git_repository_free(raw);
+  }
+  return OpenPath(path, place, out, detail);
+}
+
+HistoryStatus History::OpenPath(const std::string& path, const ProjectPlace& place, History& out,
+                                std::string* detail) {
+  StartGit();
+  out = History();
+  out.place_ = place;
+  git_repository* raw = nullptr;
+  if (git_repository_open_ext(&raw, path.c_str(),
+                              GIT_REPOSITORY_OPEN_NO_SEARCH | GIT_REPOSITORY_OPEN_BARE,
+                              nullptr) != 0) {
     if (detail != nullptr) *detail = LastGitError();
     return HistoryStatus::Damaged;
   }
@@ -549,6 +585,29 @@ HistoryStatus History::Check(const std::string& id,
   return HistoryStatus::Ok;
 }
 
+bool History::SameTreeFile(const git_tree_entry* e, const ProjectState& state,
+                           const std::map<std::string, git_oid>& ids,
+                           std::map<std::string, bool>& memo) const {
+  const std::string name = git_tree_entry_name(e);
+  auto now = ids.find(name);
+  if (now != ids.end() && git_oid_equal(&now->second, git_tree_entry_id(e))) return true;
+  if (name != TreeFileName(place_)) return false;
+  const std::string key = OidText(*git_tree_entry_id(e));
+  auto known = memo.find(key);
+  if (known != memo.end()) return known->second;
+  BlobHandle blob;
+  bool same = false;
+  if (Make(blob, [&](git_blob** b) {
+        return git_blob_lookup(b, repo_.get(), git_tree_entry_id(e));
+      }) == 0) {
+    const std::string bytes(static_cast<const char*>(git_blob_rawcontent(blob.get())),
+                            static_cast<std::size_t>(git_blob_rawsize(blob.get())));
+    same = SameButPositions(bytes, state.tre);
+  }
+  memo[key] = same;
+  return same;
+}
+
 bool History::PresentFiles(const ProjectState& state, std::map<std::string, git_oid>& ids) {
   std::vector<std::string> hostNames;
   std::string detail;
@@ -573,6 +632,7 @@ HistoryStatus History::Differences(const std::string& id, const ProjectState& st
 
   std::vector<FileDifference> treeFiles, texts;
   std::set<std::string> seen;
+  std::map<std::string, bool> memo;
   const std::size_t n = git_tree_entrycount(tree.get());
   for (std::size_t i = 0; i < n; ++i) {
     const git_tree_entry* e = git_tree_entry_byindex(tree.get(), i);
@@ -580,7 +640,11 @@ HistoryStatus History::Differences(const std::string& id, const ProjectState& st
     const std::string name = git_tree_entry_name(e);
     seen.insert(name);
     auto now = ids.find(name);
-    if (now != ids.end() && git_oid_equal(&now->second, git_tree_entry_id(e))) continue;
+    const bool treeFile = name == treeName || name == levelName;
+    if (treeFile ? SameTreeFile(e, state, ids, memo)
+                 : now != ids.end() && git_oid_equal(&now->second, git_tree_entry_id(e))) {
+      continue;
+    }
     FileDifference d;
     d.hostName = name;
     d.name = HostTextToCp437(name);
@@ -613,6 +677,7 @@ HistoryStatus History::CountDifferences(const std::vector<SnapshotInfo>& snapsho
   if (!PresentFiles(state, ids)) return HistoryStatus::Failed;
   const std::string treeName = TreeFileName(place_), levelName = LevelFileName(place_);
   HistoryStatus status = HistoryStatus::Ok;
+  std::map<std::string, bool> memo;
   for (std::size_t s = 0; s < snapshots.size(); ++s) {
     TreeHandle tree;
     if (!TreeOf(snapshots[s].id, tree)) {
@@ -630,7 +695,7 @@ HistoryStatus History::CountDifferences(const std::vector<SnapshotInfo>& snapsho
       const bool same = now != ids.end() && git_oid_equal(&now->second, git_tree_entry_id(e));
       if (now != ids.end()) ++presentSeen;
       if (name == treeName || name == levelName) {
-        treeDiffers |= !same;
+        treeDiffers |= !SameTreeFile(e, state, ids, memo);
       } else if (!same) {
         ++differing;
       }

@@ -87,7 +87,9 @@ struct SnapshotInfo {
   std::string tag;  // the tag of a named snapshot
 };
 
-// One file of a snapshot that is not as it is now.
+// One file of a snapshot that is not as it is now. The tree's files count
+// as changed only when more than the places the editor left its texts at
+// changed.
 struct FileDifference {
   std::string hostName;  // its name on disk and in the snapshot
   std::string name;      // the same in CP437, for the screen
@@ -111,6 +113,11 @@ class History {
   // Failed when one cannot be made.
   [[nodiscard]] static HistoryStatus Open(const ProjectPlace& place, bool create, History& out,
                                           std::string* detail = nullptr);
+  // Opens the history in the folder hostPath (a host path) for the project
+  // at place; never makes one.
+  [[nodiscard]] static HistoryStatus OpenPath(const std::string& hostPath,
+                                              const ProjectPlace& place, History& out,
+                                              std::string* detail = nullptr);
   bool IsOpen() const { return repo_ != nullptr; }
   git_repository* Repo() const { return repo_.get(); }
   const ProjectPlace& Place() const { return place_; }
@@ -175,6 +182,11 @@ class History {
   bool PresentIds(const ProjectState& state, const std::vector<std::string>* onlyTexts, bool write,
                   std::vector<std::string>& hostNames, std::map<std::string, git_oid>& ids,
                   std::string& detail);
+  // A tree file of a snapshot that holds the present's, but perhaps for the
+  // places where the editor left the texts (memo: by blob id).
+  bool SameTreeFile(const git_tree_entry* e, const ProjectState& state,
+                    const std::map<std::string, git_oid>& ids,
+                    std::map<std::string, bool>& memo) const;
   // PresentIds of every text, and the ids of the tree's two files.
   bool PresentFiles(const ProjectState& state, std::map<std::string, git_oid>& ids);
   void LoadCache();
@@ -188,6 +200,9 @@ class History {
   bool cacheLoaded_ = false;
   bool cacheChanged_ = false;
 };
+
+// "dd.mm.yyyy hh:mm" of a snapshot, at the time of day where it was taken.
+std::string SnapshotTime(const SnapshotInfo& snapshot);
 
 // The words of a status for the programs' messages (CP437).
 std::string StatusText(HistoryStatus status);

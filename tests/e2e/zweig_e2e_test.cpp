@@ -801,7 +801,7 @@ TEST_F(ZweigE2eTest, HeadingNumbersFollowAnInsertedChapterAndAreRemembered) {
   }
 }
 
-TEST_F(ZweigE2eTest, TextOfAHungUpSessionIsOfferedAtTheNextStart) {
+TEST_F(ZweigE2eTest, HungUpSessionOpensAgainWithItsCopiesOfferedByName) {
   const fs::path examples = fs::path(ZW_SOURCE_DIR) / "examples";
   for (const char* name : {"IMKEREI.TRE", "IMKEREI.TIN", "VORWORT.TXT"}) {
     fs::copy_file(examples / name, folder_ / name);
@@ -810,9 +810,16 @@ TEST_F(ZweigE2eTest, TextOfAHungUpSessionIsOfferedAtTheNextStart) {
   const fs::path copy = folder_ / "VORWORT.TXT.~ZW";
   const std::string typed = "Neuer Anfang. Zweite Zeile\r\nEnde" + original;
   {
+    // No zweig.opt yet: the project named on the command line is
+    // remembered as soon as it is loaded.
     TmuxTerminal term;
     ASSERT_TRUE(StartZweig(term, "IMKEREI"));
     ASSERT_TRUE(AwaitText(term, " Projekt-Baum "));
+    term.Keys({"e", "u"});
+    ASSERT_TRUE(AwaitText(term, "Info-Text"));
+    term.Type("Neu");
+    term.Keys({"Enter"});
+    ASSERT_TRUE(AwaitText(term, "Neu"));
     ASSERT_TRUE(SelectLine(term, "Vorwort"));
     term.Keys({"d"});
     ASSERT_TRUE(AwaitText(term, " VORWORT.TXT "));
@@ -835,15 +842,20 @@ TEST_F(ZweigE2eTest, TextOfAHungUpSessionIsOfferedAtTheNextStart) {
   }
   EXPECT_TRUE(ReadBytes(copy) == typed);
   EXPECT_TRUE(ReadBytes(folder_ / "VORWORT.TXT") == original);
+  EXPECT_TRUE(fs::exists(folder_ / "IMKEREI.TRE.~ZW"));
 
+  // zweig without arguments: the project opens, its copy is offered by its
+  // name, then the text's, and J opens the text in the editor.
   TmuxTerminal term;
-  ASSERT_TRUE(StartZweig(term, "IMKEREI"));
-  ASSERT_TRUE(AwaitText(term, " Projekt-Baum "));
-  ASSERT_TRUE(SelectLine(term, "Vorwort"));
-  term.Keys({"d"});
+  ASSERT_TRUE(StartZweig(term));
   ASSERT_TRUE(AwaitText(term,
-                        "Sicherungskopie mit ungespeicherten \u00c4nderungen gefunden. "
-                        "\u00dcbernehmen (J/N)?"));
+                        "Projekt IMKEREI: Sicherungskopie mit ungespeicherten \u00c4nderungen "
+                        "gefunden."));
+  term.Keys({"j"});
+  ASSERT_TRUE(AwaitText(term,
+                        "Text VORWORT.TXT: Sicherungskopie mit ungespeicherten \u00c4nderungen "
+                        "gefunden."));
+  EXPECT_TRUE(term.Capture().Contains("\u2500Neu")) << "the tree from the copy behind it";
   term.Keys({"j"});
   ASSERT_TRUE(AwaitText(term, "Neuer Anfang. Zweite Zeile"));
   term.Keys({"Escape"});
@@ -854,15 +866,20 @@ TEST_F(ZweigE2eTest, TextOfAHungUpSessionIsOfferedAtTheNextStart) {
   EXPECT_FALSE(fs::exists(copy));
   term.Keys({"Escape"});
   ASSERT_TRUE(AwaitMainMenu(term));
+  term.Keys({"d"});
+  ASSERT_TRUE(AwaitText(term, "Projekt speichern"));
+  term.Keys({"s"});
+  ASSERT_TRUE(AwaitGone(term, "Projekt speichern"));
   term.Keys({"b"});
-  ASSERT_TRUE(AwaitText(term, "Wirklich Aufh\u00f6ren (J/N)?"));
-  term.Keys({"j"});
   Screen screen;
   ASSERT_TRUE(AwaitEnd(term, screen));
   EXPECT_TRUE(screen.Contains("ZW-ENDE 0\n")) << screen.Text();
-  // The editor's position went into the project, which was left unsaved on
-  // purpose: no copies of it stay behind.
   EXPECT_FALSE(fs::exists(folder_ / "IMKEREI.TRE.~ZW"));
+  bool failed = false;
+  const std::vector<Topic> topics = ReadProject((folder_ / "IMKEREI").string(), failed);
+  ASSERT_FALSE(failed);
+  ASSERT_FALSE(topics.empty());
+  EXPECT_EQ(topics.front().Heading(), "Neu");
 }
 
 // A second zweig opening the text that the first one is editing finds the
@@ -911,8 +928,10 @@ TEST_F(ZweigE2eTest, SecondZweigLeavesTheCopyOfTheFirstAlone) {
   ASSERT_EQ(kill(firstPid, SIGKILL), 0);
   Screen screen;
   ASSERT_TRUE(AwaitEnd(first, screen));
+  // Once the first one has gone, a start offers its copy at once.
   TmuxTerminal third;
-  openVorwort(third);
+  ASSERT_TRUE(StartZweig(third, "IMKEREI"));
+  ASSERT_TRUE(AwaitText(third, "Text VORWORT.TXT: Sicherungskopie"));
   ASSERT_TRUE(AwaitText(third, "\u00dcbernehmen (J/N)?"));
 }
 
@@ -1103,8 +1122,12 @@ TEST_F(ZweigE2eTest, SignalsWhileSavingFormattingEditingAndRunningLeaveNoHalfFil
   {
     TmuxTerminal term;
     ASSERT_TRUE(StartZweig(term, "GROSS"));
-    ASSERT_TRUE(AwaitText(term, " Projekt-Baum "));
-    term.Keys({"Down", "Down", "D"});
+    // The copy the hang-up left is offered at once; N lets it go.
+    ASSERT_TRUE(AwaitText(term, "Text KAP.TXT: Sicherungskopie"));
+    term.Keys({"n"});
+    ASSERT_TRUE(AwaitGone(term, " Warnung "));
+    EXPECT_FALSE(fs::exists(folder_ / "KAP.TXT.~ZW"));
+    term.Keys({"Home", "Down", "Down", "D"});
     ASSERT_TRUE(AwaitGone(term, " Projekt-Baum "));
     ASSERT_TRUE(kill(SIGTERM));
     ASSERT_TRUE(ends(term));

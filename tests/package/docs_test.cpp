@@ -44,8 +44,9 @@ TEST(DocsTest, ManualHoldsOnlyCharactersOfCodePage437) {
 // Every program the package installs has its manual page, and groff reads
 // each without a warning.
 TEST(DocsTest, EveryInstalledProgramHasAManualPageGroffReadsCleanly) {
-  const char* const programs[] = {"zweig",   "zwshow",  "zwword", "zwcopy", "zwexport", "zwimport",
-                                  "zwcheck", "install", "pro",    "doku",   "toolb"};
+  const char* const programs[] = {"zweig",    "zwshow",   "zwword",  "zwcopy",
+                                  "zwexport", "zwimport", "zwcheck", "zwversion",
+                                  "install",  "pro",      "doku",    "toolb"};
   const bool haveGroff = std::system("command -v groff >/dev/null 2>&1") == 0;
   for (const char* program : programs) {
     const fs::path page = kSource / "docs" / "man" / (std::string(program) + ".1");

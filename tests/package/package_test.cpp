@@ -275,7 +275,13 @@ TEST_F(PackageTest, ToolbUnpacksExampleManualPagesAndNamesAndNeverOverwrites) {
     programs["man/man1/" + entry.path().filename().string()] = Read(entry.path());
   }
   programs["zweig.ini"] = DosText(Read(kSource / "tools" / "package" / "zweig.ini"));
-  EXPECT_TRUE(Snapshot(prog) == programs) << "manual pages, names or settings differ";
+  // The restore program of the history, a program of its own (stripped).
+  auto unpacked = Snapshot(prog);
+  ASSERT_EQ(unpacked.count("zwversion"), 1u);
+  EXPECT_EQ(fs::status(prog / "zwversion").permissions() & fs::perms::owner_exec,
+            fs::perms::owner_exec);
+  unpacked.erase("zwversion");
+  EXPECT_TRUE(unpacked == programs) << "manual pages, names or settings differ";
   EXPECT_EQ(Snapshot(batch),
             (std::map<std::string, std::string>{
                 {"pro.pfade", "PROGRAMME=" + fs::canonical(prog).string() +

@@ -1,7 +1,8 @@
 // Every module of the programs back in its start-up state: screen, console,
 // heap, windows, lists, menus, forms, dialogs, project, desktop, options and
 // extra settings, external tables, formatter, global search, tree view, main
-// loop and the remembered file stamps. Shared by the tests and the fuzz
+// loop, the spell checker, the writing targets and the remembered file
+// stamps. Shared by the tests and the fuzz
 // targets; the terminal is started by the caller.
 #pragma once
 
@@ -25,7 +26,9 @@
 #include "zweig/output/global_search.h"
 #include "zweig/project_history.h"
 #include "zweig/project_recovery.h"
+#include "zweig/spell/program_speller.h"
 #include "zweig/tree_view.h"
+#include "zweig/writing_targets.h"
 
 inline void ResetEveryModule() {
   // Windows that modules hold are closed before the ring is emptied.
@@ -46,5 +49,7 @@ inline void ResetEveryModule() {
   ClearExternalTables();
   SetDefaultOptions();
   ResetExtraSettings();
+  ResetProgramSpeller();
+  ResetWritingTargets();
   ForgetStamps();
 }

@@ -12,6 +12,7 @@
 #include "common/host/heap.h"
 #include "common/host/process.h"
 #include "common/project/project_files.h"
+#include "common/project/text_kind.h"
 #include "common/project/topic_record.h"
 
 namespace zwcopy {
@@ -174,6 +175,18 @@ bool CopyRun(TreeStore tree, const std::string& name, const std::string& targetD
   CrtWriteLn("Kopiere Datei: " + name + ".TIN");
   CopyFile(name + ".tin", targetDir + copyName + ".TIN");
   if (CopyFailed) stopped = true;
+  // The kind of the texts goes with them; a copy of a project without one
+  // has plain texts, whatever a copy made earlier said.
+  const std::string kindFile = TextKindPath(name);
+  const std::string copyKindFile = TextKindPath(targetDir + copyName);
+  if (FileExists(kindFile)) {
+    CrtWriteLn("Kopiere Datei: " + name + ".ZWT");
+    CopyFile(kindFile, copyKindFile);
+    if (CopyFailed) stopped = true;
+  } else if (PathExists(copyKindFile) && !WriteTextKind(targetDir + copyName, TextKind::Plain)) {
+    CopyFailed = true;
+    stopped = true;
+  }
   HeapFree(copyBuffer, kCopyBufferSize);
   copyBuffer = nullptr;
   return stopped;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/convert/markdown_document.h"
+#include "common/convert/typography.h"
 #include "common/convert/word_text.h"
 #include "common/host/cp437.h"
 #include "tools/zwexport/escape.h"
@@ -10,9 +12,43 @@ namespace zwexport {
 
 namespace {
 
+// A fenced code block a Markdown text leaves open at its end would take in
+// the headings after it: the writer closes it where the text ends.
+class FenceTracker {
+ public:
+  void Reset() { open_ = 0; }
+  void Line(std::string_view line) {
+    std::size_t at = 0;
+    while (at < 3 && at < line.size() && line[at] == ' ') ++at;
+    if (at >= line.size() || (line[at] != '`' && line[at] != '~')) return;
+    const char c = line[at];
+    std::size_t run = at;
+    while (run < line.size() && line[run] == c) ++run;
+    const std::size_t length = run - at;
+    if (length < 3) return;
+    const std::string_view rest = line.substr(run);
+    if (open_ == 0) {
+      if (c == '`' && rest.find('`') != std::string_view::npos) return;  // no fence
+      fence_ = c;
+      open_ = length;
+    } else if (c == fence_ && length >= open_ &&
+               rest.find_first_not_of(" \t") == std::string_view::npos) {
+      open_ = 0;
+    }
+  }
+  // The line that closes the fence left open, or nothing.
+  std::string Closing() const { return open_ == 0 ? std::string() : std::string(open_, fence_); }
+
+ private:
+  char fence_ = '`';
+  std::size_t open_ = 0;  // the length of the open fence; 0 when none is open
+};
+
 // CommonMark: an ATX heading per topic ("#" to "######"; deeper levels stay
-// at six, their number keeps them apart), the number in front, the text's
-// paragraphs below, each line of a paragraph on a line of its own.
+// at six, their number keeps them apart), the number in front, the text
+// below. A plain text is escaped, each line of a paragraph on a line of its
+// own, with a hard line break between the lines of a text whose format
+// flag is off (it keeps its lines); a Markdown text is written as it is.
 class MarkdownWriter : public DocumentWriter {
  public:
   void BeginTopic(std::size_t index) override {
@@ -29,22 +65,52 @@ class MarkdownWriter : public DocumentWriter {
     }
     out_ += '\n';
     inParagraph_ = false;
+    lineOpen_ = false;
+    keepLines_ = !topic.joined;
+    fence_.Reset();
+  }
+  void BeginText() override {
+    if (MarkdownTexts()) out_ += '\n';
   }
   void TextLine(std::string_view line) override {
+    if (MarkdownTexts()) {
+      AppendCp437Glyphs(out_, line);
+      out_ += '\n';
+      fence_.Line(line);
+      return;
+    }
     if (line.empty()) {
+      EndLine();
       inParagraph_ = false;
       return;
     }
     if (!inParagraph_) {
+      EndLine();
       out_ += '\n';
       inParagraph_ = true;
+    } else {
+      out_ += keepLines_ ? "\\\n" : "\n";
+      lineOpen_ = false;
     }
     AppendMarkdownLine(out_, line);
-    out_ += '\n';
+    lineOpen_ = true;
+  }
+  void EndTopic() override {
+    EndLine();
+    const std::string closing = fence_.Closing();
+    if (!closing.empty()) out_ += closing + '\n';
   }
 
  private:
+  void EndLine() {
+    if (lineOpen_) out_ += '\n';
+    lineOpen_ = false;
+  }
+
   bool inParagraph_ = false;
+  bool lineOpen_ = false;   // a line is written but not ended
+  bool keepLines_ = false;  // the text keeps its line breaks
+  FenceTracker fence_;
 };
 
 constexpr char kHtmlStyle[] = R"(<style>
@@ -61,6 +127,11 @@ p { margin: 0 0 1em; }
 .inhalt > ul { padding-left: 0; }
 .inhalt a { color: inherit; text-decoration: none; }
 .inhalt a:hover { text-decoration: underline; }
+pre { white-space: pre-wrap; background: #f6f6f6; padding: .5em .8em; line-height: 1.3; }
+code, pre { font-family: "DejaVu Sans Mono", Consolas, monospace; font-size: .9em; }
+pre code { font-size: 1em; }
+blockquote { margin: 0 0 1em 1.5em; padding-left: 1em; border-left: 3px solid #ccc; }
+table { border-collapse: collapse; }
 @media print {
   body { max-width: none; margin: 0; padding: 0; }
   .inhalt { border: none; padding: 0; break-after: page; }
@@ -73,7 +144,9 @@ p { margin: 0 0 1em; }
 
 // One standalone page: the project's name as title, a table of contents
 // with links to the numbered headings, <h1> to <h6> (deeper levels at six),
-// the texts' paragraphs.
+// the texts: plain texts as paragraphs (a text whose format flag is off
+// keeps its line breaks), Markdown texts rendered by cmark below their
+// topic's heading. German typography, where on, in headings and texts.
 class HtmlWriter : public DocumentWriter {
  public:
   void Begin(std::string_view title, const std::vector<ExportTopic>& topics) override {
@@ -91,7 +164,8 @@ class HtmlWriter : public DocumentWriter {
   }
   void BeginTopic(std::size_t index) override {
     const ExportTopic& topic = TopicAt(index);
-    const char tag = static_cast<char>('0' + std::clamp(topic.level, 1, 6));
+    level_ = std::clamp(topic.level, 1, 6);
+    const char tag = static_cast<char>('0' + level_);
     out_ += "<h";
     out_ += tag;
     out_ += " id=\"k" + std::to_string(index + 1) + '"';
@@ -102,26 +176,62 @@ class HtmlWriter : public DocumentWriter {
     out_ += tag;
     out_ += ">\n";
     inParagraph_ = false;
+    keepLines_ = !topic.joined;
+    markdown_.clear();
+    hasText_ = false;
   }
+  void BeginText() override { hasText_ = true; }
   void TextLine(std::string_view line) override {
+    if (MarkdownTexts()) {
+      AppendCp437Glyphs(markdown_, line);
+      markdown_ += '\n';
+      return;
+    }
     if (line.empty()) {
       CloseParagraph();
       return;
     }
-    out_ += inParagraph_ ? "\n" : "<p>";
+    if (inParagraph_) {
+      out_ += keepLines_ ? "<br>\n" : "\n";
+      typography_.AfterSpace();
+    } else {
+      out_ += "<p>";
+      typography_.StartBlock();
+    }
     inParagraph_ = true;
-    AppendHtmlText(out_, line);
+    AppendText(line);
   }
-  void EndTopic() override { CloseParagraph(); }
+  void EndTopic() override {
+    CloseParagraph();
+    if (MarkdownTexts() && hasText_) {
+      const MarkdownDocument document = ParseMarkdownText(
+          markdown_, {.headingOffset = level_, .typography = options_.typography});
+      if (document != nullptr) AppendMarkdownHtml(out_, document.get(), options_.rawHtml);
+      markdown_.clear();
+    }
+  }
   void End() override { out_ += "</body>\n</html>\n"; }
 
  private:
+  // CP437 text as HTML, with the typography where it is on.
+  void AppendText(std::string_view cp437) {
+    if (!options_.typography) {
+      AppendHtmlText(out_, cp437);
+      return;
+    }
+    glyphs_.clear();
+    AppendCp437Glyphs(glyphs_, cp437);
+    typographic_.clear();
+    typography_.AppendText(typographic_, glyphs_);
+    AppendHtmlUtf8(out_, typographic_);
+  }
   void AppendHeadingText(const ExportTopic& topic) {
     if (!topic.number.empty()) {
       out_ += "<span class=\"nr\">" + topic.number + "</span>";
       if (!topic.heading.empty()) out_ += ' ';
     }
-    AppendHtmlText(out_, topic.heading);
+    typography_.StartBlock();
+    AppendText(topic.heading);
   }
   // Nested lists, one item per topic.
   void AppendContents(const std::vector<ExportTopic>& topics) {
@@ -151,7 +261,13 @@ class HtmlWriter : public DocumentWriter {
     inParagraph_ = false;
   }
 
+  int level_ = 1;
   bool inParagraph_ = false;
+  bool keepLines_ = false;  // the text keeps its line breaks
+  bool hasText_ = false;    // the topic's file could be read
+  std::string markdown_;    // the Markdown text of the topic, UTF-8
+  GermanTypography typography_;
+  std::string glyphs_, typographic_;
 };
 
 // OPML 2.0: one outline per topic, nested as the tree; text = the heading,
@@ -225,7 +341,7 @@ void AppendPlainUtf8(std::string& out, std::string_view cp437) {
 }
 
 // The texts under their headings as the word-processor export gives them,
-// every topic's heading included.
+// every topic's heading included; Markdown texts as they are.
 class TextWriter : public DocumentWriter {
  public:
   void BeginTopic(std::size_t index) override {
@@ -238,7 +354,7 @@ class TextWriter : public DocumentWriter {
   void BeginText() override { opened_ = true; }
   void TextLine(std::string_view line) override {
     piece_.clear();
-    if (topic_->joined) {
+    if (Joined()) {
       AppendJoinedLine(piece_, line, "\n");
     } else {
       AppendVerbatimLine(piece_, line, "\n");
@@ -246,7 +362,7 @@ class TextWriter : public DocumentWriter {
     AppendPlainUtf8(out_, piece_);
   }
   void EndTopic() override {
-    if (topic_->joined && topic_->linked) {
+    if (Joined() && topic_->linked) {
       out_ += "\n\n";
     } else if (opened_) {
       out_ += '\n';
@@ -254,6 +370,10 @@ class TextWriter : public DocumentWriter {
   }
 
  private:
+  // A plain text with its format flag on runs its paragraphs together; a
+  // Markdown text is written as it is.
+  bool Joined() const { return topic_->joined && !MarkdownTexts(); }
+
   const ExportTopic* topic_ = nullptr;
   bool opened_ = false;
   std::string piece_;
@@ -261,7 +381,9 @@ class TextWriter : public DocumentWriter {
 
 }  // namespace
 
-std::unique_ptr<DocumentWriter> MakeDocumentWriter(DocumentFormat format) {
+namespace {
+
+std::unique_ptr<DocumentWriter> WriterOf(DocumentFormat format) {
   switch (format) {
     case DocumentFormat::Markdown:
       return std::make_unique<MarkdownWriter>();
@@ -275,6 +397,15 @@ std::unique_ptr<DocumentWriter> MakeDocumentWriter(DocumentFormat format) {
       break;
   }
   return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<DocumentWriter> MakeDocumentWriter(DocumentFormat format,
+                                                   const ExportOptions& options) {
+  std::unique_ptr<DocumentWriter> writer = WriterOf(format);
+  if (writer != nullptr) writer->SetOptions(options);
+  return writer;
 }
 
 }  // namespace zwexport

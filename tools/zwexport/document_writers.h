@@ -9,8 +9,21 @@
 #include <vector>
 
 #include "common/convert/document_format.h"
+#include "common/project/text_kind.h"
 
 namespace zwexport {
+
+// How the texts are written.
+struct ExportOptions {
+  // The project's texts: plain texts are escaped, Markdown texts are
+  // written as they are (.md, .txt) or rendered (.html).
+  TextKind kind = TextKind::Plain;
+  // German typography in the text of HTML and the formats after it.
+  bool typography = true;
+  // Raw HTML and links of every scheme (javascript: too) in rendered
+  // Markdown; left out otherwise.
+  bool rawHtml = false;
+};
 
 struct ExportTopic {
   int level = 1;         // 1 directly below the root
@@ -25,6 +38,7 @@ struct ExportTopic {
 class DocumentWriter {
  public:
   virtual ~DocumentWriter() = default;
+  void SetOptions(const ExportOptions& options) { options_ = options; }
   // Output not yet written; the caller writes it out and clears it.
   std::string& Out() { return out_; }
 
@@ -44,13 +58,18 @@ class DocumentWriter {
   const ExportTopic& TopicAt(std::size_t index) const { return (*topics_)[index]; }
   std::size_t TopicCount() const { return topics_->size(); }
 
+  bool MarkdownTexts() const { return options_.kind == TextKind::Markdown; }
+
   std::string out_;
+  ExportOptions options_;
 
  private:
   const std::vector<ExportTopic>* topics_ = nullptr;
 };
 
-// The writer of a format; nullptr for DocumentFormat::Unknown.
-std::unique_ptr<DocumentWriter> MakeDocumentWriter(DocumentFormat format);
+// The writer of a format, writing as options say; nullptr for
+// DocumentFormat::Unknown.
+std::unique_ptr<DocumentWriter> MakeDocumentWriter(DocumentFormat format,
+                                                   const ExportOptions& options = {});
 
 }  // namespace zwexport

@@ -140,6 +140,17 @@ void AppendHtmlText(std::string& out, std::string_view cp437) {
   AppendEscaped(out, cp437, kEntities, AppendEntity);
 }
 
+void AppendHtmlUtf8(std::string& out, std::string_view utf8) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if (!kEntities[static_cast<uint8_t>(utf8[i])]) continue;
+    out.append(utf8.substr(run, i - run));
+    AppendEntity(out, utf8[i]);
+    run = i + 1;
+  }
+  out.append(utf8.substr(run));
+}
+
 void AppendXmlAttribute(std::string& out, std::string_view cp437) {
   AppendEscaped(out, cp437, kAttributeEntities, AppendEntity);
 }

@@ -25,6 +25,9 @@ void AppendMarkdownHeading(std::string& out, std::string_view cp437, bool afterN
 // HTML text and attribute values: & < > " as entities.
 void AppendHtmlText(std::string& out, std::string_view cp437);
 
+// UTF-8 text (the glyphs already) as HTML text: & < > " as entities.
+void AppendHtmlUtf8(std::string& out, std::string_view utf8);
+
 // An XML attribute value: & < > " as entities, a tab as &#9;.
 void AppendXmlAttribute(std::string& out, std::string_view cp437);
 

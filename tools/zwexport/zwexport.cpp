@@ -6,6 +6,7 @@
 #include "common/host/new_file.h"
 #include "common/host/terminal.h"
 #include "common/project/project_files.h"
+#include "common/project/text_kind.h"
 #include "common/project/topic_numbers.h"
 #include "common/project/topic_record.h"
 #include "common/ui/full_screen.h"
@@ -37,7 +38,16 @@ const char* const kUsage[] = {
     "  Eine vorhandene Datei wird nicht",
     "  \x81"
     "berschrieben.",
+    "--ohne-typografie",
+    "  gerade Anf\x81hrungszeichen, -- und ...",
+    "  lassen, wie sie sind (HTML).",
+    "--mit-html",
+    "  HTML und Verweise jeder Art in",
+    "  Markdown-Texten behalten (HTML).",
 };
+
+constexpr char kWithoutTypography[] = "--ohne-typografie";
+constexpr char kWithHtml[] = "--mit-html";
 
 constexpr char kLoadFailed[] = "Fehler: Projekt konnte nicht korrekt geladen werden";
 constexpr char kUnknownFormat[] =
@@ -174,17 +184,39 @@ std::vector<ExportTopic> CollectTopics(TreeStore tree) {
 }
 
 int RunZwExport(const std::vector<std::string>& args, bool fullScreen) {
-  if (args.size() != 2) {
+  ExportOptions options;
+  std::vector<std::string> names;
+  bool unknownOption = false;
+  for (const std::string& arg : args) {
+    if (arg == kWithoutTypography) {
+      options.typography = false;
+    } else if (arg == kWithHtml) {
+      options.rawHtml = true;
+    } else if (arg.starts_with("--")) {
+      unknownOption = true;
+    } else {
+      names.push_back(arg);
+    }
+  }
+  if (names.size() != 2 || unknownOption) {
     for (const char* line : kUsage) CrtWriteLn(line);
     return 1;
   }
-  const std::string& projectPath = args[0];
-  const std::string& outputPath = args[1];
-  std::unique_ptr<DocumentWriter> writer = MakeDocumentWriter(FormatOfPath(outputPath));
-  if (writer == nullptr) {
+  const std::string& projectPath = names[0];
+  const std::string& outputPath = names[1];
+  const DocumentFormat format = FormatOfPath(outputPath);
+  if (format == DocumentFormat::Unknown) {
     CrtWriteLn(kUnknownFormat);
     return 1;
   }
+  const TextKindFile kind = ReadTextKindFile(projectPath);
+  if (!kind.readable) {
+    CrtWriteLn("Fehler: Die Textart des Projektes l\x84\xE1t sich nicht lesen (" +
+               TextKindPath(projectPath) + ")");
+    return 1;
+  }
+  options.kind = kind.kind;
+  std::unique_ptr<DocumentWriter> writer = MakeDocumentWriter(format, options);
 
   TreeStore tree = nullptr;
   TreeCreate(tree);

@@ -14,12 +14,15 @@ namespace {
 constexpr std::size_t kMaxLines = 200;
 constexpr std::size_t kMaxLineLength = 255;
 
-// The settings by their names in the file: a switch or a text.
+// The settings by their names in the file: a switch, a text or a number.
 struct Setting {
   const char* name;
   bool ExtraSettings::*flag = nullptr;
   std::string ExtraSettings::*text = nullptr;
+  uint32_t ExtraSettings::*number = nullptr;
 };
+// The largest number a setting takes: eight digits.
+constexpr uint32_t kMostNumber = 99999999;
 const Setting kSettings[] = {
     {"Kapitelnummern", &ExtraSettings::chapterNumbers},
     {"Tastenhinweis", &ExtraSettings::keyHint},
@@ -29,6 +32,9 @@ const Setting kSettings[] = {
     {"Versionen", &ExtraSettings::versions},
     {"Versionen-Ausd\x81nnen", &ExtraSettings::versionsThinned},
     {"Versionen-Kopie", nullptr, &ExtraSettings::versionsCopy},
+    {"Schreibziel", &ExtraSettings::targetInStatus},
+    {"Projektziel", nullptr, nullptr, &ExtraSettings::projectTarget},
+    {"Tagesziel", nullptr, nullptr, &ExtraSettings::dayTarget},
 };
 constexpr char kHeader[] = "; ZWEIGWERK: Einstellungen, die zweig.opt nicht kennt";
 
@@ -72,22 +78,43 @@ bool ParseSwitch(const std::string& text, bool& on) {
   return true;
 }
 
+// Decimal digits with points allowed between them; false for anything
+// else and for more than kMostNumber.
+bool ParseNumber(const std::string& value, uint32_t& n) {
+  uint64_t v = 0;
+  bool digit = false;
+  for (char c : value) {
+    if (c == '.' && digit) continue;
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+    if (v > kMostNumber) return false;
+    digit = true;
+  }
+  if (!digit) return false;
+  n = static_cast<uint32_t>(v);
+  return true;
+}
+
 std::string ValueLine(const Setting& setting) {
   std::string line = std::string(setting.name) + "=";
   if (setting.flag != nullptr) line += Extras.*setting.flag ? "ein" : "aus";
   if (setting.text != nullptr) line += Extras.*setting.text;
+  if (setting.number != nullptr) line += std::to_string(Extras.*setting.number);
   return line;
 }
 
 void Apply(const Setting& setting, const std::string& value) {
   bool on = false;
+  uint32_t n = 0;
   if (setting.flag != nullptr && ParseSwitch(value, on)) Extras.*setting.flag = on;
   if (setting.text != nullptr && !value.empty()) Extras.*setting.text = value;
+  if (setting.number != nullptr && ParseNumber(value, n)) Extras.*setting.number = n;
 }
 
 bool IsDefault(const Setting& setting) {
   const ExtraSettings defaults;
   if (setting.flag != nullptr) return Extras.*setting.flag == defaults.*setting.flag;
+  if (setting.number != nullptr) return Extras.*setting.number == defaults.*setting.number;
   return Extras.*setting.text == defaults.*setting.text;
 }
 

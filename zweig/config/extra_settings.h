@@ -7,10 +7,12 @@
 //
 // One "Name=Wert" a line; names without regard to case, blanks around name
 // and value ignored; "ein", "ja" and "1" mean on, "aus", "nein" and "0" off;
-// a text value is taken as written. Lines the program does not know are
+// a number is written in decimal digits (points between them, as in 1.500,
+// are allowed); a text value is taken as written. Lines the program does not know are
 // ignored and kept when the file is written again.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,12 @@ struct ExtraSettings {
   // words of the project's headings count as right (Titelwoerter).
   std::string dictionary = "de_DE";
   bool headingWordsKnown = false;
+  // Writing targets: the field in the tree view's status line
+  // (Schreibziel), and the targets of a project that sets none of its own
+  // (Projektziel, Tagesziel; 0: none).
+  bool targetInStatus = false;
+  uint32_t projectTarget = 0;
+  uint32_t dayTarget = 0;
 
   bool operator==(const ExtraSettings&) const = default;
 };

@@ -9,7 +9,12 @@ constexpr std::size_t kTargetGap = 2;
 
 StatusExtrasLayout ComposeStatusExtras(std::size_t width, const StatusExtras& extras) {
   StatusExtrasLayout layout;
-  layout.target = extras.target.substr(0, width);
+  std::string target = extras.target;
+  for (const std::string& shorter : extras.shorterTargets) {
+    if (target.size() <= width) break;
+    target = shorter;
+  }
+  layout.target = target.substr(0, width);
   std::size_t room = width - layout.target.size();
   if (!layout.target.empty()) room = room >= kTargetGap ? room - kTargetGap : 0;
   // Whole items only: a cut word would hint at a key that is not there.

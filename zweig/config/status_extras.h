@@ -13,6 +13,9 @@
 struct StatusExtras {
   std::vector<std::string> hint;  // the key hint's items ("F1 Hilfe"), the most useful first
   std::string target;             // the writing target
+  // Shorter forms of the target, each shorter than the one before: the
+  // first that fits the free columns is shown when the target does not.
+  std::vector<std::string> shorterTargets;
 };
 
 // Where the extras go in the free columns.
@@ -24,5 +27,7 @@ struct StatusExtrasLayout {
 
 // The extras laid out in width free columns: hint, gap and target together
 // take at most width columns (all of them when there is a target), with at
-// least two blanks between hint and target.
+// least two blanks between hint and target. A target too long for the
+// columns takes the first of its shorter forms that fits, and is cut when
+// none does.
 StatusExtrasLayout ComposeStatusExtras(std::size_t width, const StatusExtras& extras);

@@ -18,6 +18,7 @@ namespace {
 constexpr std::size_t kMessageWidth = 80;
 
 std::string textPath;       // the open text; empty when none is open
+std::string takeUnasked;    // a text whose copy is taken when it is opened
 RecoveryCopy copy;          // its copy
 bool written = false;       // the copy there is ours
 uint64_t writtenState = 0;  // the text state it holds; 0 when that is not known
@@ -38,14 +39,22 @@ std::string CopyMessage(std::string_view recoveryPath, std::string_view tail) {
 
 }  // namespace
 
-bool AskRecoveryQuestion(uint8_t attr, std::string_view changed) {
-  // With changed, the finding (the question up to its first sentence's end)
-  // stands above it.
-  const std::string_view question = kRecoveryQuestion;
-  const std::vector<std::string_view> lines =
-      changed.empty()
-          ? std::vector<std::string_view>{question}
-          : std::vector<std::string_view>{question.substr(0, question.find(". ") + 1), changed};
+std::string TextRecoverySubject(std::string_view path) {
+  return "Text " + std::string(path.substr(path.find_last_of('/') + 1));
+}
+
+std::string ProjectRecoverySubject(std::string_view projectName) {
+  return "Projekt " + std::string(projectName);
+}
+
+std::string RecoveryFindingLine(std::string_view subject) {
+  const std::string line = std::string(subject) + ": " + kRecoveryFinding;
+  return line.substr(0, kMessageWidth - 4);
+}
+
+bool AskRecoveryQuestion(uint8_t attr, std::string_view subject, std::string_view changed) {
+  const std::string finding = RecoveryFindingLine(subject);
+  const std::vector<std::string_view> lines = {finding, changed.empty() ? kRecoveryTake : changed};
   std::size_t width = 0;
   for (std::string_view line : lines) width = std::max(width, line.size());
   WindowHandle w = OpenWindow(0, 0, static_cast<uint8_t>(width + 4),
@@ -94,13 +103,17 @@ void CloseTextRecovery() {
 
 void OfferTextRecovery(uint8_t attr) {
   if (textPath.empty()) return;
+  const bool answered = takeUnasked == textPath;
+  takeUnasked.clear();
   const RecoveryFound found = copy.Look();
   if (found == RecoveryFound::kNone) return;
   if (found != RecoveryFound::kCurrent && found != RecoveryFound::kChanged) {
     MessageBox(RecoveryKeptMessage(found, copy.FoundName()), attr);
     return;
   }
-  if (!AskRecoveryQuestion(attr, found == RecoveryFound::kChanged ? kRecoveryTextChanged : "")) {
+  if (!answered &&
+      !AskRecoveryQuestion(attr, TextRecoverySubject(textPath),
+                           found == RecoveryFound::kChanged ? kRecoveryTextChanged : "")) {
     copy.Remove();
     return;
   }
@@ -125,6 +138,10 @@ void OfferTextRecovery(uint8_t attr) {
   RememberStampAs(textPath, copy.Base());
   written = true;
   writtenState = TextState();
+}
+
+void TakeTextRecoveryWhenOpened(std::string_view path) {
+  takeUnasked = path;
 }
 
 std::string EditorTextBytes() {
@@ -159,6 +176,7 @@ void RemoveTextRecovery() {
 
 void ResetTextRecovery() {
   textPath.clear();
+  takeUnasked.clear();
   copy.Detach();
   written = false;
   writtenState = 0;

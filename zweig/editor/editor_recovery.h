@@ -15,24 +15,34 @@
 #include "common/host/recovery_files.h"
 
 // The question before a recovery copy is taken (text or project), in the
-// program's " Warnung " window.
-inline constexpr char kRecoveryQuestion[] =
+// program's " Warnung " window: the finding, after the name of what the
+// copy is of ("Text VORWORT.TXT: Sicherungskopie ..."), and below it the
+// question.
+inline constexpr char kRecoveryFinding[] =
     "Sicherungskopie mit ungespeicherten \x8E"
-    "nderungen gefunden. \x9A"
+    "nderungen gefunden.";
+inline constexpr char kRecoveryTake[] =
+    "\x9A"
     "bernehmen (J/N)?";
-// Its second line, instead of the question's end, for a copy whose file
-// changed since the copy's work started from it.
+// What a copy is of: "Text NAME" (the file's name without its folder) and
+// "Projekt NAME".
+std::string TextRecoverySubject(std::string_view path);
+std::string ProjectRecoverySubject(std::string_view projectName);
+// The question's first line for subject.
+std::string RecoveryFindingLine(std::string_view subject);
+// The second line instead of kRecoveryTake for a copy whose file changed
+// since the copy's work started from it.
 inline constexpr char kRecoveryTextChanged[] =
     "Die Datei wurde seitdem ge\x84ndert! \x9A"
     "bernehmen (J/N)?";
 inline constexpr char kRecoveryProjectChanged[] =
     "Das Projekt wurde seitdem ge\x84ndert! \x9A"
     "bernehmen (J/N)?";
-// Asks kRecoveryQuestion (or, with changed, the finding and changed below
-// it) in a centred " Warnung " window in attr until J or N is pressed (any
-// other key would either drop the user's work or leave it to be written
-// over); true for J.
-bool AskRecoveryQuestion(uint8_t attr, std::string_view changed = {});
+// Asks about the copy of subject (the finding, and below it kRecoveryTake,
+// or changed when that is given) in a centred " Warnung " window in attr
+// until J or N is pressed (any other key would either drop the user's work
+// or leave it to be written over); true for J.
+bool AskRecoveryQuestion(uint8_t attr, std::string_view subject, std::string_view changed = {});
 // The report of a recovery copy that cannot be read: it stays where it is.
 std::string RecoveryUnreadableMessage(std::string_view recoveryPath);
 // The report of a copy's name that is kept (found kInUse, kForeign or
@@ -49,6 +59,10 @@ void CloseTextRecovery();
 // that another program holds and a name that holds no copy of ours are
 // reported and kept, and not written over while the text is open.
 void OfferTextRecovery(uint8_t attr);
+// The question about the copy of the text at path was answered with J
+// before the text was opened (a start offers the copies of its project's
+// texts): the next offer for that text takes the copy without asking.
+void TakeTextRecoveryWhenOpened(std::string_view path);
 // The pause and signal work: writes the copy when the text has changed
 // since it was last written; removes it when the text is back to its saved
 // state.

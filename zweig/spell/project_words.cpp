@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "common/host/cp437.h"
-#include "common/host/files.h"
+#include "common/project/side_files.h"
 
 namespace {
 
@@ -20,34 +19,17 @@ std::string_view Trimmed(std::string_view s) {
 }  // namespace
 
 std::string ProjectWordsPath(std::string_view pathAndName) {
-  std::string path(pathAndName);
-  path += ".zww";
-  const std::size_t slash = path.find_last_of("/\\");
-  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
-  return path.substr(0, base) + Cp437UpperCase(std::string_view(path).substr(base));
+  return SideFilePath(pathAndName, "zww");
 }
 
 ProjectWordFile ReadProjectWords(std::string_view pathAndName) {
+  SideFileLines read = ReadSideFileLines(ProjectWordsPath(pathAndName), kMaxWords, kMaxLineLength);
   ProjectWordFile file;
-  const std::string path = ProjectWordsPath(pathAndName);
-  if (!PathExists(path)) return file;
-  TextReader reader;
-  if (!FileExists(path) || !reader.Open(path)) {
-    file.readable = false;
-    return file;
-  }
-  std::string line;
-  std::size_t lines = 0;
-  while (reader.ReadLine(line, kMaxLineLength + 1)) {
-    if (++lines > kMaxWords || line.size() > kMaxLineLength) {
-      file.readable = false;
-      break;
-    }
+  file.readable = read.readable;
+  for (const std::string& line : read.lines) {
     const std::string_view word = Trimmed(line);
     if (!word.empty()) file.words.emplace_back(word);
   }
-  if (reader.Error()) file.readable = false;
-  if (!reader.Close()) file.readable = false;
   return file;
 }
 
@@ -67,8 +49,5 @@ bool AddProjectWord(std::string_view pathAndName, std::string_view word) {
   std::sort(words.begin(), words.end());
   words.erase(std::unique(words.begin(), words.end()), words.end());
 
-  TextWriter writer;
-  if (!writer.Create(ProjectWordsPath(pathAndName))) return false;
-  for (const std::string& w : words) writer.WriteLine(w);
-  return writer.Close();
+  return WriteSideFileLines(ProjectWordsPath(pathAndName), words);
 }

@@ -19,6 +19,7 @@
 #include "common/host/crt.h"
 #include "common/host/heap.h"
 #include "common/project/project_files.h"
+#include "common/project/text_kind.h"
 #include "common/project/topic_record.h"
 #include "tests/support/file_faults.h"
 
@@ -139,6 +140,18 @@ TEST_F(ZwCopyTest, ProjectWithoutLinkedFilesCopiesOnlyProjectFiles) {
   EXPECT_EQ(Run("LEER " + target), Lines({"LEER.TRE", "LEER.TIN"}));
   EXPECT_EQ(Read(target + "LEER.TRE").size(), 2 * kTopicRecordSize);
   EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 2);
+}
+
+// The kind of the texts goes with the project; a copy of a project
+// without one has plain texts.
+TEST_F(ZwCopyTest, TheTextKindGoesWithTheProject) {
+  MakeProject("LEER", {{1, ""}});
+  ASSERT_TRUE(WriteTextKind(dir + "LEER", TextKind::Markdown));
+  EXPECT_EQ(Run("LEER " + target), Lines({"LEER.TRE", "LEER.TIN", "LEER.ZWT"}));
+  EXPECT_EQ(Read(target + "LEER.ZWT"), Read(dir + "LEER.ZWT"));
+  fs::remove(dir + "LEER.ZWT");
+  EXPECT_EQ(Run("LEER " + target), Lines({"LEER.TRE", "LEER.TIN"}));
+  EXPECT_EQ(ReadTextKind(target + "LEER"), TextKind::Plain);
 }
 
 TEST_F(ZwCopyTest, CopiesOfTheProjectFilesAreUpperCase) {

@@ -94,11 +94,25 @@ TEST(StatusExtras, HintGivesWayFirstAndOnlyWholeItemsShow) {
       {0, "Ziel 12/500", "", 0, ""},
   };
   for (const Case& c : cases) {
-    const StatusExtrasLayout layout = ComposeStatusExtras(c.width, {hint, c.target});
+    const StatusExtrasLayout layout = ComposeStatusExtras(c.width, {hint, c.target, {}});
     EXPECT_EQ(layout.hint, c.hint) << c.width << " " << c.target;
     EXPECT_EQ(layout.gap, c.gap) << c.width << " " << c.target;
     EXPECT_EQ(layout.target, c.shownTarget) << c.width << " " << c.target;
     EXPECT_LE(layout.hint.size() + layout.gap + layout.target.size(), c.width);
+  }
+}
+
+TEST(StatusExtras, ATargetTooLongTakesTheFirstShorterFormThatFits) {
+  const StatusExtras extras{{"F1 Hilfe"}, "heute 812 von 1.500 W\x94rtern", {"heute 812/1.500", "812/1.500"}};
+  const std::pair<std::size_t, std::string> cases[] = {
+      {40, "heute 812 von 1.500 W\x94rtern"},
+      {27, "heute 812 von 1.500 W\x94rtern"},
+      {26, "heute 812/1.500"},
+      {10, "812/1.500"},
+      {5, "812/1"},
+  };
+  for (const auto& [width, shown] : cases) {
+    EXPECT_EQ(ComposeStatusExtras(width, extras).target, shown) << width;
   }
 }
 
@@ -107,7 +121,7 @@ TEST_F(Desktop, ExtrasFollowTheDesignedFieldsAndEndInColumn79) {
   SetHeapCapacity(500000);
   DrawDesktop();
   const std::string designed = " Frei  " + std::to_string(FreeMemory()) + "  Tiefe  20 ";
-  ShowStatus(nullptr, "", StatusExtras{{"F1 Hilfe", "D Text"}, "Ziel 80%"});
+  ShowStatus(nullptr, "", StatusExtras{{"F1 Hilfe", "D Text"}, "Ziel 80%", {}});
   EXPECT_EQ(ScreenText(25, 1, designed.size() + 18), designed + " F1 Hilfe  D Text ");
   EXPECT_EQ(PeekAttr(designed.size() + 2, 25), 0x30) << "the hint in the labels' colour";
   EXPECT_EQ(ScreenText(25, 72, 9), "Ziel 80% ");

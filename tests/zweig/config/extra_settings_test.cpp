@@ -109,3 +109,22 @@ TEST_F(ExtraSettingsFile, PipeOfThatNameIsNotOpened) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ExtraSettingsFile, NumbersAndTextsAreReadAndWrittenAsGiven) {
+  WriteWholeFile(kExtraSettingsFileName,
+                 "Tagesziel = 1.500\nProjektziel=viele\nWoerterbuch = de_AT\nSchreibziel=ja\n");
+  LoadExtraSettings();
+  EXPECT_EQ(Extras.dayTarget, 1500u);
+  EXPECT_EQ(Extras.projectTarget, 0u) << "not a number: the default";
+  EXPECT_EQ(Extras.dictionary, "de_AT") << "a text keeps its case";
+  EXPECT_TRUE(Extras.targetInStatus);
+  Extras.headingWordsKnown = true;
+  ASSERT_TRUE(SaveExtraSettings());
+  EXPECT_EQ(ReadWholeFile(kExtraSettingsFileName),
+            "Tagesziel=1500\r\nProjektziel=0\r\nWoerterbuch=de_AT\r\nSchreibziel=ein\r\n"
+            "Titelwoerter=ein\r\n");
+}
+
+}  // namespace

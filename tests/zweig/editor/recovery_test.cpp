@@ -153,7 +153,8 @@ TEST_F(TextRecoveryTest, CurrentCopyIsOfferedAndTakenOrDropped) {
     steps_.Add(
         [] {
           EXPECT_TRUE(Shows(" Warnung "));
-          EXPECT_TRUE(Shows(kRecoveryQuestion));
+          EXPECT_TRUE(Shows(RecoveryFindingLine("Text KAP.TXT")));
+          EXPECT_TRUE(Shows(kRecoveryTake));
         },
         c.answer);
     steps_.Add(
@@ -182,9 +183,9 @@ TEST_F(TextRecoveryTest, CopyOfATextChangedSinceSaysSoAndItsSaveAsks) {
   steps_.Add(
       [] {
         EXPECT_TRUE(Shows(" Warnung "));
-        EXPECT_TRUE(Shows("Sicherungskopie mit ungespeicherten \x8Enderungen gefunden."));
+        EXPECT_TRUE(
+            Shows("Text KAP.TXT: Sicherungskopie mit ungespeicherten \x8Enderungen gefunden."));
         EXPECT_TRUE(Shows(kRecoveryTextChanged));
-        EXPECT_FALSE(Shows(kRecoveryQuestion));
       },
       "J");
   steps_.Add([] { EXPECT_EQ(FirstTextRow().substr(0, 7), "neu alt"); }, kEsc + "J");
@@ -199,7 +200,7 @@ TEST_F(TextRecoveryTest, CopyOfATextChangedSinceSaysSoAndItsSaveAsks) {
   // A copy of the text as it is: its save asks nothing (a question would
   // wait for a key the script does not give).
   PlantCopy("wieder neu");
-  steps_.Add([] { EXPECT_TRUE(Shows(kRecoveryQuestion)); }, "J");
+  steps_.Add([] { EXPECT_TRUE(Shows(kRecoveryTake)); }, "J");
   steps_.Add(nullptr, kEsc + "J");
   Edit();
   EXPECT_EQ(ReadBytes(kText), "wieder neu");
@@ -235,7 +236,7 @@ TEST_F(TextRecoveryTest, NameHoldingNoCopyToTakeIsReportedAndLeftAlone) {
     steps_.Add(
         [&] {
           EXPECT_TRUE(Shows(c.message));
-          EXPECT_FALSE(Shows(kRecoveryQuestion));
+          EXPECT_FALSE(Shows(kRecoveryFinding));
         },
         " ");
     steps_.Add([] { EXPECT_EQ(FirstTextRow().substr(0, 3), "alt"); }, "neu");

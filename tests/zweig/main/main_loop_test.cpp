@@ -326,6 +326,33 @@ TEST_F(MainLoopTest, RememberedProjectOpensInTheTreeViewAndCountsAsUnsaved) {
   EXPECT_TRUE(Shown(" Projekt-Baum "));
 }
 
+// zweig.opt names the project as soon as it is loaded or created, so that a
+// start after a hang-up opens it again; a project that does not load is not
+// remembered.
+TEST_F(MainLoopTest, OpenedProjectIsRememberedInZweigOptAtOnce) {
+  auto remembered = [] {
+    std::ifstream in(kOptionsFileName, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    if (bytes.size() != kOptionsRecordSize) return std::string("(no zweig.opt)");
+    return DecodeOptions(reinterpret_cast<const uint8_t*>(bytes.data())).projectName;
+  };
+  LoadAtStart(workshop_, {"fehlt"});
+  EXPECT_EQ(remembered(), "(no zweig.opt)");
+
+  SaveSmallProject("BUCH");
+  LoadAtStart(workshop_, {"buch"});
+  EXPECT_EQ(remembered(), "BUCH");
+
+  HeadlessPushKeys("jneu\r");  // the unsaved-work question, then the name
+  DispatchCommand(workshop_, "DA");
+  EXPECT_EQ(remembered(), "NEU");
+
+  HeadlessPushKeys("j\r");  // the question, then the first file of the list
+  DispatchCommand(workshop_, "DL");
+  EXPECT_EQ(Options.projectName, "BUCH");
+  EXPECT_EQ(remembered(), "BUCH");
+}
+
 TEST_F(MainLoopTest, NewProjectPromptKeepsEverythingOnEscAndNeverMarksSaved) {
   NewProjectTree(Options.projectName, "ALT");
   workshop_.projectLoaded = true;

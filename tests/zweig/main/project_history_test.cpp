@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "common/host/terminal.h"
+#include "common/host/video.h"
 #include "common/project/project_files.h"
 #include "common/project/topic_record.h"
 #include "tests/support/headless_session.h"
@@ -18,6 +20,7 @@
 #include "zweig/config/menus.h"
 #include "zweig/config/options.h"
 #include "zweig/main_loop.h"
+#include "zweig/version_list.h"
 
 namespace {
 
@@ -110,6 +113,107 @@ TEST_F(ProjectHistoryTest, FailureIsSaidOnceUntilASnapshotWorks) {
   HeadlessPushKeys("n");
   DispatchCommand(workshop_, "AF");
   EXPECT_EQ(Read("KAP.TXT"), "Die   Biene\r\n");
+}
+
+// The row of the screen that shows text, 0 when none does.
+int RowShowing(const std::string& text) {
+  for (int row = 1; row <= 25; ++row) {
+    if (ScreenRow(row).find(text) != std::string::npos) return row;
+  }
+  return 0;
+}
+
+TEST_F(ProjectHistoryTest, ListCompareAndRestoreAText) {
+  DispatchCommand(workshop_, "DS");
+  std::ofstream("KAP.TXT", std::ios::binary) << "Die Biene summt\r\n";
+  HeadlessPushKeys("Fassung 2\r");
+  AskNamedSnapshot();
+  ASSERT_EQ(Snapshots().size(), 2u);
+
+  SetHeadlessStarvedHandler(nullptr);
+  IdleSteps steps;
+  steps.Add(
+      [] {
+        // Newest first, with how many texts differ from now.
+        const int named = RowShowing("Fassung 2");
+        const int saved = RowShowing("(gespeichert)");
+        ASSERT_GT(named, 0);
+        EXPECT_EQ(saved, named + 1);
+        EXPECT_NE(ScreenRow(named).find("wie jetzt"), std::string::npos);
+        EXPECT_NE(ScreenRow(saved).find("1 Text "), std::string::npos);
+        EXPECT_GT(RowShowing(kVersionListTitle), 0);
+        HeadlessPushKey(KeyDown);
+      },
+      "");
+  steps.Add({}, "\r");
+  steps.Add([] { EXPECT_GT(RowShowing("KAP.TXT       ge\x84ndert"), 0); }, "\r");
+  steps.Add(
+      [] {
+        // The changes: taken out and put in, each in its colour.
+        const int out = RowShowing("- Die   Biene");
+        const int in = RowShowing("+ Die Biene summt");
+        ASSERT_GT(out, 0);
+        ASSERT_EQ(in, out + 1);
+        EXPECT_EQ(PeekAttr(2, out), Colors.message);
+        EXPECT_EQ(PeekAttr(2, in), Colors.menuHot);
+      },
+      "\x1b");
+  steps.Add({}, "t");
+  steps.Add([] { EXPECT_GT(RowShowing("Text KAP.TXT auf diesen Stand"), 0); }, "j");
+  steps.Add([] { EXPECT_GT(RowShowing("Keine Unterschiede"), 0); }, "x");
+  // The present was held by the named snapshot already: no new one, and
+  // that one now differs in the text put back.
+  steps.Add(
+      [] {
+        EXPECT_EQ(RowShowing("(vor Wiederherstellen)"), 0);
+        EXPECT_NE(ScreenRow(RowShowing("Fassung 2")).find("1 Text "), std::string::npos);
+      },
+      "\x1b");
+  steps.Install();
+  ShowVersionList();
+  EXPECT_TRUE(steps.Done());
+  EXPECT_EQ(Read("KAP.TXT"), "Die   Biene\r\n");
+}
+
+TEST_F(ProjectHistoryTest, RestoreTheProjectLoadsItsTreeAgain) {
+  DispatchCommand(workshop_, "DS");
+  SetTopicHeading(AsTopic(ProjectTree->root->firstChild->data), "Umbenannt");
+  std::ofstream("KAP.TXT", std::ios::binary) << "anders\r\n";
+  SetHeadlessStarvedHandler(nullptr);
+  IdleSteps steps;
+  steps.Add([] { EXPECT_GT(RowShowing("1 Text + Baum"), 0); }, "p");
+  steps.Add([] { EXPECT_GT(RowShowing("Ganzes Projekt auf diesen Stand"), 0); }, "j");
+  steps.Add({}, "\x1b");
+  steps.Install();
+  ShowVersionList();
+  EXPECT_TRUE(steps.Done());
+  EXPECT_EQ(TopicHeading(AsTopic(ProjectTree->root->firstChild->data)), "Kapitel");
+  EXPECT_EQ(Read("KAP.TXT"), "Die   Biene\r\n");
+  // The present before it is the newest snapshot, so the restore can be undone.
+  ASSERT_EQ(Snapshots().size(), 2u);
+  EXPECT_EQ(Snapshots()[0].name, versions::kBeforeRestoreName);
+}
+
+TEST(VersionLine, DateDifferencesAndName) {
+  versions::SnapshotInfo s;
+  s.time = 1'800'000'000;  // 15.01.2027 08:00 UTC
+  s.offset = 60;
+  s.name = "gespeichert";
+  struct Case {
+    int texts;
+    bool tree, named;
+    std::string line;
+  } cases[] = {
+      {0, false, false, "15.01.2027 09:00  wie jetzt        (gespeichert)"},
+      {1, false, true, "15.01.2027 09:00  1 Text           gespeichert"},
+      {3, true, false, "15.01.2027 09:00  3 Texte + Baum   (gespeichert)"},
+      {0, true, false, "15.01.2027 09:00  Baum             (gespeichert)"},
+      {-1, false, false, "15.01.2027 09:00  unlesbar         (gespeichert)"},
+  };
+  for (const Case& c : cases) {
+    s.named = c.named;
+    EXPECT_EQ(VersionLineText(s, {c.texts, c.tree}), c.line);
+  }
 }
 
 }  // namespace

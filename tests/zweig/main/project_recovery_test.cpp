@@ -24,6 +24,8 @@
 #include "common/project/topic_record.h"
 #include "common/project/tree_store.h"
 #include "tests/support/headless_session.h"
+#include "tests/support/test_project.h"
+#include "zweig/config/external.h"
 #include "zweig/config/menus.h"
 #include "zweig/editor/editor_recovery.h"
 #include "zweig/main_loop.h"
@@ -63,15 +65,19 @@ void WriteProjectFiles(const std::vector<const char*>& headings, const std::stri
   std::ofstream(tin, std::ios::binary) << levels;
 }
 
-// Copies of the project BUCH as a program leaves them behind: made from its
-// files as they are now, holding bytes tre and tin.
+// A copy of file holding bytes, as a program that ended leaves it behind:
+// made from the file as it is now.
+void PlantCopy(const std::string& file, const std::string& bytes) {
+  RecoveryCopy copy;
+  copy.Attach(file);
+  copy.Look();
+  ASSERT_TRUE(copy.Write(bytes, StampOf(file)));
+}
+
+// Copies of the project BUCH, holding bytes tre and tin.
 void PlantCopies(const std::string& tre, const std::string& tin) {
-  for (const auto& [file, bytes] : {std::pair{"BUCH.TRE", tre}, std::pair{"BUCH.TIN", tin}}) {
-    RecoveryCopy copy;
-    copy.Attach(file);
-    copy.Look();
-    ASSERT_TRUE(copy.Write(bytes, StampOf(file)));
-  }
+  PlantCopy("BUCH.TRE", tre);
+  PlantCopy("BUCH.TIN", tin);
 }
 
 // The same for copies of a tree of the given topics.
@@ -167,7 +173,7 @@ TEST_F(ProjectRecoveryTest, CopiesFollowTheTreeUntilItIsSavedOrLetGo) {
   EXPECT_FALSE(fs::exists("BUCH.TRE.~ZW"));
   EXPECT_FALSE(fs::exists("BUCH.TIN.~ZW"));
   EXPECT_EQ(Headings(), (Headings_{"Neu", "Eins"}));
-  EXPECT_FALSE(Shown(kRecoveryQuestion));
+  EXPECT_FALSE(Shown(kRecoveryFinding));
 }
 
 TEST_F(ProjectRecoveryTest, CurrentCopiesAreOfferedAndTakenOrDropped) {
@@ -179,7 +185,7 @@ TEST_F(ProjectRecoveryTest, CurrentCopiesAreOfferedAndTakenOrDropped) {
     Then("\x1B");
     LoadAtStart(workshop_, {"buch"});
     EXPECT_TRUE(Shown(" Warnung "));
-    EXPECT_TRUE(Shown(kRecoveryQuestion));
+    EXPECT_TRUE(Shown(RecoveryFindingLine("Projekt BUCH")));
     ASSERT_TRUE(workshop_.projectLoaded);
     const bool taken = answer[0] == 'J';
     EXPECT_EQ(Headings(), (taken ? Headings_{"Gerettet", "Eins"} : Headings_{"Eins"}));
@@ -209,7 +215,7 @@ TEST_F(ProjectRecoveryTest, CopiesOfAProjectChangedSinceSaySoAndItsSaveAsks) {
     Then("\x1B");
     LoadAtStart(workshop_, {"buch"});
     EXPECT_EQ(Shown(kRecoveryProjectChanged), changed);
-    EXPECT_EQ(Shown(kRecoveryQuestion), !changed);
+    EXPECT_TRUE(Shown(RecoveryFindingLine("Projekt BUCH")));
     ASSERT_TRUE(workshop_.projectLoaded);
     EXPECT_EQ(Headings(), (Headings_{"Gerettet", "Eins"}));
     if (changed) {
@@ -245,7 +251,7 @@ TEST_F(ProjectRecoveryTest, CopiesOfANeverSavedProjectAreOfferedWhenItIsCreatedA
   Then("j");
   DispatchCommand(workshop_, "DA");
   ASSERT_TRUE(workshop_.projectLoaded);
-  EXPECT_TRUE(Shown(kRecoveryQuestion));
+  EXPECT_TRUE(Shown(RecoveryFindingLine("Projekt NEU")));
   EXPECT_EQ(Headings(), (Headings_{"Entwurf"}));
   EXPECT_FALSE(workshop_.projectSaved);
 }
@@ -328,7 +334,7 @@ TEST_F(ProjectRecoveryTest, NamesHoldingNoCopiesToTakeAreReportedAndLeftAlone) {
     Then("\x1B");
     LoadAtStart(workshop_, {"buch"});
     EXPECT_TRUE(Shown(c.message));
-    EXPECT_FALSE(Shown(kRecoveryQuestion));
+    EXPECT_FALSE(Shown(kRecoveryFinding));
     ASSERT_TRUE(workshop_.projectLoaded);
     EXPECT_EQ(Headings(), (Headings_{"Eins"}));
     AddTopic("Neu");
@@ -349,6 +355,42 @@ TEST_F(ProjectRecoveryTest, NamesHoldingNoCopiesToTakeAreReportedAndLeftAlone) {
       fs::remove(name);
     }
   }
+}
+
+// A start offers the recovery copies of the texts of the project it opens
+// at once, each by its name: J opens the text with the copy, N lets it go.
+TEST_F(ProjectRecoveryTest, CopiesOfTheTextsAreOfferedByNameInTreeOrder) {
+  testproject::WriteProject("BUCH", {{1, "Eins", "KAP.TXT"},
+                                     {2, "Noch einmal", "KAP.TXT"},
+                                     {1, "Zwei", "ZWEI.TXT"},
+                                     {1, "Bild", "BILD.DOC"},
+                                     {1, "Ohne Kopie", "DREI.TXT"}});
+  for (const char* name : {"KAP.TXT", "ZWEI.TXT", "BILD.DOC", "DREI.TXT"})
+    std::ofstream(name, std::ios::binary) << "alt";
+  PlantCopy("KAP.TXT", "gerettet");
+  PlantCopy("ZWEI.TXT", "verworfen");
+  PlantCopy("BILD.DOC", "fremd");
+  // An external editor opens this extension: its copy is not the built-in
+  // editor's to offer.
+  EditorTable.entries[EditorTable.count++] = {"DOC", "/bin/true"};
+
+  Then("J");     // Text KAP.TXT: taken, the editor opens with it
+  Then("\x1B");  // the editor
+  Then("J");     // " Speichern (J/N)?"
+  Then("n");     // Text ZWEI.TXT: let go
+  Then("\x1B");  // the tree view
+  LoadAtStart(workshop_, {"buch"});
+  EXPECT_TRUE(Shown(RecoveryFindingLine("Text KAP.TXT")));
+  EXPECT_TRUE(Shown(RecoveryFindingLine("Text ZWEI.TXT")));
+  EXPECT_FALSE(Shown("BILD.DOC"));
+  EXPECT_TRUE(Shown(" KAP.TXT ")) << "the editor's title";
+  EXPECT_TRUE(Shown("gerettet"));
+  EXPECT_EQ(ReadBytes("KAP.TXT"), "gerettet");
+  EXPECT_FALSE(fs::exists("KAP.TXT.~ZW"));
+  EXPECT_EQ(ReadBytes("ZWEI.TXT"), "alt");
+  EXPECT_FALSE(fs::exists("ZWEI.TXT.~ZW"));
+  EXPECT_EQ(ReadBytes("BILD.DOC.~ZW"), "fremd");
+  ClearExternalTables();
 }
 
 }  // namespace
