@@ -37,10 +37,13 @@ command -v nuspell >/dev/null || need+=(nuspell)
 command -v hunspell >/dev/null || need+=(hunspell)
 [ -f /usr/share/hunspell/de_DE.dic ] || need+=(hunspell-de-de)
 [ -f /usr/include/zip.h ] || need+=(libzip-dev)
-command -v groff >/dev/null || need+=(groff)
+# groff with its PDF device (groff-base alone has none) and the fonts it embeds.
+[ -d /usr/share/groff/current/font/devpdf ] || need+=(groff)
 command -v pandoc >/dev/null || need+=(pandoc)
 command -v pdftotext >/dev/null || need+=(poppler-utils)
 command -v unzip >/dev/null || need+=(unzip)
+# The tests read pandoc's JSON with nlohmann-json.
+[ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 # The fuzz programs need clang with its libFuzzer runtime.
 [ "${1:-}" = fuzz ] && ! command -v clang++ >/dev/null && need+=(clang)
 if [ ${#need[@]} -gt 0 ]; then

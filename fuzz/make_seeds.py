@@ -166,6 +166,14 @@ def main():
     write('zwcheck', 'problems', chunks(levels(1, 3, 0, 1), small_tre, b'a\x00b\r\n' + b'z' * 260,
                                         b'ok\x1a\x1amore'))
 
+    note = (b'0' * 40 + b' 12 0 0 0 0 1 A.TXT\n' + b'zz 1 2 3\n' + b'f' * 40 +
+            b' -1 -1 -1 -1 -1 1 A2.TXT\n')
+    write('history', 'example', chunks(b'', tin, tre, *texts[:4]))
+    write('history', 'false-note', chunks(note, small_tin, small_tre, *small_texts))
+    write('history', 'changes', chunks(b'', small_tin, small_tre, b'eins\r\nzwei\r\n',
+                                       b'eins\r\nZwei\r\ndrei'))
+    write('history', 'empty', b'')
+
     write('zweig_ini', 'settings', b'; Kommentar\r\nKapitelnummern = ein\r\nUnbekannt=1\r\n')
     write('zweig_ini', 'writer', b'Woerterbuch = de_AT\r\nTitelwoerter=ja\r\nwoerterbuch=\r\n'
                                  b'Titelwoerter=vielleicht\r\n')

@@ -90,7 +90,8 @@ program doku doku
 # toolb: the example project for the projects directory; the manual pages
 # and the companion programs' own names for the program directory.
 mkdir -p "$stage/toolb/projekte" "$stage/toolb/programme/man/man1"
-cp "$root"/examples/*.TRE "$root"/examples/*.TIN "$root"/examples/*.TXT "$stage/toolb/projekte/"
+cp "$root"/examples/*.TRE "$root"/examples/*.TIN "$root"/examples/*.TXT "$root"/examples/user.mnu \
+  "$stage/toolb/projekte/"
 cp "$root"/docs/man/*.1 "$stage/toolb/programme/man/man1/"
 # The settings zweig.opt has no field for, with the conveniences on; pro
 # copies them beside zweig.opt into the projects folder.
@@ -98,6 +99,11 @@ dos_text "$root/tools/package/zweig.ini" >"$stage/toolb/programme/zweig.ini"
 ln -s toola "$stage/toolb/programme/zwexport"
 ln -s toolc "$stage/toolb/programme/zwimport"
 ln -s toold "$stage/toolb/programme/zwcheck"
+# zwexport under the names of the book formats, which the example's
+# external menu (user.mnu) runs.
+for format in docx odt epub pdf; do
+  ln -s toola "$stage/toolb/programme/zw$format"
+done
 # The restore program of the project's history rides along in toolb.
 cp "$bin/zwversion" "$stage/toolb/programme/zwversion"
 if command -v strip >/dev/null; then strip --strip-debug "$stage/toolb/programme/zwversion"; fi

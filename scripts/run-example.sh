@@ -15,6 +15,7 @@ if [ -d "$work" ]; then
 else
   mkdir -p "$work"
   cp "$root"/examples/*.TRE "$root"/examples/*.TIN "$root"/examples/*.TXT "$work"/
+  cp "$root"/examples/user.mnu "$work"/
 fi
 # The settings the package ships (the conveniences on), unless the example
 # has its own already.
@@ -22,6 +23,9 @@ if [ ! -e "$work/zweig.ini" ]; then
   iconv -f UTF-8 -t CP437 "$root/tools/package/zweig.ini" | sed 's/$/\r/' >"$work/zweig.ini"
 fi
 cd "$work"
+# The external menu's programs (zwdocx, zwpdf ...) are found among the built
+# ones, behind the system's.
+export PATH="$PATH:$bin"
 if [ ! -t 0 ] || [ ! -t 1 ]; then
   echo "zweig braucht ein Terminal; das Beispiel liegt in $work (zweig IMKEREI)."
   exit 0

@@ -135,8 +135,9 @@ void CopyHistoryNow() {
     ReadKey();
     return true;
   });
-  NoteOnStatusLine(r.ok ? std::string(kCopiedNote) : r.note.substr(0, 60));
-  ShowStatus(back, "");
+  // Shown by the next redraw of the status line, in place of the info.
+  NoteOnStatusLine(r.ok ? std::string(kCopiedNote) : r.note.substr(0, 44));
+  if (back != nullptr) ActivateWindow(back);
 }
 
 void ResetProjectHistory() {

@@ -42,7 +42,7 @@ constexpr TreeKeyHelp kTreeKeys[] = {
     {"F2", "Kapitelnummern ein / aus"},
     {"F3", "Umfang: W\x94rter und Zeichen"},
     {"F4",
-     "Versionen: Liste der St\x84nde, vergleichen, zur\x81"
+     "Versionen: Liste, vergleichen, zur\x81"
      "cksetzen"},
     {"F5", "Stand unter einem Namen sichern"},
     {"F6", "Texte als Markdown oder als reiner Text"},

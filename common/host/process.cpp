@@ -1,6 +1,7 @@
 #include "common/host/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,36 @@ namespace {
 
 ProgramRunner testRunner;
 
+// The argument vector of execvp: program, then args; the strings stay in
+// store.
+std::vector<char*> ArgumentVector(const std::string& program, const std::vector<std::string>& args,
+                                  std::vector<std::string>& store) {
+  store.reserve(args.size() + 1);
+  store.push_back(program);
+  store.insert(store.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : store) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// In the child: the signals as a program expects them, then the program;
+// a failed exec is told through report (whose other end closes on a
+// successful one).
+[[noreturn]] void ExecChild(std::vector<char*>& argv, int report) {
+  for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGXFSZ, SIGTERM, SIGHUP}) {
+    signal(sig, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  execvp(argv[0], argv.data());
+  int err = errno;
+  ssize_t written = write(report, &err, sizeof err);
+  (void)written;
+  _exit(127);
+}
+
 // Runs the program and waits for it. The child reports a failed exec through
 // a pipe that closes on a successful exec, so "cannot be started" is told
 // apart from a program that itself ends with code 127.
@@ -24,12 +55,7 @@ ProgramRun ForkAndWait(const std::string& program, const std::vector<std::string
   if (program.empty()) return result;
 
   std::vector<std::string> argvStore;
-  argvStore.reserve(args.size() + 1);
-  argvStore.push_back(program);
-  argvStore.insert(argvStore.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argvStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = ArgumentVector(program, args, argvStore);
 
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return result;
@@ -48,18 +74,7 @@ ProgramRun ForkAndWait(const std::string& program, const std::vector<std::string
   pid_t pid = fork();
   if (pid == 0) {
     close(report[0]);
-    for (int sig :
-         {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGXFSZ, SIGTERM, SIGHUP}) {
-      signal(sig, SIG_DFL);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    execvp(argv[0], argv.data());
-    int err = errno;
-    ssize_t written = write(report[1], &err, sizeof err);
-    (void)written;
-    _exit(127);
+    ExecChild(argv, report[1]);
   }
   close(report[1]);
   if (pid > 0) {
@@ -100,6 +115,121 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
 
 void SetProgramRunnerForTests(ProgramRunner runner) {
   testRunner = std::move(runner);
+}
+
+namespace {
+
+void CloseIfOpen(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+// Reads what is there on fd into sink; false at the end or on an error (fd
+// is closed then).
+bool Drain(int& fd, const OutputSink& sink, bool& wanted) {
+  char buffer[64 * 1024];
+  ssize_t n;
+  do {
+    n = read(fd, buffer, sizeof buffer);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) {
+    CloseIfOpen(fd);
+    return false;
+  }
+  if (wanted && sink && !sink(std::string_view(buffer, static_cast<std::size_t>(n)))) {
+    wanted = false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CapturedRun RunCapturing(const std::string& program, const std::vector<std::string>& args,
+                         int inputFd, const OutputSink& output, const OutputSink& errors) {
+  CapturedRun result;
+  if (program.empty()) return result;
+  std::vector<std::string> argvStore;
+  std::vector<char*> argv = ArgumentVector(program, args, argvStore);
+
+  int report[2], out[2], err[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return result;
+  if (pipe2(out, O_CLOEXEC) != 0) {
+    close(report[0]);
+    close(report[1]);
+    return result;
+  }
+  if (pipe2(err, O_CLOEXEC) != 0) {
+    for (int fd : {report[0], report[1], out[0], out[1]}) close(fd);
+    return result;
+  }
+  const int devNull = inputFd < 0 ? open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int input = inputFd >= 0 ? inputFd : devNull;
+    if ((input >= 0 && dup2(input, 0) < 0) || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0) {
+      _exit(127);
+    }
+    ExecChild(argv, report[1]);
+  }
+  if (devNull >= 0) close(devNull);
+  close(report[1]);
+  close(out[1]);
+  close(err[1]);
+  if (pid < 0) {
+    for (int fd : {report[0], out[0], err[0]}) close(fd);
+    return result;
+  }
+  int e = 0;
+  ssize_t n;
+  do {
+    n = read(report[0], &e, sizeof e);
+  } while (n < 0 && errno == EINTR);
+  close(report[0]);
+  const bool started = n != static_cast<ssize_t>(sizeof e);
+
+  int outFd = out[0], errFd = err[0];
+  bool outWanted = true, errWanted = true;
+  while (outFd >= 0 || errFd >= 0) {
+    pollfd fds[2];
+    nfds_t count = 0;
+    if (outFd >= 0) fds[count++] = {outFd, POLLIN, 0};
+    if (errFd >= 0) fds[count++] = {errFd, POLLIN, 0};
+    if (poll(fds, count, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (nfds_t i = 0; i < count; ++i) {
+      if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+      if (fds[i].fd == outFd) {
+        const bool wasWanted = outWanted;
+        Drain(outFd, output, outWanted);
+        if (wasWanted && !outWanted) {
+          kill(pid, SIGTERM);
+          CloseIfOpen(outFd);
+        }
+      } else {
+        Drain(errFd, errors, errWanted);
+      }
+    }
+  }
+  CloseIfOpen(outFd);
+  CloseIfOpen(errFd);
+  int status = 0;
+  pid_t w;
+  do {
+    w = waitpid(pid, &status, 0);
+  } while (w < 0 && errno == EINTR);
+  if (started && w == pid) {
+    result.started = true;
+    if (WIFEXITED(status)) {
+      result.exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+      result.exitCode = 128 + WTERMSIG(status);
+    }
+  }
+  return result;
 }
 
 std::string ShellQuote(const std::string& text) {

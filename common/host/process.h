@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The exit code of one of our programs when its run failed (a wrong call
@@ -26,6 +27,21 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
 using ProgramRunner =
     std::function<ProgramRun(const std::string&, const std::vector<std::string>&)>;
 void SetProgramRunnerForTests(ProgramRunner runner);
+
+// A program run without the terminal, its output taken by the caller.
+struct CapturedRun {
+  bool started = false;  // false: not found or not executable (exec failed)
+  int exitCode = 0;      // the program's own exit code; 128 + the signal that ended it
+};
+using OutputSink = std::function<bool(std::string_view)>;
+// Runs program (looked up in PATH when it has no "/") with args, the
+// terminal left as it is and no shell involved. Standard input reads the
+// open file inputFd from its current offset (-1: an empty input); standard
+// output goes to output piece by piece, standard error to errors (nullptr
+// for either: thrown away). When output returns false, the rest is not
+// wanted: the program is ended (SIGTERM) and its exit code tells so.
+CapturedRun RunCapturing(const std::string& program, const std::vector<std::string>& args,
+                         int inputFd, const OutputSink& output, const OutputSink& errors);
 
 // Quotes text for the POSIX shell as one word ('...' with ' as '\'').
 std::string ShellQuote(const std::string& text);

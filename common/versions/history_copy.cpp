@@ -152,7 +152,7 @@ bool PrepareFolderRemote(const std::string& remote, std::string& why) {
   const std::size_t slash = parent.rfind('/');
   parent = slash == std::string::npos ? "." : parent.substr(0, slash == 0 ? 1 : slash);
   if (stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    why = "Ordner " + parent + " fehlt";
+    why = "Ordner fehlt: " + parent;
     return false;
   }
   git_repository* made = nullptr;
@@ -185,7 +185,7 @@ CopyResult PushHistory(History& history, const std::string& remoteUrl, const Sto
   git_repository* repo = history.Repo();
   if (IsFolderRemote(remoteUrl)) {
     std::string why;
-    if (!PrepareFolderRemote(remoteUrl, why)) return Note("Kopie nicht m\x94glich: " + why);
+    if (!PrepareFolderRemote(remoteUrl, why)) return Note("Kopie: " + why);
   }
   RemoteHandle remote;
   if (Make(remote, [&](git_remote** r) {

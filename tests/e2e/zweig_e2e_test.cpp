@@ -95,14 +95,11 @@ void CollectTopics(const TreeNode* node, int level, std::vector<Topic>& topics) 
 // reader.
 std::vector<Topic> ReadProject(const std::string& pathAndName, bool& failed) {
   std::vector<Topic> topics;
-  TreeStore tree = nullptr;
-  TreeCreate(tree);
+  TreeStoreHandle tree = TreeCreate();
   failed = tree == nullptr;
   if (failed) return topics;
-  LoadTopics(tree, pathAndName, tree->root, failed);
+  failed = !LoadTopics(tree.get(), pathAndName, tree->root);
   CollectTopics(tree->root->firstChild, 1, topics);
-  TreeClear(tree);
-  TreeDispose(tree);
   return topics;
 }
 
@@ -646,6 +643,38 @@ TEST_F(ZweigE2eTest, PastedLinesAreTextNotCommands) {
 // The mouse as a user's terminal gives it through tmux: a click on an item
 // chooses it, in the main menu and its sub-menus; once zweig has ended, the
 // terminal reports no mouse any more.
+// The shipped external menu exports the open project as a book: its PDF
+// entry runs zwpdf (zwexport under that name, found on the PATH), which
+// writes IMKEREI.pdf beside the project, and zweig goes on.
+TEST_F(ZweigE2eTest, ExternalMenuExportsTheProjectAsABook) {
+  CopyExample();
+  fs::copy_file(fs::path(ZW_SOURCE_DIR) / "examples" / "user.mnu", folder_ / "user.mnu");
+  TmuxTerminal term;
+  ASSERT_TRUE(term.Start(folder_.string(), "PATH=\"$PATH\":" + ShellQuote(BinDir()) +
+                                               " sh run.sh xterm-256color " + ShellQuote(zweig_) +
+                                               " IMKEREI"));
+  ASSERT_TRUE(AwaitText(term, " Projekt-Baum "));
+  term.Keys({"Escape"});
+  ASSERT_TRUE(AwaitMainMenu(term));
+  term.Keys({"e"});
+  ASSERT_TRUE(AwaitText(term, " PDF-Export "));
+  EXPECT_TRUE(term.Capture().Contains(" DOCX-Export "));
+  term.Keys({"p"});
+  ASSERT_TRUE(Await(term, "the main menu after the export", [this](const Screen& s) {
+    return fs::exists(folder_ / "IMKEREI.pdf") && s.Contains(" Haupt-Men\u00fc ") &&
+           !s.Contains(" PDF-Export ");
+  }));
+  const std::string pdf = ReadBytes(folder_ / "IMKEREI.pdf");
+  EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+  EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
+  term.Keys({"b"});
+  ASSERT_TRUE(AwaitText(term, "Wirklich Aufh\u00f6ren (J/N)?"));
+  term.Keys({"j"});
+  Screen screen;
+  ASSERT_TRUE(AwaitEnd(term, screen));
+  EXPECT_TRUE(screen.Contains("ZW-ENDE 0\n")) << screen.Text();
+}
+
 TEST_F(ZweigE2eTest, AClickChoosesAMenuItem) {
   TmuxTerminal term;
   ASSERT_TRUE(StartZweig(term));
@@ -1009,25 +1038,21 @@ TEST_F(ZweigE2eTest, FullDiskIsReportedAndZweigGoesOn) {
 // either as it was or complete, and no scratch file is left.
 TEST_F(ZweigE2eTest, SignalsWhileSavingFormattingEditingAndRunningLeaveNoHalfFile) {
   // A project of 40,000 topics, the first linked to a text of 8 MB.
-  TreeStore tree = nullptr;
-  TreeCreate(tree);
+  TreeStoreHandle tree = TreeCreate();
   ASSERT_NE(tree, nullptr);
   for (int i = 0; i < 40000; ++i) {
     TopicRecord record = NewTopicRecord("Kapitel " + std::to_string(i));
     if (i == 0) SetTopicFileName(record, "KAP.TXT");
     if (i == 1) SetTopicFileName(record, "LAUF.SH");
-    TreeAdd(tree, i == 0 ? tree->root : tree->current, i == 0, &record, sizeof record);
-    ASSERT_FALSE(TreeError);
+    ASSERT_TRUE(
+        TreeAdd(tree.get(), i == 0 ? tree->root : tree->current, i == 0, &record, sizeof record));
     if (i == 0)
-      TreeGoFirstChild(tree);
+      TreeGoFirstChild(tree.get());
     else
-      TreeGoNext(tree);
+      TreeGoNext(tree.get());
   }
-  bool failed = true;
-  SaveTopics(tree, (folder_ / "GROSS").string(), tree->root->firstChild, failed);
+  bool failed = !SaveTopics(tree.get(), (folder_ / "GROSS").string(), tree->root->firstChild);
   ASSERT_FALSE(failed);
-  TreeClear(tree);
-  TreeDispose(tree);
   std::string text;
   for (int i = 0; text.size() < (8u << 20); ++i) {
     text += "Wort" + std::to_string(i) + (i % 12 == 11 ? "\r\n" : "  ");

@@ -20,6 +20,7 @@
 #include "common/project/project_files.h"
 #include "common/project/topic_record.h"
 #include "common/project/tree_store.h"
+#include "tests/support/plain_output.h"
 #include "zweig/config/options.h"
 
 namespace {
@@ -52,6 +53,7 @@ Ran RunIn(const fs::path& folder, const std::string& command) {
   while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
   const int status = pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.output = PipeOutputAsCp437(run.output);
   return run;
 }
 
@@ -211,17 +213,13 @@ TEST_F(PackageTest, DokuUnpacksTheManualAsAProjectAndNeverOverwrites) {
 
   // One topic per heading of the source, in its order and at its level;
   // every topic's text is there, in lines the viewer shows whole.
-  TreeStore tree = nullptr;
-  TreeCreate(tree);
+  TreeStoreHandle tree = TreeCreate();
   ASSERT_NE(tree, nullptr);
-  bool failed = true;
-  LoadTopics(tree, (folder / "DOKU").string(), tree->root, failed);
+  bool failed = !LoadTopics(tree.get(), (folder / "DOKU").string(), tree->root);
   ASSERT_FALSE(failed);
   std::vector<Heading> headings;
   std::vector<std::string> files;
   CollectHeadings(tree->root->firstChild, 1, headings, files);
-  TreeClear(tree);
-  TreeDispose(tree);
   EXPECT_EQ(headings, ManualHeadings());
   ASSERT_FALSE(files.empty());
   for (const std::string& file : files) {
@@ -270,7 +268,9 @@ TEST_F(PackageTest, ToolbUnpacksExampleManualPagesAndNamesAndNeverOverwrites) {
   }
   EXPECT_TRUE(Snapshot(proj) == example) << "the example project differs from examples/";
   std::map<std::string, std::string> programs = {
-      {"zwexport", "-> toola"}, {"zwimport", "-> toolc"}, {"zwcheck", "-> toold"}};
+      {"zwexport", "-> toola"}, {"zwimport", "-> toolc"}, {"zwcheck", "-> toold"},
+      {"zwdocx", "-> toola"},   {"zwodt", "-> toola"},    {"zwepub", "-> toola"},
+      {"zwpdf", "-> toola"}};
   for (const auto& entry : fs::directory_iterator(kSource / "docs" / "man")) {
     programs["man/man1/" + entry.path().filename().string()] = Read(entry.path());
   }

@@ -41,7 +41,6 @@ inline void ResetEveryModule() {
   InitWindows();
   ResetForms();
   ResetDialogs();
-  ResetTreeStore();
   ResetProjectFiles();
   ResetFormatter();
   ResetProjectRecovery();

@@ -7,42 +7,11 @@
 #include "common/convert/word_text.h"
 #include "common/host/cp437.h"
 #include "tools/zwexport/escape.h"
+#include "tools/zwexport/open_blocks.h"
 
 namespace zwexport {
 
 namespace {
-
-// A fenced code block a Markdown text leaves open at its end would take in
-// the headings after it: the writer closes it where the text ends.
-class FenceTracker {
- public:
-  void Reset() { open_ = 0; }
-  void Line(std::string_view line) {
-    std::size_t at = 0;
-    while (at < 3 && at < line.size() && line[at] == ' ') ++at;
-    if (at >= line.size() || (line[at] != '`' && line[at] != '~')) return;
-    const char c = line[at];
-    std::size_t run = at;
-    while (run < line.size() && line[run] == c) ++run;
-    const std::size_t length = run - at;
-    if (length < 3) return;
-    const std::string_view rest = line.substr(run);
-    if (open_ == 0) {
-      if (c == '`' && rest.find('`') != std::string_view::npos) return;  // no fence
-      fence_ = c;
-      open_ = length;
-    } else if (c == fence_ && length >= open_ &&
-               rest.find_first_not_of(" \t") == std::string_view::npos) {
-      open_ = 0;
-    }
-  }
-  // The line that closes the fence left open, or nothing.
-  std::string Closing() const { return open_ == 0 ? std::string() : std::string(open_, fence_); }
-
- private:
-  char fence_ = '`';
-  std::size_t open_ = 0;  // the length of the open fence; 0 when none is open
-};
 
 // CommonMark: an ATX heading per topic ("#" to "######"; deeper levels stay
 // at six, their number keeps them apart), the number in front, the text
@@ -67,7 +36,7 @@ class MarkdownWriter : public DocumentWriter {
     inParagraph_ = false;
     lineOpen_ = false;
     keepLines_ = !topic.joined;
-    fence_.Reset();
+    open_.Reset();
   }
   void BeginText() override {
     if (MarkdownTexts()) out_ += '\n';
@@ -76,7 +45,7 @@ class MarkdownWriter : public DocumentWriter {
     if (MarkdownTexts()) {
       AppendCp437Glyphs(out_, line);
       out_ += '\n';
-      fence_.Line(line);
+      open_.Line(line);
       return;
     }
     if (line.empty()) {
@@ -97,7 +66,7 @@ class MarkdownWriter : public DocumentWriter {
   }
   void EndTopic() override {
     EndLine();
-    const std::string closing = fence_.Closing();
+    const std::string closing = open_.Closing();
     if (!closing.empty()) out_ += closing + '\n';
   }
 
@@ -110,7 +79,7 @@ class MarkdownWriter : public DocumentWriter {
   bool inParagraph_ = false;
   bool lineOpen_ = false;   // a line is written but not ended
   bool keepLines_ = false;  // the text keeps its line breaks
-  FenceTracker fence_;
+  OpenBlocks open_;         // what the Markdown text left open
 };
 
 constexpr char kHtmlStyle[] = R"(<style>

@@ -84,13 +84,6 @@ bool IsProjectName(std::string_view name) {
   return !name.empty() && name.size() <= kMaxProjectName;
 }
 
-ProjectBuilder::~ProjectBuilder() {
-  if (tree_ != nullptr) {
-    TreeClear(tree_);
-    TreeDispose(tree_);
-  }
-}
-
 ProjectBuilder::Outcome ProjectBuilder::Plan(const ImportedOutline& outline,
                                              std::string_view projectName) {
   outline_ = &outline;
@@ -115,7 +108,7 @@ ProjectBuilder::Outcome ProjectBuilder::Plan(const ImportedOutline& outline,
 
 // The topics in a tree of empty records, each at its level.
 bool ProjectBuilder::BuildTree() {
-  TreeCreate(tree_);
+  tree_ = TreeCreate();
   if (tree_ == nullptr) return false;
   const TopicRecord blank = NewTopicRecord("");
   std::vector<TreeNode*> path;  // the latest topic on each level
@@ -124,14 +117,13 @@ bool ProjectBuilder::BuildTree() {
         static_cast<std::size_t>(std::clamp(topic.level, 1, static_cast<int>(path.size()) + 1));
     TreeNode* added = nullptr;
     if (path.size() >= level) {
-      TreeAdd(tree_, path[level - 1], false, &blank, sizeof blank);
+      if (!TreeAdd(tree_.get(), path[level - 1], false, &blank, sizeof blank)) return false;
       added = path[level - 1]->next;
     } else {
       TreeNode* parent = level == 1 ? tree_->root : path[level - 2];
-      TreeAdd(tree_, parent, true, &blank, sizeof blank);
+      if (!TreeAdd(tree_.get(), parent, true, &blank, sizeof blank)) return false;
       added = parent->firstChild;
     }
-    if (TreeError) return false;
     path.resize(level - 1);
     path.push_back(added);
   }
@@ -228,9 +220,10 @@ ProjectBuilder::Outcome ProjectBuilder::WriteFiles(const std::string& scratch) {
     }
   }
   failedFile_ = projectName_ + ".TRE";
-  bool failed = true;
-  SaveTopics(tree_, scratch + projectName_, tree_->root->firstChild, failed);
-  return failed ? Outcome::WriteFailed : Outcome::Done;
+  if (!SaveTopics(tree_.get(), scratch + projectName_, tree_->root->firstChild)) {
+    return Outcome::WriteFailed;
+  }
+  return Outcome::Done;
 }
 
 // The moves never replace: a name taken meanwhile, in any case, stops the

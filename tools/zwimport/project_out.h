@@ -44,7 +44,6 @@ class ProjectBuilder {
   };
 
   ProjectBuilder() = default;
-  ~ProjectBuilder();
   ProjectBuilder(const ProjectBuilder&) = delete;
   ProjectBuilder& operator=(const ProjectBuilder&) = delete;
 
@@ -71,7 +70,7 @@ class ProjectBuilder {
   const ImportedOutline* outline_ = nullptr;
   std::string projectName_;  // upper case
   std::vector<std::string> existing_;
-  TreeStore tree_ = nullptr;
+  TreeStoreHandle tree_;
   std::vector<std::string> fileNames_;
   std::vector<std::string> notes_;
   std::vector<std::string> placed_;

@@ -11,7 +11,9 @@
 #include "zweig/editor/editor_commands.h"
 #include "zweig/editor/editor_counts.h"
 #include "zweig/editor/editor_find.h"
+#include "zweig/editor/editor_spelling.h"
 #include "zweig/editor/editor_undo.h"
+#include "zweig/editor/editor_wrap.h"
 
 namespace {
 
@@ -121,6 +123,9 @@ void RunQuickCommand(char letter) {
     case 'L':
       if (enabled) UndoLine();
       break;
+    case 'N':
+      if (enabled) RunSpellCheck();
+      break;
     case 'R':
       TextStart();
       break;
@@ -135,6 +140,9 @@ void RunQuickCommand(char letter) {
       break;
     case 'X':
       WindowBottom();
+      break;
+    case 'Z':
+      ToggleWordWrap();
       break;
     case 'Y':
       if (enabled) DeleteToLineEnd();
@@ -343,6 +351,7 @@ void TypePasted(uint8_t ch) {
       if (full && !BreakBeforeWord()) NewLine();
       TypeCharacter(ch);
     }
+    WrapAfterTyping();
   }
   EditorState.overwriteMode = overwrite;
 }
@@ -397,6 +406,7 @@ void RunEditor(EditorBuffer& buffer, EditPosition& position, int width, int heig
   Editor.statusLine = statusLine;
   InitView();
   UndoRunStarts();
+  ForgetSoftBreaks();
   do {
     if (statusLine) DrawStatusNumbers();
     if (EditorFreeMemory() < kEditorMemoryReserve) WriteMemoryWarning();
@@ -405,12 +415,14 @@ void RunEditor(EditorBuffer& buffer, EditPosition& position, int width, int heig
     bool pasted = false;
     MouseEvent mouse;
     Editor.key = ReadEditorKeyOrPaste(PasteUse::Text, pasted, &mouse);
+    ClearLineFullNote();
     if (pasted) {
       TypePasted(Editor.key);
       Editor.key = 0;
       continue;
     }
     if (mouse.kind != MouseEvent::None) {
+      ForgetSoftBreaks();
       UndoCommandStarts();
       EditorMouse(mouse);
       UndoCommandEnds(0);
@@ -423,7 +435,9 @@ void RunEditor(EditorBuffer& buffer, EditPosition& position, int width, int heig
     const uint8_t typed = typing ? Editor.key : 0;
     if (typing) {
       TypeCharacter(Editor.key);
+      WrapAfterTyping();
     } else {
+      ForgetSoftBreaks();
       RunCommand(Editor.key);
     }
     UndoCommandEnds(typed);

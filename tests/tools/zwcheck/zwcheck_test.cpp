@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/project/topic_record.h"
+#include "tests/support/plain_output.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ class ZwCheckTest : public ::testing::Test {
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir + name, std::ios::binary) << bytes;
   }
-  // Runs the built program in folder; stdout and stderr as CP437 bytes.
+  // Runs the built program in folder; stdout and stderr (UTF-8) in CP437.
   // With a prefix, the program runs through it (another user).
   static std::string Run(const std::string& folder, const std::string& args, int& status,
                          const std::string& prefix = "") {
@@ -88,7 +89,7 @@ class ZwCheckTest : public ::testing::Test {
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
     const int raw = pclose(pipe);
     status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
+    return PipeOutputAsCp437(out);
   }
 
   std::string dir;

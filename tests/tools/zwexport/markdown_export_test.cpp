@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "common/host/cp437.h"
 #include "common/project/text_kind.h"
 #include "tests/support/test_project.h"
+#include "tools/zwexport/open_blocks.h"
 
 namespace {
 
@@ -144,6 +146,35 @@ TEST_F(MarkdownExportTest, HtmlRendersTheTexts) {
   std::string out;
   EXPECT_EQ(RunProgram(dir, "zwexport", "BUCH buch.html --typografie", out), 1);
   EXPECT_NE(out.find("Aufruf: ZWEXPORT"), std::string::npos);
+}
+
+// What a Markdown text leaves open at its end, and the line that closes it.
+TEST(OpenBlocksTest, BlocksLeftOpenAreClosed) {
+  const struct {
+    std::vector<std::string> lines;
+    const char* closing;
+  } cases[] = {
+      {{"```c", "code"}, "```"},
+      {{"~~~~", "~~~", "code"}, "~~~~"},
+      {{"```", "x", "```"}, ""},
+      {{"``` `a` ```"}, ""},  // a code span, no fence
+      {{"   ```", "    ```"}, "```"},
+      {{"<!-- Kommentar", "weiter"}, "-->"},
+      {{"<!-- zu -->", "Text"}, ""},
+      {{"<SCRIPT>", "x"}, "</script>"},
+      {{"<pre class=x>", "</PRE>"}, ""},
+      {{"<?php", "echo"}, "?>"},
+      {{"<!DOCTYPE html"}, ">"},
+      {{"<![CDATA[", "x"}, "]]>"},
+      {{"<div>", "x"}, ""},     // ends at a blank line
+      {{"    <!--", "x"}, ""},  // indented code
+      {{"```", "<!--", "```"}, ""},
+  };
+  for (const auto& c : cases) {
+    OpenBlocks blocks;
+    for (const std::string& line : c.lines) blocks.Line(line);
+    EXPECT_EQ(blocks.Closing(), c.closing) << c.lines.front();
+  }
 }
 
 // A plain text whose format flag is off keeps its line breaks in every

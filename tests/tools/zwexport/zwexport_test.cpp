@@ -111,7 +111,6 @@ class ZwExportTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir = pattern;
     ResetHeap();
-    ResetTreeStore();
   }
   void TearDown() override { fs::remove_all(dir); }
 
@@ -208,8 +207,61 @@ TEST_F(ZwExportTest, RefusalsLeaveTheFolderAsItWas) {
   EXPECT_EQ(RunProgram(dir, "zwexport", "FEHLT k.md", out), 1);
   EXPECT_NE(out.find("Fehler: Projekt konnte nicht korrekt geladen werden"), std::string::npos);
   EXPECT_EQ(RunProgram(dir, "zwexport", "KLEIN", out), 1);
-  EXPECT_NE(out.find("Aufruf: ZWEXPORT Projekt-Name Ausgabe-Datei"), std::string::npos);
+  EXPECT_NE(out.find("Aufruf: ZWEXPORT [Projekt-Name] Ausgabe-Datei [Optionen]"),
+            std::string::npos);
   EXPECT_EQ(testproject::Folder(dir), before);
+}
+
+// As a script reads them: the messages of zwexport and zwcopy through a
+// pipe (standard error too) are UTF-8; ZWEIG_CP437 gives the CP437 bytes.
+TEST_F(ZwExportTest, MessagesThroughAPipeAreUtf8UnlessCp437IsAskedFor) {
+  WriteSmallProject();
+  WriteBytes(dir / "k.md", "schon da");
+  fs::create_directory(dir / "ziel");
+  struct Case {
+    const char* env;
+    const char* command;
+    std::string shows;
+  };
+  const Case cases[] = {
+      {"", "zwexport KLEIN k.md 2>&1", "wird nicht \u00fcberschrieben"},
+      {"ZWEIG_CP437=1", "zwexport KLEIN k.md 2>&1",
+       "wird nicht \x81"
+       "berschrieben"},
+      {"", "zwcopy \u00fcbung ziel",
+       "Kopiere Datei: \u00dc"
+       "BUNG.TXT"},
+      {"ZWEIG_CP437=1", "zwcopy \u00fcbung ziel",
+       "Kopiere Datei: \x9A"
+       "BUNG.TXT"},
+  };
+  testproject::WriteProject((dir / "\x9A"
+                                   "BUNG")
+                                .string(),
+                            {{1, "Eins",
+                              "\x9A"
+                              "BUNG.TXT"}});
+  WriteBytes(dir /
+                 "\u00dc"
+                 "BUNG.TXT",
+             "Text");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.env) + " " + c.command);
+    fs::remove_all(dir / "ziel");
+    fs::create_directory(dir / "ziel");
+    const std::string line = "cd '" + dir.string() + "' && env " + c.env +
+                             " PATH='" ZW_BIN_DIR "':\"$PATH\" " + c.command + " </dev/null | cat";
+    std::FILE* pipe = popen(line.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+      out.append(buffer, n);
+    }
+    pclose(pipe);
+    EXPECT_NE(out.find(c.shows), std::string::npos) << out;
+  }
+  EXPECT_EQ(ReadBytes(dir / "k.md"), "schon da") << "the files keep their formats";
 }
 
 }  // namespace

@@ -283,7 +283,6 @@ class ZwImportTest : public ::testing::Test {
     home = fs::current_path();
     fs::current_path(dir);
     ResetHeap();
-    ResetTreeStore();
   }
   void TearDown() override {
     fs::current_path(home);
