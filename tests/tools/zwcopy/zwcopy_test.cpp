@@ -396,8 +396,6 @@ TEST_F(ZwCopyTest, MemoryForTheCopyBuffer) {
   const std::string cwd = fs::current_path();
   ASSERT_EQ(chdir(dir.c_str()), 0);
   ResetHeap();
-  ResetTreeStore();
-  zwcopy::ResetZwCopy();
   SetCrtPlainMode(true);
   const std::size_t loaded = sizeof(TreeCursor) + 2 * sizeof(TreeNode) + kTopicRecordSize;
   struct Case {

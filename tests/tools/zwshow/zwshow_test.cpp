@@ -104,8 +104,7 @@ class ZwShowTest : public ::testing::Test {
 
   // Writes DOKU.TRE / DOKU.TIN into the scratch folder.
   void WriteProject(const std::vector<Topic>& topics, const std::string& name = "DOKU") {
-    TreeStore tree = nullptr;
-    TreeCreate(tree);
+    TreeStoreHandle tree = TreeCreate();
     ASSERT_NE(tree, nullptr);
     std::vector<TreeNode*> lastAt = {tree->root};
     for (const Topic& t : topics) {
@@ -114,22 +113,19 @@ class ZwShowTest : public ::testing::Test {
       TreeNode* parent = lastAt[t.level - 1];
       TreeNode* node = nullptr;
       if (parent->firstChild == nullptr) {
-        TreeAdd(tree, parent, true, &record, sizeof record);
+        ASSERT_TRUE(TreeAdd(tree.get(), parent, true, &record, sizeof record));
         node = parent->firstChild;
       } else {
         TreeNode* last = parent->firstChild;
         while (last->next != nullptr) last = last->next;
-        TreeAdd(tree, last, false, &record, sizeof record);
+        ASSERT_TRUE(TreeAdd(tree.get(), last, false, &record, sizeof record));
         node = last->next;
       }
       lastAt.resize(t.level);
       lastAt.push_back(node);
     }
-    bool failed = true;
-    SaveTopics(tree, name, tree->root->firstChild, failed);
+    bool failed = !SaveTopics(tree.get(), name, tree->root->firstChild);
     ASSERT_FALSE(failed);
-    TreeClear(tree);
-    TreeDispose(tree);
   }
 
   void WhenIdle(std::function<void()> inspect, std::string keys) {
