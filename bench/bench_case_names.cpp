@@ -86,7 +86,7 @@ double PrintFile(const std::string& dir, const std::string& name) {
   bool failed = !LoadProject(Options.globalPath, Options.projectName);
   if (failed) std::exit(1);
   const auto t0 = Clock::now();
-  CreatePrintFile(failed);
+  failed = !CreatePrintFile();
   const double s = Seconds(Clock::now() - t0);
   DropProjectTree();
   return s;

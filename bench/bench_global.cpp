@@ -244,7 +244,7 @@ int main(int argc, char** argv) {
   const Timing format = Best(
       [] {
         bool stopped = true;
-        GlobalFormat(stopped);
+        stopped = !GlobalFormat();
         return !stopped;
       },
       restore);

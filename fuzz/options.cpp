@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   MakeSmallProject();
   Options.projectName = "P";
-  CreatePrintFile();
+  static_cast<void>(CreatePrintFile());
   fuzz::CheckPrintPages(fuzz::ReadFile("P.PRT"), PrinterCodeBytes(Options.printerInit).size(),
                         PrinterCodeBytes(Options.printerReset).size());
   DropProjectTree();

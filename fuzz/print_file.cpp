@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (ProjectTree != nullptr) {
     bool failed = !LoadProject("", "P");
     if (!failed) {
-      CreatePrintFile();
+      static_cast<void>(CreatePrintFile());
       fuzz::CheckPrintPages(fuzz::ReadFile("P.PRT"), PrinterCodeBytes(Options.printerInit).size(),
                             PrinterCodeBytes(Options.printerReset).size());
     }

@@ -101,9 +101,7 @@ void GlobalFormatCommand(const Workshop& workshop) {
   if (!Ask(kSureQuestion)) return;
   // Formatting can be undone from the snapshot of the texts before it.
   if (Extras.versions && !MayGoOnAfter(SnapshotBeforeCommand(kBeforeGlobalFormat))) return;
-  bool stopped = false;
-  GlobalFormat(stopped);
-  if (stopped) Message(kGlobalFormatStoppedMessage);
+  if (!GlobalFormat()) Message(kGlobalFormatStoppedMessage);
 }
 
 void GlobalSearchCommand(const Workshop& workshop) {

@@ -145,13 +145,10 @@ void FormatTopicFile() {
   // A Markdown text keeps its blocks; a kind that cannot be read is no
   // reason to take the text for a plain one.
   const TextKindFile kind = ReadTextKindFile(Options.globalPath + Options.projectName);
-  if (kind.readable) {
-    FormatTextFile(kind.kind, Options.globalPath, fileName, record.width, record.indent,
-                   record.alignment);
-  } else {
-    FormatFailed = true;
-  }
-  if (FormatFailed) Message(kFormatFailedMessage);
+  const bool formatted =
+      kind.readable && FormatTextFile(kind.kind, Options.globalPath, fileName, record.width,
+                                      record.indent, record.alignment);
+  if (!formatted) Message(kFormatFailedMessage);
 }
 
 void SaveSubtree() {

@@ -488,8 +488,7 @@ TEST_F(ZweigE2eTest, GlobalSearchOpensHitsAndGlobalFormattingRewritesTheTexts) {
   // makes of one text, worked out beside the project.
   fs::create_directory(folder_ / "soll");
   fs::copy_file(examples / "SOMMER.TXT", folder_ / "soll" / "SOMMER.TXT");
-  FormatFile((folder_ / "soll").string() + "/", "SOMMER.TXT", 63, 0, 'B');
-  ASSERT_FALSE(FormatFailed);
+  ASSERT_TRUE(FormatFile((folder_ / "soll").string() + "/", "SOMMER.TXT", 63, 0, 'B'));
   const std::string formatted = ReadBytes(folder_ / "soll" / "SOMMER.TXT");
   ASSERT_NE(formatted, ReadBytes(examples / "SOMMER.TXT"));
 

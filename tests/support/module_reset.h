@@ -42,7 +42,6 @@ inline void ResetEveryModule() {
   ResetForms();
   ResetDialogs();
   ResetProjectFiles();
-  ResetFormatter();
   ResetProjectRecovery();
   ResetProjectHistory();
   ClearExternalTables();

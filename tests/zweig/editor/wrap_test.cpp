@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "common/host/cp437.h"
-#include "tests/support/headless_session.h"
-#include "tests/zweig/editor/edit_run_fixture.h"
-#include "tests/support/test_project.h"
-#include "zweig/config/extra_settings.h"
-#include "zweig/config/options.h"
 #include "common/project/project_files.h"
 #include "common/project/topic_record.h"
+#include "tests/support/headless_session.h"
+#include "tests/support/test_project.h"
+#include "tests/zweig/editor/edit_run_fixture.h"
+#include "zweig/config/extra_settings.h"
+#include "zweig/config/options.h"
 #include "zweig/editor/edit_file.h"
 #include "zweig/editor/editor_buffer.h"
 #include "zweig/editor/editor_loop.h"
@@ -27,7 +27,6 @@ namespace {
 
 using Lines = EditRunTest::Lines;
 
-
 TEST(WrapBreakTest, TheWordThatCrossesTheWidthMovesAndTheBlanksGo) {
   struct Case {
     const char* line;
@@ -36,13 +35,13 @@ TEST(WrapBreakTest, TheWordThatCrossesTheWidthMovesAndTheBlanksGo) {
     std::string first, rest;
   };
   const Case cases[] = {
-      {"ab cd ef", 8, false, "", ""},            // fits
-      {"ab cd efg", 8, true, "ab cd", "efg"},    // the crossing word moves
-      {"ab cd  efg", 8, true, "ab cd", "efg"},   // both blanks go
+      {"ab cd ef", 8, false, "", ""},           // fits
+      {"ab cd efg", 8, true, "ab cd", "efg"},   // the crossing word moves
+      {"ab cd  efg", 8, true, "ab cd", "efg"},  // both blanks go
       {"ab cdefgh i", 8, true, "ab", "cdefgh i"},
       {"abcdefghij k", 8, true, "abcdefghij", "k"},  // a long first word stays alone
-      {"abcdefghij", 8, false, "", ""},          // nowhere to break
-      {"  abcdefghij", 8, false, "", ""},        // the indent is no break
+      {"abcdefghij", 8, false, "", ""},              // nowhere to break
+      {"  abcdefghij", 8, false, "", ""},            // the indent is no break
       {"  ab cdefgh", 8, true, "  ab", "cdefgh"},
       {"ab cd ef  ", 8, false, "", ""},          // only blanks cross
       {"abcdefgh x", 8, true, "abcdefgh", "x"},  // an exact fit, as the formatter has it
@@ -60,10 +59,11 @@ TEST(WrapBreakTest, TheWordThatCrossesTheWidthMovesAndTheBlanksGo) {
 // A paragraph of about 1,000 characters: words of 1 to 14 letters,
 // umlauts and ß among them, one blank between them.
 std::string Paragraph() {
-  const char* words[] = {"Die",   "K\x94nigin", "legt",   "im",         "Fr\x81hjahr",
-                         "ihre",  "Eier",       "in",     "Zellen",     "aus",
-                         "Wachs", "und",        "ist",    "gro\xE1",    "a",
-                         "Bienenk\x94niginnen", "Honigwabe", "\x84rger"};
+  const char* words[] = {"Die",         "K\x94nigin", "legt",  "im",
+                         "Fr\x81hjahr", "ihre",       "Eier",  "in",
+                         "Zellen",      "aus",        "Wachs", "und",
+                         "ist",         "gro\xE1",    "a",     "Bienenk\x94niginnen",
+                         "Honigwabe",   "\x84rger"};
   std::string text;
   for (unsigned i = 0; text.size() < 1000; ++i) {
     if (!text.empty()) text += ' ';
@@ -84,8 +84,7 @@ class WrapTest : public EditRunTest {
   bool FormatterKeepsIt() {
     EXPECT_TRUE(SaveTextFile("TEXT.TXT", EditorText));
     const std::string saved = testproject::ReadBytes("TEXT.TXT");
-    FormatFile("", "TEXT.TXT", 63, 0, 'L');
-    EXPECT_FALSE(FormatFailed);
+    EXPECT_TRUE(FormatFile("", "TEXT.TXT", 63, 0, 'L'));
     return testproject::ReadBytes("TEXT.TXT") == saved;
   }
 };
@@ -129,10 +128,11 @@ TEST_F(WrapTest, TypingInsideALinePushesItsWordsAlongAndTheCursorKeepsItsPlace) 
 
   // At a line's end the word typed goes down, and the cursor with it.
   pos_ = {1, 2, 2};
-  steps_.Add(nullptr, "\x11"
-                      "D "
-                      "Waben" +
-                          std::string(60, 'y'));
+  steps_.Add(nullptr,
+             "\x11"
+             "D "
+             "Waben" +
+                 std::string(60, 'y'));
   steps_.Add(
       [] {
         EXPECT_EQ(Editor.position->line, 3);
@@ -140,9 +140,8 @@ TEST_F(WrapTest, TypingInsideALinePushesItsWordsAlongAndTheCursorKeepsItsPlace) 
       },
       "");
   Run();
-  EXPECT_EQ(Text(),
-            (Lines{"Der gute alte Imker " + xs, "und die", "Waben" + std::string(60, 'y'),
-                   "zweite Zeile"}));
+  EXPECT_EQ(Text(), (Lines{"Der gute alte Imker " + xs, "und die", "Waben" + std::string(60, 'y'),
+                           "zweite Zeile"}));
 }
 
 TEST_F(WrapTest, TheWidthIsTheTopicsAndCtrlQZSwitchesWrapOn) {

@@ -354,9 +354,8 @@ TEST_F(OutlineTest, FormatUsesTheTopicsParameters) {
   record.indent = 3;
   record.alignment = 'R';
   OpenView(nodes[0]);
-  FormatTopicFile();
-  EXPECT_FALSE(FormatFailed);
-  FormatFile(Options.globalPath, "SAME.TXT", 20, 3, 'R');
+  FormatTopicFile();  // a failure would show its message, which no step answers
+  EXPECT_TRUE(FormatFile(Options.globalPath, "SAME.TXT", 20, 3, 'R'));
   EXPECT_NE(ReadFileBytes(dir_ / "KAP1.TXT"), text);
   EXPECT_EQ(ReadFileBytes(dir_ / "KAP1.TXT"), ReadFileBytes(dir_ / "SAME.TXT"));
 }
