@@ -32,10 +32,12 @@ TEST(DocsTest, ManualHoldsOnlyCharactersOfCodePage437) {
     while (!rest.empty()) {
       const Utf8Step step = DecodeUtf8(rest);
       ASSERT_EQ(step.status, Utf8Step::Ok) << "line " << number << ": not UTF-8";
+      // The symbols of the codes below 20h are characters too (§, ¶).
       const int code = UnicodeToCp437(step.ch);
-      EXPECT_TRUE(code >= 0x20 && code != 0x7F)
-          << "line " << number << ": U+" << std::hex << static_cast<unsigned>(step.ch)
-          << " has no printable CP437 code";
+      const bool character =
+          code >= 0x20 ? code != 0x7F : code > 0 && !IsCp437TextControl(static_cast<uint8_t>(code));
+      EXPECT_TRUE(character) << "line " << number << ": U+" << std::hex
+                             << static_cast<unsigned>(step.ch) << " has no printable CP437 code";
       rest.remove_prefix(step.length);
     }
   }

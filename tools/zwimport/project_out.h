@@ -21,10 +21,22 @@ namespace zwimport {
 // blank goes), or cut at 255 where there is none; each piece ends in CR LF.
 void AppendDosLine(std::string& out, std::string_view line);
 
+// The same for a line of a Markdown text, which must stay what it was: a
+// long line is broken only at a blank before a letter, so that the next
+// line goes on with its paragraph (and never starts a list, a quote or a
+// heading), and no blanks stay at the end of a piece (two would be a hard
+// line break). A line without such a blank is wrapped as above.
+void AppendMarkdownDosLine(std::string& out, std::string_view line);
+
 // Cuts a heading longer than a record holds at the last blank that lets it
 // fit (blanks before the cut go too), or at the record's length where there
 // is none. True when it was cut.
 bool CutHeading(std::string& heading);
+
+// The same for a heading in UTF-8, by the length of its CP437 form, keeping
+// what goes: rest gets it (the blanks before the cut first), so that
+// heading + rest is the heading as it was. True when it was cut.
+bool SplitLongHeading(std::string& heading, std::string& rest);
 
 // A project name the folder can take: 1 to 8 characters, no path, no
 // extension, no blanks.
