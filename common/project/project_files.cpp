@@ -318,15 +318,20 @@ void ResetProjectFiles() {
 
 bool IsOwnFileOfProject(TreeNode* root, const std::string& directory, const std::string& path,
                         std::string_view projectPathAndName) {
-  if (!FileExists(path)) return false;
+  FileIdentity own;
+  if (!FileExists(path) || !IdentifyFile(path, own)) return false;
+  const auto isOwn = [&own](const std::string& other) {
+    FileIdentity identity;
+    return IdentifyFile(other, identity) && identity == own;
+  };
   if (!projectPathAndName.empty()) {
     const std::string base(projectPathAndName);
-    if (SameFile(path, base + ".tre") || SameFile(path, base + ".tin")) return true;
+    if (isOwn(base + ".tre") || isOwn(base + ".tin")) return true;
   }
   bool found = false;
   WalkNumberedTopics(root, 0, [&](TreeNode* node, const std::string&) {
     const std::string fileName = TopicFileName(AsTopic(node->data));
-    found = IsBareFileName(fileName) && SameFile(path, directory + fileName);
+    found = IsBareFileName(fileName) && isOwn(directory + fileName);
     return !found;
   });
   return found;
