@@ -151,10 +151,12 @@ TEST_F(PackageE2eTest, InstallThenProOpensTheExampleZweigShowsTheManualAndManSho
         Start(term, projects / "DOKU", ShellQuote((programs / "zweig").string()) + " DOKU"));
     ASSERT_TRUE(Await(term, "the manual in the tree view", [](const Screen& s) {
       return s.Contains(" Projekt-Baum ") && s.Row(2).find("DOKU") != std::string::npos &&
-             s.Contains("Willkommen bei ZWEIGWERK") && s.Contains("Installation und Start");
+             s.Row(3).find("Erste Schritte") != std::string::npos &&
+             s.Contains("Willkommen bei ZWEIGWERK");
     }));
+    // The manual begins with a guided first project.
     term.Keys({"Down", "d"});
-    ASSERT_TRUE(AwaitText(term, "ZWEIGWERK ist eine Werkstatt"));
+    ASSERT_TRUE(AwaitText(term, "Dieses Kapitel f\u00fchrt Sie"));
     term.Keys({"Escape"});
     ASSERT_TRUE(AwaitText(term, "Speichern (J/N)?"));
     term.Keys({"n"});
