@@ -15,6 +15,7 @@
 #include "common/host/cp437.h"
 #include "common/host/file_replace.h"
 #include "common/host/process.h"
+#include "tools/zwexport/book_groff.h"
 #include "tools/zwexport/book_writer.h"
 
 namespace book {
@@ -293,52 +294,29 @@ class FilledText {
   std::size_t length_ = 0;
 };
 
-class PdfWriter : public BookWriter {
+std::string Escaped(std::string_view utf8) {
+  std::string out;
+  AppendGlyphs(out, utf8);
+  return out;
+}
+
+// The groff input of a chapter's heading and blocks.
+class ChapterText {
  public:
-  explicit PdfWriter(std::string typesetter) : typesetter_(std::move(typesetter)) {}
-
-  Failure Begin(const BookInfo& info, const std::string& scratchFolder) override {
-    info_ = info;
-    scratchFolder_ = scratchFolder;
-    if (!body_.Create(scratchFolder)) return Failure{kWriteFailed};
-    return {};
-  }
-
-  Failure AddChapter(const Chapter& chapter) override {
+  std::string Of(const Chapter& chapter) {
     std::string out;
-    const std::string title = Escaped(chapter.Title());
     out += ".ZH " + std::to_string(HeadingStyleLevel(chapter.level)) + " " +
            (chapter.newPage && chapter.index > 0 ? "1" : "0") + " " +
            std::to_string(chapter.index) + "\n";
     out += ".pdfbookmark " + std::to_string(std::max(chapter.level, 1)) + " \"" +
            PlainGlyphs(chapter.Title()) + "\"\n";
-    out += "\\&" + title + "\n.ZE\n";
-    levels_.push_back(HeadingStyleLevel(chapter.level));
-    titles_.push_back(title);
+    out += "\\&" + Escaped(chapter.Title()) + "\n.ZE\n";
     first_ = true;
     AddBlocks(out, chapter.blocks, 0);
-    body_.Write(out);
-    return body_.Failed() ? Failure{kWriteFailed} : Failure{};
-  }
-
-  Failure Finish(FileReplacement& out) override {
-    if (!body_.Flush()) return Failure{kWriteFailed};
-    // The first run tells the page each chapter begins on; the second sets
-    // the book with them.
-    std::map<std::size_t, long> pages;
-    Progress(" Satz mit groff: Seiten");
-    if (Failure failure = Typeset(false, pages, nullptr)) return failure;
-    Progress(" Satz mit groff: PDF");
-    return Typeset(true, pages, &out);
-  }
-
- private:
-  static std::string Escaped(std::string_view utf8) {
-    std::string out;
-    AppendGlyphs(out, utf8);
     return out;
   }
 
+ private:
   // A paragraph (or a cell) of spans: fonts by their marks, links clickable.
   void Inlines(FilledText& text, const Spans& spans) {
     for (std::size_t i = 0; i < spans.size(); ++i) {
@@ -500,6 +478,47 @@ class PdfWriter : public BookWriter {
     first_ = true;
   }
 
+  bool first_ = true;  // the next paragraph follows a heading
+};
+
+}  // namespace
+
+std::string GroffChapter(const Chapter& chapter) {
+  return ChapterText().Of(chapter);
+}
+
+namespace {
+
+class PdfWriter : public BookWriter {
+ public:
+  explicit PdfWriter(std::string typesetter) : typesetter_(std::move(typesetter)) {}
+
+  Failure Begin(const BookInfo& info, const std::string& scratchFolder) override {
+    info_ = info;
+    scratchFolder_ = scratchFolder;
+    if (!body_.Create(scratchFolder)) return Failure{kWriteFailed};
+    return {};
+  }
+
+  Failure AddChapter(const Chapter& chapter) override {
+    levels_.push_back(HeadingStyleLevel(chapter.level));
+    titles_.push_back(Escaped(chapter.Title()));
+    body_.Write(GroffChapter(chapter));
+    return body_.Failed() ? Failure{kWriteFailed} : Failure{};
+  }
+
+  Failure Finish(FileReplacement& out) override {
+    if (!body_.Flush()) return Failure{kWriteFailed};
+    // The first run tells the page each chapter begins on; the second sets
+    // the book with them.
+    std::map<std::size_t, long> pages;
+    Progress(" Satz mit groff: Seiten");
+    if (Failure failure = Typeset(false, pages, nullptr)) return failure;
+    Progress(" Satz mit groff: PDF");
+    return Typeset(true, pages, &out);
+  }
+
+ private:
   // The groff input before the chapters: the macros, the pages of the
   // chapters' headers, the title page and the contents.
   std::string Front(const std::map<std::size_t, long>& pages, bool final) const {
@@ -618,7 +637,6 @@ class PdfWriter : public BookWriter {
   AnonymousFile body_;
   std::vector<int> levels_;          // the heading style level of each chapter
   std::vector<std::string> titles_;  // each chapter's heading as groff input
-  bool first_ = true;                // the next paragraph follows a heading
 };
 
 }  // namespace
