@@ -536,7 +536,7 @@ class PdfWriter : public BookWriter {
         out += ".ds zw-seite!" + std::to_string(page) + " \"" + title + "\n";
       }
     }
-    out += ".LP\n.nf\n.sp 7c\n.ce\n.ps 26\n.vs 32\n\\f[B]" + Escaped(info_.title) + "\\f[R]\n";
+    out += ".LP\n.nf\n.sp 8c\n.ce\n.ps 26\n.vs 32\n\\f[B]" + Escaped(info_.title) + "\\f[R]\n";
     if (!info_.author.empty()) {
       out += ".sp 1c\n.ce\n.ps 15\n.vs 19\n\\&" + Escaped(info_.author) + "\n";
     }
@@ -559,7 +559,8 @@ class PdfWriter : public BookWriter {
       }
       out += ".ad b\n.hy \\n[HY]\n";
     }
-    out += ".nr zw-body 1\n.bp 1\n";
+    // The chapters' pages, numbered from 1 (none for a book without them).
+    if (!levels_.empty()) out += ".nr zw-body 1\n.bp 1\n";
     return out;
   }
 
