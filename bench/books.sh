@@ -27,7 +27,8 @@ write_project text.one B 1
 "$bin/zwexport" proj proj.md >/dev/null
 
 report() { # format ours theirs aim what
-  echo "zwexport $1: $(secs $2) s; $5 $(secs $3) s; ratio $(ratio $2 $3) (aim <= $4)"
+  echo "zwexport $1: $(secs $2) s; $5 $(secs $3) s;" \
+    "ratio $(awk -v a="$2" -v b="$3" 'BEGIN { printf "%.3f", a / (b > 0 ? b : 1) }') (aim <= $4)"
 }
 
 for format in docx odt epub; do
