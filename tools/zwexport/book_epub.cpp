@@ -287,8 +287,11 @@ class EpubWriter : public BookWriter {
     pugi::xml_node marks = Element(landmarks, "ol");
     TextElement(Element(marks, "li"), "a", info_.title,
                 {{"epub:type", "titlepage"}, {"href", "titel.xhtml"}});
-    TextElement(Element(marks, "li"), "a", kContentsTitle,
-                {{"epub:type", "toc"}, {"href", "nav.xhtml#toc"}});
+    // The contents page, where it is one of the reading order.
+    if (info_.contents) {
+      TextElement(Element(marks, "li"), "a", kContentsTitle,
+                  {{"epub:type", "toc"}, {"href", "nav.xhtml#toc"}});
+    }
     if (!files_.empty()) {
       TextElement(Element(marks, "li"), "a", "Text",
                   {{"epub:type", "bodymatter"}, {"href", FileName(1)}});

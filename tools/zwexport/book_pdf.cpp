@@ -8,6 +8,7 @@
 // and the page number below. The outline (bookmarks) follows the headings.
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ namespace {
 
 constexpr char kContentsTitle[] = "Inhaltsverzeichnis";
 constexpr char kPageMark[] = "zw-seite ";
+constexpr char kMissingGlyph[] = "can't find special character 'u";
 // Input lines are broken at a blank past this length.
 constexpr std::size_t kLineLength = 78;
 
@@ -514,6 +516,19 @@ class PdfWriter : public BookWriter {
     std::map<std::size_t, long> pages;
     Progress(" Satz mit groff: Seiten");
     if (Failure failure = Typeset(false, pages, nullptr)) return failure;
+    if (!missing_.empty()) {
+      std::string shown;
+      std::size_t count = 0;
+      for (char32_t c : missing_) {
+        if (++count > 12) {
+          shown += " ...";
+          break;
+        }
+        shown += ' ';
+        shown += Utf8ToCp437(EncodeUtf8(c));
+      }
+      Note("Hinweis: Diese Zeichen hat die Schrift des PDF nicht; sie fehlen dort:" + shown);
+    }
     Progress(" Satz mit groff: PDF");
     return Typeset(true, pages, &out);
   }
@@ -594,6 +609,12 @@ class PdfWriter : public BookWriter {
             std::sscanf(text.c_str() + sizeof kPageMark - 1, "%zu %ld", &index, &page) == 2) {
           pages.emplace(index, page);
         }
+      } else if (const std::size_t at = text.find(kMissingGlyph); at != std::string::npos) {
+        // A character the fonts lack: groff leaves it out.
+        unsigned code = 0;
+        if (!final && std::sscanf(text.c_str() + at + sizeof kMissingGlyph - 1, "%x", &code) == 1) {
+          missing_.insert(static_cast<char32_t>(code));
+        }
       } else if (firstError.empty()) {
         firstError = text;
       }
@@ -636,6 +657,7 @@ class PdfWriter : public BookWriter {
   BookInfo info_;
   std::string scratchFolder_;
   AnonymousFile body_;
+  std::set<char32_t> missing_;       // characters the fonts have no glyph for
   std::vector<int> levels_;          // the heading style level of each chapter
   std::vector<std::string> titles_;  // each chapter's heading as groff input
 };
