@@ -83,11 +83,10 @@ double PrintFile(const std::string& dir, const std::string& name) {
   Options.globalPath = dir;
   Options.projectName = name;
   NewProjectTree(Options.projectName, name);
-  bool failed = false;
-  LoadProject(Options.globalPath, Options.projectName, failed);
+  bool failed = !LoadProject(Options.globalPath, Options.projectName);
   if (failed) std::exit(1);
   const auto t0 = Clock::now();
-  CreatePrintFile(failed);
+  failed = !CreatePrintFile();
   const double s = Seconds(Clock::now() - t0);
   DropProjectTree();
   return s;

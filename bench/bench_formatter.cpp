@@ -105,9 +105,9 @@ int main() {
   for (int i = 0; i < kRuns; ++i) {
     fs::copy_file(source, dir / "TEXT.TXT", fs::copy_options::overwrite_existing);
     const auto t0 = std::chrono::steady_clock::now();
-    FormatFile(dir.string() + "/", "TEXT.TXT", 63, 0, 'L');
+    const bool formatted = FormatFile(dir.string() + "/", "TEXT.TXT", 63, 0, 'L');
     const double s = Seconds(std::chrono::steady_clock::now() - t0);
-    if (FormatFailed) {
+    if (!formatted) {
       std::printf("FormatFile failed\n");
       fs::remove_all(dir);
       return 1;
@@ -122,8 +122,7 @@ int main() {
   for (int i = 0; i < kRuns; ++i) {
     fs::copy_file(source, dir / "TEXT.TXT", fs::copy_options::overwrite_existing);
     const auto t0 = std::chrono::steady_clock::now();
-    FormatFile(dir.string() + "/", "TEXT.TXT", 63, 2, 'B');
-    if (FormatFailed) break;
+    if (!FormatFile(dir.string() + "/", "TEXT.TXT", 63, 2, 'B')) break;
     const double s = Seconds(std::chrono::steady_clock::now() - t0);
     if (justified < 0 || s < justified) justified = s;
   }

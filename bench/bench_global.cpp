@@ -192,10 +192,10 @@ int main(int argc, char** argv) {
     SetTopicFileName(record, FileName(i));
     record.format = 1;
     if (last == nullptr) {
-      TreeAdd(ProjectTree, ProjectTree->root, true, &record, sizeof record);
+      if (!TreeAdd(ProjectTree, ProjectTree->root, true, &record, sizeof record)) return 1;
       last = ProjectTree->root->firstChild;
     } else {
-      TreeAdd(ProjectTree, last, false, &record, sizeof record);
+      if (!TreeAdd(ProjectTree, last, false, &record, sizeof record)) return 1;
       last = last->next;
     }
   }
@@ -244,7 +244,7 @@ int main(int argc, char** argv) {
   const Timing format = Best(
       [] {
         bool stopped = true;
-        GlobalFormat(stopped);
+        stopped = !GlobalFormat();
         return !stopped;
       },
       restore);

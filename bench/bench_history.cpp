@@ -103,16 +103,14 @@ int main() {
   fs::create_directories(project);
   fs::create_directories(plain);
 
-  TreeStore tree = nullptr;
-  TreeCreate(tree);
-  for (int i = kFiles - 1; i >= 0; --i) {
+  TreeStoreHandle tree = TreeCreate();
+  bool built = tree != nullptr;
+  for (int i = kFiles - 1; i >= 0 && built; --i) {
     TopicRecord r = NewTopicRecord("Kapitel " + std::to_string(i));
     SetTopicFileName(r, FileName(i));
-    TreeAdd(tree, tree->root, true, &r, sizeof r);
+    built = TreeAdd(tree.get(), tree->root, true, &r, sizeof r);
   }
-  bool failed = true;
-  SaveTopics(tree, (project / "BENCH").string(), tree->root->firstChild, failed);
-  if (failed) {
+  if (!built || !SaveTopics(tree.get(), (project / "BENCH").string(), tree->root->firstChild)) {
     std::printf("bench_history: the project could not be written\n");
     return 1;
   }
@@ -178,8 +176,7 @@ int main() {
   std::printf("%-28s %6.3f s (cpu %6.3f), aim <= %.1f s\n", "snapshot, 10 texts changed",
               increment.wall, increment.cpu, kIncrementAim);
   fs::remove_all(work);
-  TreeClear(tree);
-  TreeDispose(tree);
+  tree.reset();
   const bool met = first.wall > 0 && theirs.wall > 0 && first.wall <= kFirstAim * theirs.wall &&
                    increment.wall > 0 && increment.wall <= kIncrementAim;
   return met ? 0 : 1;

@@ -123,14 +123,14 @@ int main(int argc, char** argv) {
     TreeClear(ProjectTree);
     bool failed = true;
     auto start = Clock::now();
-    LoadProject(dir, projectName, failed);
+    failed = !LoadProject(dir, projectName);
     load = std::min(load, Ms(Clock::now() - start));
     if (failed) {
       std::printf("load failed\n");
       return 1;
     }
     start = Clock::now();
-    SaveProject(dir, projectName, failed);
+    failed = !SaveProject(dir, projectName);
     save = std::min(save, Ms(Clock::now() - start));
     if (failed) {
       std::printf("save failed\n");

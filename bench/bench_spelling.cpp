@@ -88,7 +88,10 @@ std::string MakeText(const std::vector<std::string>& words, const std::vector<do
     std::size_t lo = 0, hi = cumulative.size() - 1;
     while (lo < hi) {
       const std::size_t mid = (lo + hi) / 2;
-      if (cumulative[mid] < r) lo = mid + 1; else hi = mid;
+      if (cumulative[mid] < r)
+        lo = mid + 1;
+      else
+        hi = mid;
     }
     return words[lo];
   };
@@ -195,10 +198,10 @@ int main() {
     TopicRecord record = NewTopicRecord("Kapitel " + std::to_string(i));
     SetTopicFileName(record, FileName(i));
     if (last == nullptr) {
-      TreeAdd(ProjectTree, ProjectTree->root, true, &record, sizeof record);
+      if (!TreeAdd(ProjectTree, ProjectTree->root, true, &record, sizeof record)) return 1;
       last = ProjectTree->root->firstChild;
     } else {
-      TreeAdd(ProjectTree, last, false, &record, sizeof record);
+      if (!TreeAdd(ProjectTree, last, false, &record, sizeof record)) return 1;
       last = last->next;
     }
   }
@@ -217,8 +220,9 @@ int main() {
   const std::string listed = (dir / "hunspell.out").string();
   const Timing theirs = Time(
       [&] {
-        return std::system(("hunspell -l -d de_DE -i utf-8" + fileList + " >'" + listed + "'")
-                               .c_str()) == 0;
+        return std::system(
+                   ("hunspell -l -d de_DE -i utf-8" + fileList + " >'" + listed + "'").c_str()) ==
+               0;
       },
       1);
   std::size_t hunspellLines = 0;

@@ -70,6 +70,10 @@ int main() {
     tin += static_cast<char>(level);
     tin += '\0';
   }
+  // The linked texts are there, as in a project in use.
+  for (int i = 0; i < 1000; ++i) {
+    std::ofstream(dir / ("T" + std::to_string(i) + ".TXT"), std::ios::binary) << "Text\r\n";
+  }
   std::ofstream(dir / "GROSS.TRE", std::ios::binary) << tre;
   std::ofstream(dir / "GROSS.TIN", std::ios::binary) << tin;
 

@@ -22,15 +22,14 @@ constexpr int kSubsections = 10;
 constexpr double kTargetMs = 50.0;
 
 // Adds a topic after `last` (or as first child of parent when last is nil)
-// and returns it.
+// and returns it; nil when it did not fit.
 TreeNode* Add(TreeNode* parent, TreeNode* last, const std::string& heading) {
   const TopicRecord record = NewTopicRecord(heading);
   if (last == nullptr) {
-    TreeAdd(ProjectTree, parent, true, &record, sizeof record);
-    return parent->firstChild;
+    return TreeAdd(ProjectTree, parent, true, &record, sizeof record) ? parent->firstChild
+                                                                      : nullptr;
   }
-  TreeAdd(ProjectTree, last, false, &record, sizeof record);
-  return last->next;
+  return TreeAdd(ProjectTree, last, false, &record, sizeof record) ? last->next : nullptr;
 }
 
 int BuildProject() {
@@ -38,20 +37,22 @@ int BuildProject() {
   TreeNode* chapter = nullptr;
   for (int c = 1; c <= kChapters; ++c) {
     chapter = Add(ProjectTree->root, chapter, "Kapitel " + std::to_string(c) + " mit einer Zeile");
+    if (chapter == nullptr) return -1;
     ++count;
     TreeNode* section = nullptr;
     for (int s = 1; s <= kSections; ++s) {
       section = Add(chapter, section,
                     "Abschnitt " + std::to_string(c) + "." + std::to_string(s) + " zum Thema");
+      if (section == nullptr) return -1;
       ++count;
       TreeNode* sub = nullptr;
       for (int u = 1; u <= kSubsections; ++u) {
         sub = Add(section, sub,
                   "Unterabschnitt " + std::to_string(u) + " mit etwas l\x84ngerem Text");
+        if (sub == nullptr) return -1;
         ++count;
       }
     }
-    if (TreeError) return -1;
   }
   return count;
 }

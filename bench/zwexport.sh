@@ -41,8 +41,8 @@ for round in 1 2 3; do
   best cmark $(timed run_cmark)
 done
 count=$(ls in | wc -l)
-if [ "$count" -ne 1002 ]; then
-  echo "zwimport made $count files, expected 1002"
+if [ "$count" -ne 1003 ]; then
+  echo "zwimport made $count files, expected 1003"
   exit 1
 fi
 

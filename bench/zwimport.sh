@@ -1,12 +1,18 @@
 #!/bin/bash
-# zwimport of Markdown documents whose headings all give one file name:
-# 100,000 headings "Kapitel N" (each with a line of text, so each gets a
-# file) beside 10,000 of them; the time per heading of the large one over
-# that of the small one shows whether naming grows with the number of
-# texts. $1: the folder holding the built programs.
+# zwimport of Markdown documents:
+# - whose headings all give one file name: 100,000 headings "Kapitel N"
+#   (each with a line of text, so each gets a file) beside 10,000 of them;
+#   the time per heading of the large one over that of the small one shows
+#   whether naming grows with the number of texts;
+# - of 20 MB of real Markdown (the repository's own README, host notes and
+#   manual, one after the other until 20 MB are reached: paragraphs, lists,
+#   code, tables, links), beside cmark rendering it to HTML; and, to tell
+#   the file system's part, cp -r of the folder of texts zwimport made.
+# $1: the folder holding the built programs.
 set -e
 source "$(cd "$(dirname "$0")" && pwd)/timing.bash"
 bin="$(cd "${1:-build-bench/bin}" && pwd)"
+here="$(cd "$(dirname "$0")/.." && pwd)"
 work="$(mktemp -d /tmp/zw_bench_zwimport_XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -23,11 +29,29 @@ for round in 1 2 3; do
   best large $(timed run_import 100000)
 done
 count=$(ls in | wc -l)
-if [ "$count" -ne 100002 ]; then
-  echo "zwimport made $count files, expected 100002"
+if [ "$count" -ne 100003 ]; then
+  echo "zwimport made $count files, expected 100003 (the texts, NEU.TRE, NEU.TIN and NEU.ZWT)"
   exit 1
 fi
 
 echo "zwimport, headings of one name: 100,000 in $(secs $best_large_wall) s (processor $(secs $best_large_cpu) s);" \
   "10,000 in $(secs $best_small_wall) s (processor $(secs $best_small_cpu) s);" \
   "per heading $(ratio $best_large_wall $((best_small_wall * 10))), processor $(ratio $best_large_cpu $((best_small_cpu * 10))) (aim <= 1.5)"
+
+: >real.md
+while [ "$(stat -c %s real.md)" -lt 20000000 ]; do
+  cat "$here/README.md" "$here/docs/host.md" "$here/docs/handbuch.md" >>real.md
+done
+run_real() { rm -rf in && mkdir in && cd in && "$bin/zwimport" ../real.md NEU; local s=$?; cd ..; return $s; }
+run_cmark() { cmark real.md >real.html; }
+run_copy() { rm -rf copy && cp -r in copy; }
+for round in 1 2 3; do
+  best real $(timed run_real)
+  best cmark $(timed run_cmark)
+done
+texts=$(($(ls in | wc -l) - 3))
+for round in 1 2 3; do best copy $(timed run_copy); done
+echo "zwimport, $(stat -c %s real.md) bytes of real Markdown ($texts texts): $(secs $best_real_wall) s (processor $(secs $best_real_cpu) s);" \
+  "cmark to HTML $(secs $best_cmark_wall) s (processor $(secs $best_cmark_cpu) s);" \
+  "ratio $(ratio $best_real_wall $best_cmark_wall), processor $(ratio $best_real_cpu $best_cmark_cpu) (aim <= 1.5);" \
+  "cp -r of the texts $(secs $best_copy_wall) s"

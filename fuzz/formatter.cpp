@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data + 3), size - 3);
   fuzz::WriteFile("T.TXT", text);
 
-  FormatFile("", "T.TXT", width, indent, alignment);
-  fuzz::Check(!FormatFailed, "a readable text could not be formatted");
+  fuzz::Check(FormatFile("", "T.TXT", width, indent, alignment),
+              "a readable text could not be formatted");
   const std::string result = fuzz::ReadFile("T.TXT");
   fuzz::Check(Words(result) == Words(text), "the words changed");
   std::size_t at = 0;

@@ -36,9 +36,10 @@ void MakeSmallProject() {
   const TopicRecord second = NewTopicRecord("Zweites Kapitel");
   const TopicRecord sub = NewTopicRecord("Unterkapitel");
   TreeNode* root = ProjectTree->root;
-  TreeAdd(ProjectTree, root, true, &first, sizeof first);
-  TreeAdd(ProjectTree, root->firstChild, false, &second, sizeof second);
-  TreeAdd(ProjectTree, root->firstChild->next, true, &sub, sizeof sub);
+  fuzz::Check(TreeAdd(ProjectTree, root, true, &first, sizeof first) &&
+                  TreeAdd(ProjectTree, root->firstChild, false, &second, sizeof second) &&
+                  TreeAdd(ProjectTree, root->firstChild->next, true, &sub, sizeof sub),
+              "no memory for a small tree");
   fuzz::WriteFile("T.TXT", "Eine Zeile.\r\n\r\n" + std::string(300, 'x') + "\r\nEnde\r\n");
 }
 
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   MakeSmallProject();
   Options.projectName = "P";
-  CreatePrintFile();
+  static_cast<void>(CreatePrintFile());
   fuzz::CheckPrintPages(fuzz::ReadFile("P.PRT"), PrinterCodeBytes(Options.printerInit).size(),
                         PrinterCodeBytes(Options.printerReset).size());
   DropProjectTree();

@@ -31,10 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   NewProjectTree(Options.projectName, "P");
   if (ProjectTree != nullptr) {
-    bool failed = true;
-    LoadProject("", "P", failed);
+    bool failed = !LoadProject("", "P");
     if (!failed) {
-      CreatePrintFile();
+      static_cast<void>(CreatePrintFile());
       fuzz::CheckPrintPages(fuzz::ReadFile("P.PRT"), PrinterCodeBytes(Options.printerInit).size(),
                             PrinterCodeBytes(Options.printerReset).size());
     }

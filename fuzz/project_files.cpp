@@ -53,12 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   NewProjectTree(Options.projectName, "P");
   if (ProjectTree != nullptr) {
-    bool failed = true;
-    LoadProject("", "P", failed);
+    bool failed = !LoadProject("", "P");
     if (failed) fuzz::Check(ProjectTree->root->firstChild == nullptr, "a failed load left topics");
     if (!failed && ProjectTree->root->firstChild != nullptr) {
       const auto loaded = Topics(ProjectTree);
-      SaveProject("", "P", failed);
+      failed = !SaveProject("", "P");
       fuzz::Check(!failed, "a loaded project cannot be saved");
       // Only a whole pair (whole records, a level for each) becomes the
       // backups; the reader takes less (a negative level ends it).
@@ -74,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       DropProjectTree();
       NewProjectTree(Options.projectName, "P");
       fuzz::Check(ProjectTree != nullptr, "no memory for the tree again");
-      LoadProject("", "P", failed);
+      failed = !LoadProject("", "P");
       fuzz::Check(!failed, "a saved project does not load");
       fuzz::Check(Topics(ProjectTree) == loaded, "a saved project loads as another tree");
       Options.depth = static_cast<uint16_t>(1 + tre.size() % 20);

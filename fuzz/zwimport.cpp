@@ -1,7 +1,9 @@
 // A Markdown or OPML document as zwimport's readers meet it. Input: a byte
-// choosing the reader (even: Markdown, odd: OPML), then the document. The
-// outline read must start at level 1, go at most one level deeper from
-// topic to topic, and hold headings of one line.
+// choosing the reader (even: Markdown, odd: OPML; for Markdown the rest of
+// the byte gives the size of the pieces it is read in a second time), then
+// the document. The outline read must start at level 1, go at most one
+// level deeper from topic to topic, hold headings of one line and texts
+// within the document, and be the same whatever the pieces.
 #include <string>
 
 #include "fuzz/fuzz_support.h"
@@ -17,6 +19,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         zwimport::ReadResult::Status::Read) {
       return 0;
     }
+    zwimport::ImportedOutline pieces;
+    const std::size_t pieceBytes = 1 + (data[0] >> 1);
+    fuzz::Check(
+        zwimport::ReadMarkdown(source, "Vorwort", pieces, {.pieceBytes = pieceBytes}).status ==
+            zwimport::ReadResult::Status::Read,
+        "a document read whole but not in pieces");
+    fuzz::Check(pieces.topics.size() == outline.topics.size(), "other topics in pieces");
+    for (std::size_t i = 0; i < outline.topics.size() && i < pieces.topics.size(); ++i) {
+      const zwimport::ImportedTopic& a = outline.topics[i];
+      const zwimport::ImportedTopic& b = pieces.topics[i];
+      fuzz::Check(a.level == b.level && a.heading == b.heading && a.hasText == b.hasText &&
+                      a.fill == b.fill && outline.Text(a) == pieces.Text(b),
+                  "another topic in pieces");
+    }
   } else {
     if (zwimport::ReadOpml(source, outline).status != zwimport::ReadResult::Status::Read) return 0;
   }
@@ -25,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::Check(topic.level >= 1 && topic.level <= previous + 1, "a level out of order");
     fuzz::Check(topic.heading.find_first_of("\r\n") == std::string::npos,
                 "a heading of several lines");
-    fuzz::Check(topic.hasText || topic.text.empty(), "a text without a file");
+    fuzz::Check(topic.hasText || topic.textSize == 0, "a text without a file");
+    fuzz::Check(topic.textStart + topic.textSize <= outline.texts.size(), "a text out of bounds");
     previous = topic.level;
   }
   return 0;

@@ -26,18 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   // The texts of the topics that load: those the export reads.
   std::vector<std::string> linked;
-  TreeStore tree = nullptr;
-  TreeCreate(tree);
-  bool failed = true;
-  LoadTopics(tree, "P", tree->root, failed);
+  TreeStoreHandle tree = TreeCreate();
+  bool failed = !LoadTopics(tree.get(), "P", tree->root);
   if (!failed) {
     WalkNumberedTopics(tree->root, 0, [&linked](TreeNode* node, const std::string&) {
       linked.push_back(TopicFileName(AsTopic(node->data)));
       return true;
     });
   }
-  TreeClear(tree);
-  TreeDispose(tree);
+  tree.reset();  // the export below has the heap to itself
   bool outputIsText = false;
   for (const auto& [name, text] : written) {
     if (!fuzz::SameNameIgnoringCase(name, output + ".txt")) continue;

@@ -92,7 +92,17 @@ program doku doku
 mkdir -p "$stage/toolb/projekte" "$stage/toolb/programme/man/man1"
 cp "$root"/examples/*.TRE "$root"/examples/*.TIN "$root"/examples/*.TXT "$root"/examples/user.mnu \
   "$stage/toolb/projekte/"
-cp "$root"/docs/man/*.1 "$stage/toolb/programme/man/man1/"
+# The installed external menu also shows the manual: "Handbuch" runs
+# handbuch, which opens the project DOKU in zwshow.
+dos_text "$root/tools/package/handbuch.mnu" >>"$stage/toolb/projekte/user.mnu"
+cp "$root/tools/package/handbuch" "$stage/toolb/programme/handbuch"
+chmod 755 "$stage/toolb/programme/handbuch"
+# The manual pages in section 1 with the extension "zw" (zweig.1zw): man
+# finds them by name (man zweig) but prefers the system's page of a name
+# both have (man install), whatever the order of the folders it searches.
+for page in "$root"/docs/man/*.1; do
+  cp "$page" "$stage/toolb/programme/man/man1/$(basename "$page")zw"
+done
 # The settings zweig.opt has no field for, with the conveniences on; pro
 # copies them beside zweig.opt into the projects folder.
 dos_text "$root/tools/package/zweig.ini" >"$stage/toolb/programme/zweig.ini"

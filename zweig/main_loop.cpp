@@ -22,6 +22,7 @@
 #include "zweig/output/global_search.h"
 #include "zweig/output/print_file.h"
 #include "zweig/project_history.h"
+#include "zweig/project_replace.h"
 #include "zweig/project_recovery.h"
 #include "zweig/project_start.h"
 #include "zweig/topic_files.h"
@@ -69,8 +70,7 @@ void SaveCommand(Workshop& workshop) {
     return;
   }
   ShowStatus(nullptr, kSavingInfo);
-  bool failed = false;
-  SaveProject(Options.globalPath, Options.projectName, failed);
+  bool failed = !SaveProject(Options.globalPath, Options.projectName);
   if (failed) {
     Message(kSaveFailedMessage);
   } else {
@@ -102,14 +102,18 @@ void GlobalFormatCommand(const Workshop& workshop) {
   if (!Ask(kSureQuestion)) return;
   // Formatting can be undone from the snapshot of the texts before it.
   if (Extras.versions && !MayGoOnAfter(SnapshotBeforeCommand(kBeforeGlobalFormat))) return;
-  bool stopped = false;
-  GlobalFormat(stopped);
-  if (stopped) Message(kGlobalFormatStoppedMessage);
+  if (!GlobalFormat()) Message(kGlobalFormatStoppedMessage);
 }
 
-void GlobalSearchCommand(const Workshop& workshop) {
+void GlobalSearchCommand(Workshop& workshop) {
   if (!RequireProject(workshop)) return;
-  if (!GlobalSearch()) Message(kGlobalSearchStoppedMessage);
+  // The hit list's keys of the replace across the project.
+  ProjectReplace replace;
+  const bool complete = GlobalSearch(
+      [&replace](KeyCode key, StringList* hits) { return replace.OnKey(key, hits); },
+      ProjectReplace::KeyHint());
+  if (replace.HeadingsChanged()) workshop.projectSaved = false;
+  if (!complete) Message(kGlobalSearchStoppedMessage);
 }
 
 void RunExternalEntries(char letter) {
@@ -164,8 +168,7 @@ void LoadProjectCommand(Workshop& workshop) {
   NewProjectTree(Options.projectName, name);
   if (ProjectTree == nullptr) return;  // no memory for the tree: no project
   ShowStatus(nullptr, kLoadingInfo);
-  bool failed = false;
-  LoadProject(Options.globalPath, Options.projectName, failed);
+  bool failed = !LoadProject(Options.globalPath, Options.projectName);
   bool loaded = !failed;
   const bool recovered = OfferProjectRecovery(loaded);
   if (!loaded) {
@@ -220,8 +223,7 @@ void LoadAtStart(Workshop& workshop, const std::vector<std::string>& args) {
   NewProjectTree(Options.projectName, name);
   if (ProjectTree == nullptr) return;
   ShowStatus(nullptr, kLoadingInfo);
-  bool failed = false;
-  LoadProject(Options.globalPath, Options.projectName, failed);
+  bool failed = !LoadProject(Options.globalPath, Options.projectName);
   // A project whose files cannot be read may still have recovery copies.
   bool loaded = !failed;
   OfferProjectRecovery(loaded);
@@ -314,7 +316,6 @@ void MainLoop(Workshop& workshop) {
 int RunZweig(const std::vector<std::string>& args) {
   InitWindows();
   HeapReserve = kDefaultHeapReserve;
-  TreeError = false;
   SetDefaultOptions();
   ClearKeyPushback();
   DetectVideoSegment();

@@ -135,8 +135,8 @@ void Remember() {
 // or a level file that ends the tree early, are not a copy of a tree).
 bool LoadCopies() {
   TreeClear(ProjectTree);
-  bool failed = false;
-  LoadTopicFiles(ProjectTree, treCopy.ReadPath(), tinCopy.ReadPath(), ProjectTree->root, failed);
+  bool failed =
+      !LoadTopicFiles(ProjectTree, treCopy.ReadPath(), tinCopy.ReadPath(), ProjectTree->root);
   std::string tre, tin, treRead, tinRead;
   if (failed || !treCopy.ReadAll(treRead) || !tinCopy.ReadAll(tinRead)) return false;
   TreeBytes(tre, tin);
@@ -184,8 +184,7 @@ bool OfferProjectRecovery(bool& loaded) {
     KeepCopies();
     MessageBox(RecoveryUnreadableMessage(treCopy.Name()), Colors.message);
     if (loaded) {
-      bool failed = false;
-      LoadProject(Options.globalPath, Options.projectName, failed);
+      bool failed = !LoadProject(Options.globalPath, Options.projectName);
       loaded = !failed;
     }
     open = loaded;

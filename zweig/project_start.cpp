@@ -2,7 +2,9 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
+#include "common/host/cp437.h"
 #include "common/host/files.h"
 #include "common/host/recovery_files.h"
 #include "common/project/project_files.h"
@@ -25,11 +27,35 @@ bool ExternalEditorFor(const std::string& path) {
   return false;
 }
 
+// The texts of the folder that have a copy, upper-cased: one listing of the
+// folder instead of a lookup for each linked text. Empty when the folder
+// could not be listed (a folder that holds the project is never empty).
+std::set<std::string> TextsWithCopies(bool& listed) {
+  const std::vector<std::string> entries = FolderEntryNames(Options.globalPath);
+  listed = !entries.empty();
+  const std::string suffix = Cp437UpperCase(kRecoverySuffix);
+  std::set<std::string> texts;
+  for (const std::string& entry : entries) {
+    const std::string upper = Cp437UpperCase(entry);
+    if (upper.size() > suffix.size() && upper.ends_with(suffix)) {
+      texts.insert(upper.substr(0, upper.size() - suffix.size()));
+    }
+  }
+  return texts;
+}
+
+struct StartScan {
+  std::set<std::string> looked;
+  bool listed = false;
+  std::set<std::string> withCopies;
+};
+
 // Offers the copy of node's text; true when the text was opened with it.
-void OfferCopyOf(TreeNode* node, std::set<std::string>& looked) {
+void OfferCopyOf(TreeNode* node, StartScan& scan) {
   auto& record = *reinterpret_cast<TopicRecord*>(node->data);
   const std::string name = TopicFileName(record);
-  if (name.empty() || !IsBareFileName(name) || !looked.insert(name).second) return;
+  if (name.empty() || !IsBareFileName(name) || !scan.looked.insert(name).second) return;
+  if (scan.listed && !scan.withCopies.contains(Cp437UpperCase(name))) return;
   const std::string path = Options.globalPath + name;
   if (ExternalEditorFor(path)) return;
   RecoveryCopy copy;
@@ -52,10 +78,10 @@ void OfferCopyOf(TreeNode* node, std::set<std::string>& looked) {
   EditTopicText(record);
 }
 
-void OfferCopiesBelow(TreeNode* first, std::set<std::string>& looked) {
+void OfferCopiesBelow(TreeNode* first, StartScan& scan) {
   for (TreeNode* node = first; node != nullptr; node = node->next) {
-    if (node->data != nullptr) OfferCopyOf(node, looked);
-    OfferCopiesBelow(node->firstChild, looked);
+    if (node->data != nullptr) OfferCopyOf(node, scan);
+    OfferCopiesBelow(node->firstChild, scan);
   }
 }
 
@@ -67,6 +93,7 @@ void RememberOpenedProject() {
 
 void OfferTextCopiesAtStart() {
   if (ProjectTree == nullptr) return;
-  std::set<std::string> looked;
-  OfferCopiesBelow(ProjectTree->root->firstChild, looked);
+  StartScan scan;
+  scan.withCopies = TextsWithCopies(scan.listed);
+  OfferCopiesBelow(ProjectTree->root->firstChild, scan);
 }

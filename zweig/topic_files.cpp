@@ -56,7 +56,7 @@ void EditWithBuiltInEditor(const std::string& path, TopicRecord& record) {
   position.column = record.editColumn;
   position.line = record.editLine;
   position.row = record.editRow;
-  EditFile(path, position, Colors.editorText, Colors.message);
+  EditFile(path, position, Colors.editorText, Colors.message, record.width);
   record.editColumn = ToRecordWord(position.column);
   record.editLine = ToRecordWord(position.line);
   record.editRow = ToRecordWord(position.row);
@@ -145,13 +145,10 @@ void FormatTopicFile() {
   // A Markdown text keeps its blocks; a kind that cannot be read is no
   // reason to take the text for a plain one.
   const TextKindFile kind = ReadTextKindFile(Options.globalPath + Options.projectName);
-  if (kind.readable) {
-    FormatTextFile(kind.kind, Options.globalPath, fileName, record.width, record.indent,
-                   record.alignment);
-  } else {
-    FormatFailed = true;
-  }
-  if (FormatFailed) Message(kFormatFailedMessage);
+  const bool formatted =
+      kind.readable && FormatTextFile(kind.kind, Options.globalPath, fileName, record.width,
+                                      record.indent, record.alignment);
+  if (!formatted) Message(kFormatFailedMessage);
 }
 
 void SaveSubtree() {
@@ -178,7 +175,7 @@ void SaveSubtree() {
   // path would put them outside the project directory; the save fails as
   // creating such a file does on the PC.
   bool failed = !IsProjectName(name);
-  if (!failed) SaveTopics(ProjectTree, Options.globalPath + name, firstChild, failed);
+  if (!failed) failed = !SaveTopics(ProjectTree, Options.globalPath + name, firstChild);
   if (failed) Message(kSubtreeSaveFailedMessage);
 }
 
@@ -198,7 +195,7 @@ void InsertSubtree() {
     const std::string name = file.substr(0, file.find('.'));
     ShowStatus(nullptr, kInsertSubtreeInfo);
     bool failed = !IsProjectName(name);
-    if (!failed) LoadTopics(ProjectTree, Options.globalPath + name, topic, failed);
+    if (!failed) failed = !LoadTopics(ProjectTree, Options.globalPath + name, topic);
     // The topics must stay within the deepest level the project files hold.
     if (!failed && TreeLevel(ProjectTree, topic) + TreeSubtreeLevels(topic) - 1 > kMaxTopicLevel) {
       failed = true;

@@ -120,8 +120,7 @@ void InsertTopic() {
   TopicRecord record = NewTopicRecord(heading);
   NameNewTopicText(record);
   const bool asChild = answer == ChapterAnswer::SubChapter;
-  TreeAdd(ProjectTree, selected.node, asChild, &record, sizeof record);
-  if (TreeError) {
+  if (!TreeAdd(ProjectTree, selected.node, asChild, &record, sizeof record)) {
     Message(kInsertNoMemoryMessage);
     return;
   }
@@ -175,7 +174,9 @@ void MoveTopic() {
     Message(kInsertNoMemoryMessage);
     return;
   }
-  TreeMove(ProjectTree, moved.node, target.node, answer == ChapterAnswer::SubChapter);
+  // The moved topic is always in the tree: its line was just selected.
+  static_cast<void>(
+      TreeMove(ProjectTree, moved.node, target.node, answer == ChapterAnswer::SubChapter));
   RefreshTreeLines(moved.node);
 }
 

@@ -227,9 +227,7 @@ void RestoreWholeProject(History& history, const SnapshotInfo& snapshot) {
   }
   if (ProjectTree == nullptr) return;
   TreeClear(ProjectTree);
-  bool failed = false;
-  LoadProject(Options.globalPath, Options.projectName, failed);
-  if (!failed) NoteProjectSaved();
+  if (LoadProject(Options.globalPath, Options.projectName)) NoteProjectSaved();
   RefreshTreeLines(ProjectTree->root);
   NoteOnStatusLine(
       "Zur\x81"

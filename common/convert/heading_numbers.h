@@ -10,6 +10,12 @@
 // Numbering depth of exported documents.
 constexpr int kDocumentNumberDepth = 20;
 
+// The first line of a Markdown document whose headings zwexport numbered:
+// a link reference definition, which no renderer shows, by which zwimport
+// knows that the numbers in front of the headings are zwexport's own and
+// takes them off again. Without it a number stays part of its heading.
+constexpr std::string_view kNumberedMarkdownMark = "[//]: # (ZWEIGWERK: Kapitelnummern)";
+
 // The number of a numbering entry: the entry without its final blank.
 std::string_view NumberOfEntry(std::string_view entry);
 

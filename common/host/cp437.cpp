@@ -99,36 +99,34 @@ struct StandIn {
 
 // Sorted by character.
 constexpr StandIn kStandIns[] = {
-    {0x00B4, "'"},   {0x00D7, "x"},  {0x00DE, "TH"},  {0x00FE, "th"},   {0x0132, "IJ"},
-    {0x0133, "ij"},  {0x0152, "OE"}, {0x0153, "oe"},  {0x0218, "S"},    {0x0219, "s"},
-    {0x021A, "T"},   {0x021B, "t"},  {0x02BC, "'"},   {0x02C6, "^"},    {0x02DC, "~"},
-    {0x2002, " "},   {0x2003, " "},  {0x2004, " "},   {0x2005, " "},    {0x2006, " "},
-    {0x2007, " "},   {0x2008, " "},  {0x2009, " "},   {0x200A, " "},    {0x2010, "-"},
-    {0x2011, "-"},   {0x2012, "-"},  {0x2013, "-"},   {0x2014, "-"},    {0x2015, "-"},
-    {0x2018, "'"},   {0x2019, "'"},  {0x201A, "'"},   {0x201B, "'"},    {0x201C, "\""},
-    {0x201D, "\""},  {0x201E, "\""}, {0x201F, "\""},  {0x2022, "\xF9"}, {0x2026, "..."},
-    {0x202F, " "},   {0x2032, "'"},  {0x2033, "\""},  {0x2039, "'"},    {0x203A, "'"},
-    {0x20AC, "EUR"}, {0x2122, "TM"}, {0x2190, "<-"},  {0x2192, "->"},   {0x2194, "<->"},
-    {0x21D0, "<="},  {0x21D2, "=>"}, {0x21D4, "<=>"}, {0x2212, "-"},    {0x25CB, "o"},
-    {0x2713, "v"},   {0x2714, "v"},
+    {0x00A9, "(c)"},  {0x00AE, "(R)"}, {0x00B4, "'"},   {0x00D7, "x"},   {0x00DE, "TH"},
+    {0x00FE, "th"},   {0x0132, "IJ"},  {0x0133, "ij"},  {0x0152, "OE"},  {0x0153, "oe"},
+    {0x0218, "S"},    {0x0219, "s"},   {0x021A, "T"},   {0x021B, "t"},   {0x02BC, "'"},
+    {0x02C6, "^"},    {0x02DC, "~"},   {0x2002, " "},   {0x2003, " "},   {0x2004, " "},
+    {0x2005, " "},    {0x2006, " "},   {0x2007, " "},   {0x2008, " "},   {0x2009, " "},
+    {0x200A, " "},    {0x2010, "-"},   {0x2011, "-"},   {0x2012, "-"},   {0x2013, "-"},
+    {0x2014, "-"},    {0x2015, "-"},   {0x2018, "'"},   {0x2019, "'"},   {0x201A, "'"},
+    {0x201B, "'"},    {0x201C, "\""},  {0x201D, "\""},  {0x201E, "\""},  {0x201F, "\""},
+    {0x2022, "\xF9"}, {0x2026, "..."}, {0x202F, " "},   {0x2032, "'"},   {0x2033, "\""},
+    {0x2039, "'"},    {0x203A, "'"},   {0x20AC, "EUR"}, {0x2122, "TM"},  {0x2190, "<-"},
+    {0x2192, "->"},   {0x2194, "<->"}, {0x21D0, "<="},  {0x21D2, "=>"},  {0x21D4, "<=>"},
+    {0x2212, "-"},    {0x25CB, "o"},   {0x2610, "[ ]"}, {0x2611, "[x]"}, {0x2612, "[x]"},
+    {0x2705, "[x]"},  {0x2713, "[x]"}, {0x2714, "[x]"}, {0x2717, "[ ]"}, {0x2718, "[ ]"},
+    {0x274C, "[ ]"},  {0x274E, "[ ]"},
 };
 static_assert(std::is_sorted(std::begin(kStandIns), std::end(kStandIns),
                              [](const StandIn& a, const StandIn& b) { return a.ch < b.ch; }));
 
-// Codes whose byte ends a line or a file or drives a printer.
-constexpr bool IsUnsafeInText(int code) {
+// The bytes below 20h that do a job in a text instead of being a
+// character: nothing, tab, the line ends, a new page, the end of the text.
+constexpr bool IsTextControl(int code) {
   switch (code) {
     case 0x00:
-    case 0x07:
-    case 0x08:
     case 0x09:
     case 0x0A:
     case 0x0C:
     case 0x0D:
-    case 0x0E:
-    case 0x0F:
     case 0x1A:
-    case 0x1B:
       return true;
     default:
       return false;
@@ -137,13 +135,17 @@ constexpr bool IsUnsafeInText(int code) {
 
 // Characters that leave no trace in CP437 text.
 constexpr bool IsDropped(char32_t ch) {
-  return ch < 0x20 || (ch >= 0x7F && ch < 0xA0) || (ch >= 0x0300 && ch < 0x0370) ||
+  return ch < 0x20 || (ch >= 0x7F && ch < 0xA0) || ch == 0x00AD || (ch >= 0x0300 && ch < 0x0370) ||
          (ch >= 0x200B && ch <= 0x200F) || ch == 0x2060 || ch == 0xFEFF ||
          (ch >= 0xFE00 && ch <= 0xFE0F) || (ch >= 0x1AB0 && ch < 0x1B00) ||
          (ch >= 0x1DC0 && ch < 0x1E00) || (ch >= 0x20D0 && ch < 0x2100);
 }
 
 }  // namespace
+
+bool IsCp437TextControl(uint8_t code) {
+  return IsTextControl(code);
+}
 
 std::string_view Cp437StandIn(char32_t ch) {
   if (ch >= 0xC0 && ch < 0x180) {
@@ -200,6 +202,19 @@ void AppendCp437Glyphs(std::string& out, std::string_view cp437) {
   out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
+void AppendCp437TextUtf8(std::string& out, std::string_view cp437) {
+  const std::array<GlyphBytes, 256>& table = GlyphTable();
+  for (char c : cp437) {
+    const auto code = static_cast<uint8_t>(c);
+    if (code != 0x00 && IsTextControl(code)) {
+      out += c;
+    } else {
+      const GlyphBytes& glyph = table[code];
+      out.append(glyph.bytes, glyph.length);
+    }
+  }
+}
+
 std::string Cp437GlyphsToUtf8(std::string_view cp437) {
   std::string out;
   AppendCp437Glyphs(out, cp437);
@@ -215,10 +230,15 @@ std::string Utf8ToCp437Text(std::string_view utf8) {
 
 void AppendUtf8ToCp437Text(std::string& out, std::string_view utf8) {
   while (!utf8.empty()) {
-    const auto first = static_cast<uint8_t>(utf8[0]);
-    if (first >= 0x20 && first < 0x7F) {
-      out += utf8[0];
-      utf8.remove_prefix(1);
+    // A run of printable ASCII goes in one piece.
+    std::size_t run = 0;
+    while (run < utf8.size() && static_cast<uint8_t>(utf8[run]) >= 0x20 &&
+           static_cast<uint8_t>(utf8[run]) < 0x7F) {
+      ++run;
+    }
+    if (run > 0) {
+      out.append(utf8.substr(0, run));
+      utf8.remove_prefix(run);
       continue;
     }
     Utf8Step step = DecodeUtf8(utf8);
@@ -234,7 +254,7 @@ void AppendUtf8ToCp437Text(std::string& out, std::string_view utf8) {
     }
     if (IsDropped(step.ch)) continue;
     const int code = UnicodeToCp437(step.ch);
-    if (code >= 0 && !IsUnsafeInText(code)) {
+    if (code >= 0 && !IsTextControl(code)) {
       out += static_cast<char>(code);
       continue;
     }
@@ -391,6 +411,61 @@ constexpr CaseTables MakeCaseTables() {
 constexpr CaseTables kCase = MakeCaseTables();
 
 }  // namespace
+
+int ExactCp437Code(char32_t ch) {
+  return ExactCode(ch);
+}
+
+bool IsUtf8(std::string_view bytes) {
+  while (!bytes.empty()) {
+    // Eight bytes of ASCII at a time.
+    uint64_t word;
+    if (bytes.size() >= sizeof word) {
+      std::memcpy(&word, bytes.data(), sizeof word);
+      if ((word & 0x8080808080808080ull) == 0) {
+        bytes.remove_prefix(sizeof word);
+        continue;
+      }
+    }
+    if (static_cast<uint8_t>(bytes[0]) < 0x80) {
+      bytes.remove_prefix(1);
+      continue;
+    }
+    const Utf8Step step = DecodeUtf8(bytes);
+    if (step.status != Utf8Step::Ok) return false;
+    bytes.remove_prefix(step.length);
+  }
+  return true;
+}
+
+namespace {
+
+// Windows-1252 at 0x80-0x9F; 0 where it has no character.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 88
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98
+};
+
+}  // namespace
+
+std::string Windows1252ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 8);
+  for (char c : bytes) {
+    const auto code = static_cast<uint8_t>(c);
+    if (code < 0x80) {
+      out += c;
+    } else if (code < 0xA0) {
+      const char32_t ch = kWindows1252High[code - 0x80];
+      AppendUtf8(out, ch != 0 ? ch : U'\uFFFD');
+    } else {
+      AppendUtf8(out, code);
+    }
+  }
+  return out;
+}
 
 std::string Cp437ToHostName(std::string_view cp437) {
   std::string out;

@@ -27,25 +27,48 @@ std::string Cp437GlyphsToUtf8(std::string_view cp437);
 // The same for one byte, and appended to out for many.
 std::string_view Cp437GlyphUtf8(uint8_t code);
 void AppendCp437Glyphs(std::string& out, std::string_view cp437);
+// The same for a plain UTF-8 text file: the bytes that do a job in a text
+// (see IsCp437TextControl) stay as they are, but 0x00 is a blank.
+void AppendCp437TextUtf8(std::string& out, std::string_view cp437);
+
+// The bytes below 20h that do a job in a text rather than being a
+// character: NUL, tab, LF and CR (line ends), form feed (a new page) and
+// Ctrl-Z (the end of the text). Every other code below 20h is a character
+// like any other, the glyph the code page gives it (§ 15h, ¶ 14h, ☺ 01h,
+// • 07h, ← 1Bh): held in texts and written as that symbol.
+bool IsCp437TextControl(uint8_t code);
+
+// The code whose glyph is ch (the 256 of the table, no look-alikes and no
+// control characters), or -1.
+int ExactCp437Code(char32_t ch);
+
+// True when bytes are well-formed UTF-8 throughout.
+bool IsUtf8(std::string_view bytes);
+// Bytes of Windows-1252 (Latin-1 with the printer's quotes, dashes and the
+// euro sign at 80h-9Fh) as UTF-8; the five codes it leaves empty become
+// U+FFFD.
+std::string Windows1252ToUtf8(std::string_view bytes);
 
 // The usual stand-in for a character that CP437 cannot hold: typographic
 // quotes as '"' and "'", dashes and the minus sign as "-", the ellipsis as
 // "...", the euro sign as "EUR", the Latin letters with accents that CP437
 // lacks as their bare letter (ligatures and thorn spelt with two), the
 // arrows whose CP437 codes are control bytes as "->", "<-" and the like,
-// and the bullet as CP437 0xF9. Empty when there is none. Characters that
+// the bullet as CP437 0xF9, © and ® as "(c)" and "(R)", check marks and
+// ticked boxes as "[x]", crosses and empty boxes as "[ ]". Empty when there
+// is none. Characters that
 // have a CP437 code are answered too where listed, so that a caller may
 // prefer the stand-in to a control byte.
 std::string_view Cp437StandIn(char32_t ch);
 
 // UTF-8 text -> CP437 text that a DOS text file or a topic record can hold:
-// characters with a printable code take it; characters without a code, and
-// those whose code is a byte that ends a line or a file or drives a printer
-// (NUL, bell, backspace, tab from its glyph, LF, form feed, CR, shift
-// out/in, Ctrl-Z, Esc), take their stand-in, or "?" when there is none.
-// A real tab stays a tab; other control characters, combining accents,
-// zero-width characters and the byte order mark are dropped (the letter
-// before an accent stays). Invalid UTF-8 bytes become "?".
+// characters with a code take it, the glyphs of the control range included
+// (§ 15h, ☺ 01h); characters without a code, and those whose code does a
+// job in a text (the glyphs of NUL, tab, LF, form feed, CR and Ctrl-Z: ○ ◙
+// ♀ ♪ →), take their stand-in, or "?" when there is none. A real tab stays
+// a tab; other control characters, combining accents, zero-width
+// characters, the soft hyphen and the byte order mark are dropped (the
+// letter before an accent stays). Invalid UTF-8 bytes become "?".
 std::string Utf8ToCp437Text(std::string_view utf8);
 void AppendUtf8ToCp437Text(std::string& out, std::string_view utf8);
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "common/host/cp437.h"
@@ -19,7 +20,8 @@ uint16_t WindMax = (kScreenRows - 1) << 8 | (kScreenCols - 1);
 namespace {
 
 bool plainMode = false;
-bool plainTty = false;   // plain output goes to a terminal: UTF-8
+bool plainTty = false;   // plain output goes to a terminal
+bool plainUtf8 = false;  // plain output is written in UTF-8
 bool pendingCr = false;  // a CR waiting to see whether an LF follows
 
 int MinX() {
@@ -48,8 +50,8 @@ void ScrollWindowUp() {
   BlankRow(MaxY(), MinX(), MaxX());
 }
 
-// Plain output: CR LF becomes a single "\n"; on a terminal the CP437 bytes
-// are shown as their glyphs in UTF-8, into a pipe or file they go as they are.
+// Plain output: CR LF becomes a single "\n"; the CP437 bytes go out as
+// their glyphs in UTF-8 (or as they are, see PlainOutputUtf8).
 void PlainWrite(std::string_view text) {
   std::string out;
   auto flush = [&out] {
@@ -77,7 +79,7 @@ void PlainWrite(std::string_view text) {
         pendingCr = true;
         break;
       default:
-        if (plainTty) {
+        if (plainUtf8) {
           out += EncodeUtf8(Cp437Glyph(b));
         } else {
           out += c;
@@ -277,9 +279,16 @@ bool CrtPlainMode() {
   return plainMode;
 }
 
+bool PlainOutputUtf8(int fd) {
+  const char* cp437 = std::getenv(kCp437OutputVariable);
+  const bool bytesAsked = cp437 != nullptr && *cp437 != '\0' && std::string_view(cp437) != "0";
+  return !bytesAsked || isatty(fd) == 1;
+}
+
 void SetCrtPlainMode(bool plain) {
   plainMode = plain;
   plainTty = plain && isatty(STDOUT_FILENO) == 1;
+  plainUtf8 = plain && PlainOutputUtf8(STDOUT_FILENO);
   pendingCr = false;
 }
 

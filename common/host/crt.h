@@ -4,8 +4,9 @@
 //
 // In plain mode (standard output is not a full-screen terminal: zwcopy,
 // zwword without a terminal, usage texts) output goes to stdout as plain
-// bytes instead of into the video memory and no window is drawn; ClrScr,
-// ClrEol and GotoXY then do nothing, and text attributes are ignored.
+// lines in UTF-8 (see PlainOutputUtf8) instead of into the video memory and
+// no window is drawn; ClrScr, ClrEol and GotoXY then do nothing, and text
+// attributes are ignored.
 #pragma once
 
 #include <cstdint>
@@ -84,6 +85,13 @@ void Beep();
 
 // True while output goes to stdout as plain lines (see above).
 bool CrtPlainMode();
+// The environment variable that asks for the CP437 bytes themselves in
+// plain output to a pipe or file (scripts that expect them).
+inline constexpr char kCp437OutputVariable[] = "ZWEIG_CP437";
+// Whether plain lines to fd go out in UTF-8, each CP437 byte as the
+// character the screen shows for it: always, unless ZWEIG_CP437 is set
+// (to anything but "" or "0") and fd is no terminal.
+bool PlainOutputUtf8(int fd);
 void SetCrtPlainMode(bool plain);
 
 // Program-start state: whole-screen text window, attribute 07h, plain mode

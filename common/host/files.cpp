@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "common/host/cp437.h"
 
@@ -65,6 +66,7 @@ struct FolderNames {
   timespec modified{};
   bool stable = false;
   std::unordered_map<std::string, std::string> byFolded;
+  std::unordered_set<std::string> regularFiles;  // the entries listed as regular files
 };
 constexpr std::size_t kFoldersKept = 16;
 constexpr long long kStableAgeNs = 100'000'000;  // 0.1 s
@@ -95,7 +97,10 @@ const FolderNames* ReadFolder(const std::string& openDir, const struct stat& st)
   names.inode = st.st_ino;
   names.modified = st.st_mtim;
   names.stable = Nanoseconds(st.st_mtim) < Nanoseconds(now) - kStableAgeNs;
-  while (dirent* e = readdir(d)) AddFolded(names.byFolded, e->d_name);
+  while (dirent* e = readdir(d)) {
+    AddFolded(names.byFolded, e->d_name);
+    if (e->d_type == DT_REG) names.regularFiles.emplace(e->d_name);
+  }
   closedir(d);
   for (FolderNames& f : folderCache) {
     if (f.device == st.st_dev && f.inode == st.st_ino) {
@@ -111,17 +116,35 @@ const FolderNames* ReadFolder(const std::string& openDir, const struct stat& st)
 // The entry of hostDir (a host prefix, empty or ending in "/") that equals
 // the CP437 name without regard to case; the smallest in byte order when
 // several do. Empty when there is none.
-std::string FindCaseVariant(const std::string& hostDir, std::string_view name) {
+// dirStat, when given, is the folder's state just taken; entryStat, when
+// given, gets the found entry's state (not following a link) where it was
+// looked at, and is cleared otherwise.
+std::string FindCaseVariant(const std::string& hostDir, std::string_view name,
+                            const struct stat* dirStat = nullptr,
+                            struct stat* entryStat = nullptr) {
+  if (entryStat != nullptr) entryStat->st_mode = 0;
   if (!HasCp437CaseLetter(name)) return {};
   const std::string openDir = hostDir.empty() ? "." : hostDir;
   struct stat st;
-  if (stat(openDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  if (dirStat != nullptr) {
+    st = *dirStat;
+  } else if (stat(openDir.c_str(), &st) != 0) {
+    return {};
+  }
+  if (!S_ISDIR(st.st_mode)) return {};
   const FolderNames* names = nullptr;
   for (const FolderNames& f : folderCache) {
     if (f.device == st.st_dev && f.inode == st.st_ino &&
         Nanoseconds(f.modified) == Nanoseconds(st.st_mtim)) {
       names = &f;
     }
+  }
+  // A listing read too soon after a change is read again once that change
+  // lies far enough back.
+  if (names != nullptr && !names->stable) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (Nanoseconds(names->modified) < Nanoseconds(now) - kStableAgeNs) names = nullptr;
   }
   if (names != nullptr && !names->stable) {
     // Read while the folder's last change was too recent to rule out one
@@ -130,13 +153,23 @@ std::string FindCaseVariant(const std::string& hostDir, std::string_view name) {
     // is not read again for every name); anything else reads the folder
     // again.
     auto it = names->byFolded.find(FoldCase(name));
-    if (it != names->byFolded.end() && NameExists(hostDir + it->second)) return it->second;
+    struct stat entry;
+    if (it != names->byFolded.end() && lstat((hostDir + it->second).c_str(), &entry) == 0) {
+      if (entryStat != nullptr) *entryStat = entry;
+      return it->second;
+    }
     names = nullptr;
   }
   if (names == nullptr) names = ReadFolder(openDir, st);
   if (names == nullptr) return {};
   auto it = names->byFolded.find(FoldCase(name));
-  return it == names->byFolded.end() ? std::string() : it->second;
+  if (it == names->byFolded.end()) return {};
+  // The listing holds while the folder is unchanged, so does the kind of
+  // file it lists: a regular file needs no second look before it is opened.
+  if (entryStat != nullptr && names->regularFiles.contains(it->second)) {
+    entryStat->st_mode = S_IFREG;
+  }
+  return it->second;
 }
 
 // One name of a path in the two spellings a lookup tries: host, the bytes
@@ -156,9 +189,12 @@ Spelling Spell(std::string_view name, bool fromHost) {
 // The entry of hostDir that the name stands for, when its host spelling is
 // known to be missing: its raw CP437 bytes, or a spelling in another case.
 // Empty when there is none.
-std::string FindOtherSpelling(const std::string& hostDir, const Spelling& name) {
+std::string FindOtherSpelling(const std::string& hostDir, const Spelling& name,
+                              const struct stat* dirStat = nullptr,
+                              struct stat* entryStat = nullptr) {
+  if (entryStat != nullptr) entryStat->st_mode = 0;
   if (name.cp437 != name.host && NameExists(hostDir + name.cp437)) return name.cp437;
-  return FindCaseVariant(hostDir, name.cp437);
+  return FindCaseVariant(hostDir, name.cp437, dirStat, entryStat);
 }
 
 std::string FindEntry(const std::string& hostDir, const Spelling& name) {
@@ -167,8 +203,10 @@ std::string FindEntry(const std::string& hostDir, const Spelling& name) {
 }
 
 // ResolvePath for a path (normalised) in CP437 or, fromHost, in the host's
-// bytes. found, when given, gets the state (not following a link) of a
-// path that exists as written, and is cleared otherwise.
+// bytes. found, when given, gets the state (not following a link) of the
+// path returned where the lookup looked at it (a path that exists as
+// written, a name of another spelling checked on the disk), and is cleared
+// otherwise.
 std::string Resolve(std::string p, bool fromHost, struct stat* found = nullptr) {
   if (found != nullptr) found->st_mode = 0;
   p.erase(std::unique(p.begin(), p.end(), [](char a, char b) { return a == '/' && b == '/'; }),
@@ -193,8 +231,8 @@ std::string Resolve(std::string p, bool fromHost, struct stat* found = nullptr) 
     // above, when it is no directory.)
     if (namePart != "." && namePart != ".." && stat(hostDir.c_str(), &dirStat) == 0 &&
         (nameEnd == p.size() || !NameExists(hostDir + name.host))) {
-      const std::string found = FindOtherSpelling(hostDir, name);
-      return hostDir + (found.empty() ? name.host : found) + p.substr(nameEnd);
+      const std::string other = FindOtherSpelling(hostDir, name, &dirStat, found);
+      return hostDir + (other.empty() ? name.host : other) + p.substr(nameEnd);
     }
   }
   std::string out;
@@ -274,6 +312,14 @@ bool SameFile(const std::string& a, const std::string& b) {
   struct stat stA {};
   struct stat stB {};
   return StatFollow(ResolvePath(a), stA) && StatFollow(ResolvePath(b), stB) && SameFile(stA, stB);
+}
+
+bool IdentifyFile(std::string_view path, FileIdentity& identity) {
+  struct stat st {};
+  if (!StatFollow(ResolvePath(path), st)) return false;
+  identity = {static_cast<unsigned long long>(st.st_dev),
+              static_cast<unsigned long long>(st.st_ino)};
+  return true;
 }
 
 std::string NormalizePath(std::string_view path) {

@@ -51,6 +51,15 @@ bool IsBareFileName(std::string_view name);
 // True when both paths name one existing file, under any spelling, letter
 // case or link.
 bool SameFile(const std::string& a, const std::string& b);
+// What tells one existing file from another (links followed), to compare
+// many paths with one without looking at that one each time.
+struct FileIdentity {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// False when the path names no existing file.
+bool IdentifyFile(std::string_view path, FileIdentity& identity);
 
 bool FileExists(std::string_view path);       // a regular file that can be opened for reading
 bool DirectoryExists(std::string_view path);  // an existing directory

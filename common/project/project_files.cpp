@@ -138,15 +138,13 @@ bool ReadTopics(TreeStore tree, TreeNode* attach, RecordFile& tre, RecordFile& t
       level = static_cast<int16_t>(static_cast<uint16_t>(levelBytes[0] | (levelBytes[1] << 8)));
       if (level > depth) {
         parents.push_back(tree->current);
-        TreeAdd(tree, tree->current, true, record, kTopicRecordSize);
-        if (TreeError) return false;
+        if (!TreeAdd(tree, tree->current, true, record, kTopicRecordSize)) return false;
         TreeGoFirstChild(tree);
         ++depth;
         continue;
       }
       if (level == depth) {
-        TreeAdd(tree, tree->current, false, record, kTopicRecordSize);
-        if (TreeError) return false;
+        if (!TreeAdd(tree, tree->current, false, record, kTopicRecordSize)) return false;
         TreeGoNext(tree);
         continue;
       }
@@ -162,8 +160,7 @@ bool ReadTopics(TreeStore tree, TreeNode* attach, RecordFile& tre, RecordFile& t
       --depth;
       if (level == depth) {
         TreeGoTo(tree, parent);
-        TreeAdd(tree, parent, false, record, kTopicRecordSize);
-        if (TreeError) return false;
+        if (!TreeAdd(tree, parent, false, record, kTopicRecordSize)) return false;
         TreeGoNext(tree);
       }
       if (level >= depth) break;
@@ -177,43 +174,40 @@ bool IsProjectName(std::string_view name) {
   return IsBareFileName(name) && name.find('\0') == std::string_view::npos;
 }
 
-void NewProjectTree(std::string& projectName, std::string_view name) {
-  TreeCreate(ProjectTree);
+bool NewProjectTree(std::string& projectName, std::string_view name) {
+  ProjectTree = TreeCreate().release();
   projectName = std::string(name.substr(0, kMaxProjectName));
+  return ProjectTree != nullptr;
 }
 
 void DropProjectTree() {
-  TreeClear(ProjectTree);
-  TreeDispose(ProjectTree);
+  TreeStoreHandle(ProjectTree).reset();
+  ProjectTree = nullptr;
 }
 
-void LoadTopics(TreeStore tree, std::string_view pathAndName, TreeNode* attach, bool& failed) {
-  LoadTopicFiles(tree, WithExtension(pathAndName, ".tre"), WithExtension(pathAndName, ".tin"),
-                 attach, failed);
+bool LoadTopics(TreeStore tree, std::string_view pathAndName, TreeNode* attach) {
+  return LoadTopicFiles(tree, WithExtension(pathAndName, ".tre"),
+                        WithExtension(pathAndName, ".tin"), attach);
 }
 
-void LoadTopicFiles(TreeStore tree, std::string_view trePath, std::string_view tinPath,
-                    TreeNode* attach, bool& failed) {
-  failed = true;
-  if (tree == nullptr || attach == nullptr) return;
+bool LoadTopicFiles(TreeStore tree, std::string_view trePath, std::string_view tinPath,
+                    TreeNode* attach) {
+  if (tree == nullptr || attach == nullptr) return false;
   // What was found is what this program knows of the pair, whether it
   // could be read or not: a save over it asks only when it changes.
   RememberStamp(trePath);
   RememberStamp(tinPath);
   RecordFile tre;
-  if (!tre.OpenRead(trePath, kTopicRecordSize)) return;
+  if (!tre.OpenRead(trePath, kTopicRecordSize)) return false;
   RecordFile tin;
   if (!tin.OpenRead(tinPath, 2)) {
     tre.Close();
-    return;
+    return false;
   }
-  failed = !ReadTopics(tree, attach, tre, tin);
-  if (!tin.Close()) failed = true;
-  if (!tre.Close()) failed = true;
-}
-
-void LoadTopics(std::string_view pathAndName, TreeNode* attach, bool& failed) {
-  LoadTopics(ProjectTree, pathAndName, attach, failed);
+  bool loaded = ReadTopics(tree, attach, tre, tin);
+  if (!tin.Close()) loaded = false;
+  if (!tre.Close()) loaded = false;
+  return loaded;
 }
 
 // Both new files are written completely before either replaces its old one;
@@ -221,30 +215,31 @@ void LoadTopics(std::string_view pathAndName, TreeNode* attach, bool& failed) {
 // save that fails anywhere changes no file. A pair on disk that is no whole
 // project (a file missing) leaves the backups as they are: they are only
 // ever replaced by a complete project.
-void SaveTopics(TreeStore tree, std::string_view pathAndName, TreeNode* start, bool& failed) {
-  failed = true;
-  if (tree == nullptr || start == nullptr) return;
+bool SaveTopics(TreeStore tree, std::string_view pathAndName, TreeNode* start) {
+  if (tree == nullptr || start == nullptr) return false;
   const std::string trePath = WithExtension(pathAndName, ".tre");
   const std::string tinPath = WithExtension(pathAndName, ".tin");
   FileReplacement tre, tin;
-  if (!tre.Begin(trePath) || !tin.Begin(tinPath)) return;
-  if (!WriteChain(tree, start, tre, tin)) return;
+  if (!tre.Begin(trePath) || !tin.Begin(tinPath)) return false;
+  if (!WriteChain(tree, start, tre, tin)) return false;
   FileReplacement trb, tib;
+  bool committed = false;
   if (CompletePairOnDisk(trePath, tinPath)) {
     if (!CopyInto(trePath, trb, WithExtension(pathAndName, ".trb")) ||
         !CopyInto(tinPath, tib, WithExtension(pathAndName, ".tib"))) {
-      return;
+      return false;
     }
-    failed = !CommitTogether({&trb, &tib, &tre, &tin});
+    committed = CommitTogether({&trb, &tib, &tre, &tin});
   } else {
-    failed = !CommitTogether({&tre, &tin});
+    committed = CommitTogether({&tre, &tin});
   }
-  if (failed) return;
+  if (!committed) return false;
   for (const char* extension : {".tre", ".tin", ".trb", ".tib"}) {
     KeepWrittenSpelling(WithExtension(pathAndName, extension));
   }
   RememberStamp(trePath);
   RememberStamp(tinPath);
+  return true;
 }
 
 bool ProjectFilesChanged(std::string_view pathAndName) {
@@ -267,10 +262,6 @@ bool ProjectFilesExist(std::string_view pathAndName) {
     if (PathExists(WithExtension(pathAndName, extension))) return true;
   }
   return false;
-}
-
-void SaveTopics(std::string_view pathAndName, TreeNode* start, bool& failed) {
-  SaveTopics(ProjectTree, pathAndName, start, failed);
 }
 
 void ForEachTopicOfFile(const TreeNode* start, const TopicOfFile& visit) {
@@ -307,18 +298,17 @@ void TopicFileBytes(const TreeNode* start, std::string& tre, std::string& tin) {
   });
 }
 
-void LoadProject(const std::string& globalPath, const std::string& projectName, bool& failed) {
-  failed = true;
-  if (ProjectTree == nullptr) return;
+bool LoadProject(const std::string& globalPath, const std::string& projectName) {
+  if (ProjectTree == nullptr) return false;
   TreeGoRoot(ProjectTree);
-  LoadTopics(ProjectTree, globalPath + projectName, ProjectTree->root, failed);
-  if (failed) TreeClear(ProjectTree);
+  const bool loaded = LoadTopics(ProjectTree, globalPath + projectName, ProjectTree->root);
+  if (!loaded) TreeClear(ProjectTree);
+  return loaded;
 }
 
-void SaveProject(const std::string& globalPath, const std::string& projectName, bool& failed) {
-  failed = true;
-  if (ProjectTree == nullptr || ProjectTree->root->firstChild == nullptr) return;
-  SaveTopics(ProjectTree, globalPath + projectName, ProjectTree->root->firstChild, failed);
+bool SaveProject(const std::string& globalPath, const std::string& projectName) {
+  if (ProjectTree == nullptr || ProjectTree->root->firstChild == nullptr) return false;
+  return SaveTopics(ProjectTree, globalPath + projectName, ProjectTree->root->firstChild);
 }
 
 void ResetProjectFiles() {
@@ -328,15 +318,20 @@ void ResetProjectFiles() {
 
 bool IsOwnFileOfProject(TreeNode* root, const std::string& directory, const std::string& path,
                         std::string_view projectPathAndName) {
-  if (!FileExists(path)) return false;
+  FileIdentity own;
+  if (!FileExists(path) || !IdentifyFile(path, own)) return false;
+  const auto isOwn = [&own](const std::string& other) {
+    FileIdentity identity;
+    return IdentifyFile(other, identity) && identity == own;
+  };
   if (!projectPathAndName.empty()) {
     const std::string base(projectPathAndName);
-    if (SameFile(path, base + ".tre") || SameFile(path, base + ".tin")) return true;
+    if (isOwn(base + ".tre") || isOwn(base + ".tin")) return true;
   }
   bool found = false;
   WalkNumberedTopics(root, 0, [&](TreeNode* node, const std::string&) {
     const std::string fileName = TopicFileName(AsTopic(node->data));
-    found = IsBareFileName(fileName) && SameFile(path, directory + fileName);
+    found = IsBareFileName(fileName) && isOwn(directory + fileName);
     return !found;
   });
   return found;

@@ -23,34 +23,36 @@ constexpr int kMaxTopicLevel = 32767;
 // a bare file name (no "/" or "\", not "." or "..") without a NUL byte.
 bool IsProjectName(std::string_view name);
 
-// The topics of the open project; nil while no project exists.
+// The topics of the open project; nil while no project exists. The
+// project's tree is made by NewProjectTree and released by DropProjectTree.
 extern TreeStore ProjectTree;
 
-// Creates ProjectTree (TreeCreate; TreeError tells) and sets projectName to
-// name cut to 8 characters. A tree that existed before is not touched.
-void NewProjectTree(std::string& projectName, std::string_view name);
-// TreeClear, then TreeDispose of ProjectTree.
+// Creates ProjectTree and sets projectName to name cut to 8 characters;
+// false (ProjectTree nil) when the heap does not take the tree. A tree that
+// existed before must have been dropped.
+bool NewProjectTree(std::string& projectName, std::string_view name);
+// Releases ProjectTree with every topic in it.
 void DropProjectTree();
 // Loads globalPath + projectName below the root of ProjectTree; on failure
-// every topic already built is removed.
-void LoadProject(const std::string& globalPath, const std::string& projectName, bool& failed);
+// every topic already built is removed and the result is false.
+[[nodiscard]] bool LoadProject(const std::string& globalPath, const std::string& projectName);
 // Saves the topics of ProjectTree to globalPath + projectName; fails without
 // touching a file when the project has no topic.
-void SaveProject(const std::string& globalPath, const std::string& projectName, bool& failed);
+[[nodiscard]] bool SaveProject(const std::string& globalPath, const std::string& projectName);
 
 // Reads pathAndName.tre / .tin and builds their topics below attach: level-1
 // records become attach's children, before any children it had. After a
 // load, whether it worked or not, the files' stamps are remembered (see
-// ProjectFilesChanged): this program has seen what is there.
-void LoadTopics(TreeStore tree, std::string_view pathAndName, TreeNode* attach, bool& failed);
-void LoadTopics(std::string_view pathAndName, TreeNode* attach, bool& failed);
+// ProjectFilesChanged): this program has seen what is there. False when the
+// files could not be read whole or their topics did not fit.
+[[nodiscard]] bool LoadTopics(TreeStore tree, std::string_view pathAndName, TreeNode* attach);
 // Writes start, its later siblings and everything below them (levels from 1)
 // to pathAndName.tre / .tin; the pair found there becomes .trb / .tib. The
 // files change only when both new ones are complete: a failed save leaves
 // every file as it was. A pair on disk that is not a whole project (one of
 // the files missing, or they do not match) leaves the backups as they are.
-void SaveTopics(TreeStore tree, std::string_view pathAndName, TreeNode* start, bool& failed);
-void SaveTopics(std::string_view pathAndName, TreeNode* start, bool& failed);
+// False when the files were not replaced.
+[[nodiscard]] bool SaveTopics(TreeStore tree, std::string_view pathAndName, TreeNode* start);
 // True when pathAndName.tre or .tin was loaded or saved by this program and
 // has changed on disk since (another program wrote it).
 bool ProjectFilesChanged(std::string_view pathAndName);
@@ -73,8 +75,8 @@ bool IsOwnFileOfProject(TreeNode* root, const std::string& directory, const std:
                         std::string_view projectPathAndName = {});
 
 // LoadTopics from a record file and a level file of any names.
-void LoadTopicFiles(TreeStore tree, std::string_view trePath, std::string_view tinPath,
-                    TreeNode* attach, bool& failed);
+[[nodiscard]] bool LoadTopicFiles(TreeStore tree, std::string_view trePath,
+                                  std::string_view tinPath, TreeNode* attach);
 // The bytes SaveTopics writes for start and everything after and below it:
 // the records into tre, the levels into tin. The cursor does not move.
 void TopicFileBytes(const TreeNode* start, std::string& tre, std::string& tin);

@@ -8,8 +8,6 @@
 
 #include "common/host/heap.h"
 
-bool TreeError = false;
-
 namespace {
 
 TreeNode* NewNode() {
@@ -73,25 +71,16 @@ void MoveCursor(TreeStore tree, TreeNode* node) {
 
 }  // namespace
 
-void TreeCreate(TreeStore& tree) {
-  tree = nullptr;
-  if (!HeapFits(sizeof(TreeCursor))) {
-    TreeError = true;
-    return;
-  }
+TreeStoreHandle TreeCreate() {
+  if (!HeapFits(sizeof(TreeCursor))) return nullptr;
   void* block = HeapAlloc(sizeof(TreeCursor));
-  if (block == nullptr) {
-    TreeError = true;
-    return;
-  }
+  if (block == nullptr) return nullptr;
   TreeNode* root = NewNode();
   if (root == nullptr) {
     HeapFree(block, sizeof(TreeCursor));
-    TreeError = true;
-    return;
+    return nullptr;
   }
-  tree = new (block) TreeCursor{root, root, nullptr, 0};
-  TreeError = false;
+  return TreeStoreHandle(new (block) TreeCursor{root, root, nullptr, 0});
 }
 
 void TreeClear(TreeStore tree) {
@@ -102,34 +91,31 @@ void TreeClear(TreeStore tree) {
   }
 }
 
-void TreeDispose(TreeStore& tree) {
-  if (tree == nullptr || tree->root->firstChild != nullptr) {
-    TreeError = true;
-    return;
-  }
+void TreeDisposer::operator()(TreeCursor* tree) const {
+  if (tree == nullptr) return;
+  TreeClear(tree);
   FreeNode(tree->root);
   HeapFree(tree, sizeof(TreeCursor));
-  tree = nullptr;
-  TreeError = false;
 }
 
-void TreeAdd(TreeStore tree, TreeNode* node, bool asChild, const void* data, uint16_t size) {
+bool TreeDispose(TreeStoreHandle& tree) {
+  if (tree == nullptr || tree->root->firstChild != nullptr) return false;
+  tree.reset();
+  return true;
+}
+
+bool TreeAdd(TreeStore tree, TreeNode* node, bool asChild, const void* data, uint16_t size) {
   auto* copy = static_cast<uint8_t*>(AllocCopy(data, size));
-  if (copy == nullptr) {
-    TreeError = true;
-    return;
-  }
+  if (copy == nullptr) return false;
   TreeNode* added = NewNode();
   if (added == nullptr) {
     FreeBlock(copy, size);
-    TreeError = true;
-    return;
+    return false;
   }
   if (node == tree->root && !asChild) {
     FreeNode(added);
     FreeBlock(copy, size);
-    TreeError = true;
-    return;
+    return false;
   }
   if (asChild) {
     added->next = node->firstChild;
@@ -141,7 +127,7 @@ void TreeAdd(TreeStore tree, TreeNode* node, bool asChild, const void* data, uin
   added->firstChild = nullptr;
   added->data = copy;
   added->size = size;
-  TreeError = false;
+  return true;
 }
 
 TreeNode* TreeFindLinkOwner(TreeStore tree, TreeNode* node) {
@@ -150,26 +136,24 @@ TreeNode* TreeFindLinkOwner(TreeStore tree, TreeNode* node) {
                      [node](TreeNode* n) { return n->next == node || n->firstChild == node; });
 }
 
-void TreeUnlink(TreeStore tree, TreeNode* node) {
+bool TreeUnlink(TreeStore tree, TreeNode* node) {
   TreeNode* owner = TreeFindLinkOwner(tree, node);
-  if (owner == nullptr) {
-    TreeError = true;
-    return;
-  }
+  if (owner == nullptr) return false;
   if (owner->next == node) {
     owner->next = node->next;
   } else {
     owner->firstChild = node->next;
   }
   node->next = nullptr;
-  TreeError = false;
+  return true;
 }
 
-void TreeDelete(TreeStore tree, TreeNode* node) {
-  TreeUnlink(tree, node);
+bool TreeDelete(TreeStore tree, TreeNode* node) {
+  const bool linked = TreeUnlink(tree, node);
   // Freeing the root would leave the cursor without a tree.
-  if (node == tree->root || node == nullptr) return;
+  if (node == tree->root || node == nullptr) return linked;
   FreeChain(node);
+  return linked;
 }
 
 bool TreeInSubtree(TreeStore /*tree*/, TreeNode* top, TreeNode* node) {
@@ -224,9 +208,8 @@ int TreeSubtreeLevels(TreeNode* node) {
   return deepest + 1;
 }
 
-void TreeMove(TreeStore tree, TreeNode* node, TreeNode* destination, bool asChild) {
-  TreeUnlink(tree, node);
-  if (TreeError) return;
+bool TreeMove(TreeStore tree, TreeNode* node, TreeNode* destination, bool asChild) {
+  if (!TreeUnlink(tree, node)) return false;
   if (asChild) {
     node->next = destination->firstChild;
     destination->firstChild = node;
@@ -234,35 +217,26 @@ void TreeMove(TreeStore tree, TreeNode* node, TreeNode* destination, bool asChil
     node->next = destination->next;
     destination->next = node;
   }
+  return true;
 }
 
 bool TreeGoBack(TreeStore tree) {
   TreeNode* owner = TreeFindLinkOwner(tree, tree->current);
-  if (owner == nullptr) {
-    TreeError = true;
-    return false;
-  }
+  if (owner == nullptr) return false;
   MoveCursor(tree, owner);
-  TreeError = false;
   return true;
 }
 
-void TreeGoNext(TreeStore tree) {
-  if (tree->current->next == nullptr) {
-    TreeError = true;
-    return;
-  }
+bool TreeGoNext(TreeStore tree) {
+  if (tree->current->next == nullptr) return false;
   MoveCursor(tree, tree->current->next);
-  TreeError = false;
+  return true;
 }
 
-void TreeGoFirstChild(TreeStore tree) {
-  if (tree->current->firstChild == nullptr) {
-    TreeError = true;
-    return;
-  }
+bool TreeGoFirstChild(TreeStore tree) {
+  if (tree->current->firstChild == nullptr) return false;
   MoveCursor(tree, tree->current->firstChild);
-  TreeError = false;
+  return true;
 }
 
 void TreeGoRoot(TreeStore tree) {
@@ -281,8 +255,4 @@ bool TreePeekNext(TreeStore tree, TreeNode*& node) {
 bool TreePeekChild(TreeStore tree, TreeNode*& node) {
   node = tree->current->firstChild;
   return node != nullptr;
-}
-
-void ResetTreeStore() {
-  TreeError = false;
 }

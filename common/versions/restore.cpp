@@ -124,17 +124,12 @@ RestoreResult RestoreProject(History& history, const ProjectState& present, cons
     r.status = HistoryStatus::Failed;
     return r;
   }
-  TreeStore tree = nullptr;
-  TreeCreate(tree);
-  bool failed = tree == nullptr;
-  if (!failed) LoadTopicFiles(tree, scratchTre, scratchTin, tree->root, failed);
+  TreeStoreHandle tree = TreeCreate();
+  const bool loaded =
+      tree != nullptr && LoadTopicFiles(tree.get(), scratchTre, scratchTin, tree->root);
   DeleteFile(scratchTre);
   DeleteFile(scratchTin);
-  if (failed) {
-    if (tree != nullptr) {
-      TreeClear(tree);
-      TreeDispose(tree);
-    }
+  if (!loaded) {
     r.status = HistoryStatus::Damaged;
     r.detail = "Baum nicht lesbar";
     return r;
@@ -144,16 +139,13 @@ RestoreResult RestoreProject(History& history, const ProjectState& present, cons
   w.present = r.present;
   if (w.Done()) {
     if (tree->root->firstChild != nullptr) {
-      SaveTopics(tree, place.folder + place.name, tree->root->firstChild, failed);
-      if (failed) {
-        w.status = HistoryStatus::Failed;
-      } else {
+      if (SaveTopics(tree.get(), place.folder + place.name, tree->root->firstChild)) {
         w.written += 2;
+      } else {
+        w.status = HistoryStatus::Failed;
       }
     }
   }
-  TreeClear(tree);
-  TreeDispose(tree);
   return w;
 }
 

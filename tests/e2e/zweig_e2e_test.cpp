@@ -95,14 +95,11 @@ void CollectTopics(const TreeNode* node, int level, std::vector<Topic>& topics) 
 // reader.
 std::vector<Topic> ReadProject(const std::string& pathAndName, bool& failed) {
   std::vector<Topic> topics;
-  TreeStore tree = nullptr;
-  TreeCreate(tree);
+  TreeStoreHandle tree = TreeCreate();
   failed = tree == nullptr;
   if (failed) return topics;
-  LoadTopics(tree, pathAndName, tree->root, failed);
+  failed = !LoadTopics(tree.get(), pathAndName, tree->root);
   CollectTopics(tree->root->firstChild, 1, topics);
-  TreeClear(tree);
-  TreeDispose(tree);
   return topics;
 }
 
@@ -491,8 +488,7 @@ TEST_F(ZweigE2eTest, GlobalSearchOpensHitsAndGlobalFormattingRewritesTheTexts) {
   // makes of one text, worked out beside the project.
   fs::create_directory(folder_ / "soll");
   fs::copy_file(examples / "SOMMER.TXT", folder_ / "soll" / "SOMMER.TXT");
-  FormatFile((folder_ / "soll").string() + "/", "SOMMER.TXT", 63, 0, 'B');
-  ASSERT_FALSE(FormatFailed);
+  ASSERT_TRUE(FormatFile((folder_ / "soll").string() + "/", "SOMMER.TXT", 63, 0, 'B'));
   const std::string formatted = ReadBytes(folder_ / "soll" / "SOMMER.TXT");
   ASSERT_NE(formatted, ReadBytes(examples / "SOMMER.TXT"));
 
@@ -1041,25 +1037,21 @@ TEST_F(ZweigE2eTest, FullDiskIsReportedAndZweigGoesOn) {
 // either as it was or complete, and no scratch file is left.
 TEST_F(ZweigE2eTest, SignalsWhileSavingFormattingEditingAndRunningLeaveNoHalfFile) {
   // A project of 40,000 topics, the first linked to a text of 8 MB.
-  TreeStore tree = nullptr;
-  TreeCreate(tree);
+  TreeStoreHandle tree = TreeCreate();
   ASSERT_NE(tree, nullptr);
   for (int i = 0; i < 40000; ++i) {
     TopicRecord record = NewTopicRecord("Kapitel " + std::to_string(i));
     if (i == 0) SetTopicFileName(record, "KAP.TXT");
     if (i == 1) SetTopicFileName(record, "LAUF.SH");
-    TreeAdd(tree, i == 0 ? tree->root : tree->current, i == 0, &record, sizeof record);
-    ASSERT_FALSE(TreeError);
+    ASSERT_TRUE(
+        TreeAdd(tree.get(), i == 0 ? tree->root : tree->current, i == 0, &record, sizeof record));
     if (i == 0)
-      TreeGoFirstChild(tree);
+      TreeGoFirstChild(tree.get());
     else
-      TreeGoNext(tree);
+      TreeGoNext(tree.get());
   }
-  bool failed = true;
-  SaveTopics(tree, (folder_ / "GROSS").string(), tree->root->firstChild, failed);
+  bool failed = !SaveTopics(tree.get(), (folder_ / "GROSS").string(), tree->root->firstChild);
   ASSERT_FALSE(failed);
-  TreeClear(tree);
-  TreeDispose(tree);
   std::string text;
   for (int i = 0; text.size() < (8u << 20); ++i) {
     text += "Wort" + std::to_string(i) + (i % 12 == 11 ? "\r\n" : "  ");

@@ -115,13 +115,19 @@ TEST(Cp437, Utf8TextForTextFiles) {
        "5 EUR, L\xA2"
        "dz"},
       {"\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\xE2\x96\x88\xE2\x96\x91", "\xDA\xC4\xBF\xDB\xB0"},
-      {"\xC2\xA7 3 \xE2\x96\xBA", "\x15 3 \x10"},  // the PC's own control glyphs
-      {"\xE2\x86\x92 \xE2\x99\xAA \xE2\x97\x99 \xE2\x80\xA2", "-> ? ? \xF9"},  // never CR, LF, ^Z
+      // The PC's own glyphs of the control range, where they are no job.
+      {"\xC2\xA7 3 \xC2\xB6 \xE2\x96\xBA \xE2\x80\xA2 \xE2\x86\x90 \xE2\x99\xA5",
+       "\x15 3 \x14 \x10 \x07 \x1B \x03"},
+      {"\xE2\x86\x92 \xE2\x99\xAA \xE2\x97\x99 \xE2\x97\x8B \xE2\x99\x80",
+       "-> ? ? o ?"},  // never Ctrl-Z, CR, LF, tab, form feed
       {"a\tb\x0C"
        "c\x1B",
-       "a\tbc"},                                     // real control characters
-      {"e\xCC\x81\xE2\x80\x8B\xEF\xBB\xBFx", "ex"},  // accent, zero width, BOM
-      {"\xF0\x9F\x9A\x80 \xFF", "? ?"},              // no stand-in; invalid UTF-8
+       "a\tbc"},  // real control characters
+      {"e\xCC\x81\xE2\x80\x8B\xEF\xBB\xBF"
+       "x Silben\xC2\xADtren\xC2\xADnung",
+       "ex Silbentrennung"},  // accent, zero width, BOM, soft hyphen
+      {"\xC2\xA9 \xC2\xAE \xE2\x9C\x93 \xE2\x9C\x85 \xE2\x9D\x8C", "(c) (R) [x] [x] [ ]"},
+      {"\xF0\x9F\x9A\x80 \xFF", "? ?"},  // no stand-in; invalid UTF-8
   };
   for (const auto& c : cases) EXPECT_EQ(Utf8ToCp437Text(c.utf8), c.cp437) << c.utf8;
 }
@@ -129,6 +135,29 @@ TEST(Cp437, Utf8TextForTextFiles) {
 TEST(Cp437, GlyphTextForDocuments) {
   EXPECT_EQ(Cp437GlyphsToUtf8(std::string_view("\x10\t\x00\x84\xC4\xFF", 6)),
             "\xE2\x96\xBA\t \xC3\xA4\xE2\x94\x80\xC2\xA0");
+  // A plain text keeps the bytes that do a job in it, and only those.
+  std::string text;
+  AppendCp437TextUtf8(text, std::string_view("\x15\x14\x07\x1B\t\x0C\x00\x84", 8));
+  EXPECT_EQ(text, "\xC2\xA7\xC2\xB6\xE2\x80\xA2\xE2\x86\x90\t\x0C \xC3\xA4");
+  for (int code = 0; code < 0x20; ++code) {
+    const bool job = code == 0 || code == 9 || code == 10 || code == 12 || code == 13 || code == 26;
+    EXPECT_EQ(IsCp437TextControl(static_cast<uint8_t>(code)), job) << code;
+  }
+}
+
+// Input that is not UTF-8 is read as Windows-1252.
+TEST(Cp437, Windows1252) {
+  EXPECT_TRUE(
+      IsUtf8("Gr\xC3\xBC\xC3\x9F"
+             "e \xE2\x82\xAC"));
+  EXPECT_FALSE(
+      IsUtf8("Gr\xFC\xDF"
+             "e"));
+  EXPECT_FALSE(IsUtf8("\xE2\x82"));
+  EXPECT_EQ(Windows1252ToUtf8("Gr\xFC\xDF"
+                              "e \x80 \x84x\x93 \x96 \x81\xA0"),
+            "Gr\xC3\xBC\xC3\x9F"
+            "e \xE2\x82\xAC \xE2\x80\x9Ex\xE2\x80\x9C \xE2\x80\x93 \xEF\xBF\xBD\xC2\xA0");
 }
 
 // Names at the host boundary: out in UTF-8, back in CP437. Strictly for

@@ -148,51 +148,77 @@ TEST_F(CrtTest, ReadLnEditsAndEchoes) {
   EXPECT_EQ(Row(11, 1, 4), "xyz ");
 }
 
-TEST_F(CrtTest, PlainModeWritesLines) {
-  testing::internal::CaptureStdout();
-  SetCrtPlainMode(true);
-  CrtWrite(
-      "Kopiere Datei: K\x8E"
-      "SE.TXT\r\n");
-  CrtWriteLn("zwei");
-  CrtWrite("a\rb");
-  ClrScr();  // no screen: nothing happens
-  GotoXY(5, 5);
-  std::string out = testing::internal::GetCapturedStdout();
-  // Not a terminal: CP437 bytes as they are, CR LF as one line end.
-  EXPECT_EQ(out,
-            "Kopiere Datei: K\x8E"
-            "SE.TXT\nzwei\na\rb");
+// Into a pipe or file as onto a terminal: UTF-8, CR LF as one line end; with
+// ZWEIG_CP437 set the CP437 bytes as they are, for scripts that expect them.
+TEST_F(CrtTest, PlainModeWritesLinesInUtf8OrAskedForInCp437) {
+  struct Case {
+    const char* cp437;  // the variable's value, nullptr: not set
+    std::string out;
+  };
+  const Case cases[] = {
+      {nullptr, "Kopiere Datei: K\u00c4SE.TXT \u25ba\nzwei\na\rb"},
+      {"0", "Kopiere Datei: K\u00c4SE.TXT \u25ba\nzwei\na\rb"},
+      {"", "Kopiere Datei: K\u00c4SE.TXT \u25ba\nzwei\na\rb"},
+      {"1",
+       "Kopiere Datei: K\x8E"
+       "SE.TXT \x10\nzwei\na\rb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cp437 == nullptr ? "(unset)" : c.cp437);
+    if (c.cp437 == nullptr) {
+      unsetenv(kCp437OutputVariable);
+    } else {
+      setenv(kCp437OutputVariable, c.cp437, 1);
+    }
+    testing::internal::CaptureStdout();
+    SetCrtPlainMode(true);
+    CrtWrite(
+        "Kopiere Datei: K\x8E"
+        "SE.TXT \x10\r\n");
+    CrtWriteLn("zwei");
+    CrtWrite("a\rb");
+    ClrScr();  // no screen: nothing happens
+    GotoXY(5, 5);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
+    SetCrtPlainMode(false);
+  }
+  unsetenv(kCp437OutputVariable);
   EXPECT_EQ(PeekChar(1, 1), ' ');
 }
 
+// A terminal gets UTF-8 whether or not ZWEIG_CP437 asks pipes for CP437.
 TEST_F(CrtTest, PlainModeOnATerminalWritesUtf8) {
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(slave, 0);
-  termios modes{};
-  tcgetattr(slave, &modes);
-  cfmakeraw(&modes);
-  tcsetattr(slave, TCSANOW, &modes);
-  std::fflush(stdout);
-  int savedStdout = dup(STDOUT_FILENO);
-  dup2(slave, STDOUT_FILENO);
-  SetCrtPlainMode(true);
-  CrtWrite("M\x81ller \xC9\xCD\xBB\r\n\x01\xFF.");
-  std::fflush(stdout);
-  dup2(savedStdout, STDOUT_FILENO);
-  close(savedStdout);
-  SetCrtPlainMode(false);
-  char buffer[128];
-  ssize_t n = read(master, buffer, sizeof buffer);
-  close(slave);
-  close(master);
-  ASSERT_GT(n, 0);
-  // Glyphs in UTF-8, control bytes of the text as glyphs, 0xFF blank.
-  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), "Müller ╔═╗\n☺ .");
+  for (const bool asked : {false, true}) {
+    SCOPED_TRACE(asked);
+    if (asked) setenv(kCp437OutputVariable, "1", 1);
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    termios modes{};
+    tcgetattr(slave, &modes);
+    cfmakeraw(&modes);
+    tcsetattr(slave, TCSANOW, &modes);
+    std::fflush(stdout);
+    int savedStdout = dup(STDOUT_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    SetCrtPlainMode(true);
+    CrtWrite("M\x81ller \xC9\xCD\xBB\r\n\x01\xFF.");
+    std::fflush(stdout);
+    dup2(savedStdout, STDOUT_FILENO);
+    close(savedStdout);
+    SetCrtPlainMode(false);
+    unsetenv(kCp437OutputVariable);
+    char buffer[128];
+    ssize_t n = read(master, buffer, sizeof buffer);
+    close(slave);
+    close(master);
+    ASSERT_GT(n, 0);
+    // Glyphs in UTF-8, control bytes of the text as glyphs, 0xFF blank.
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), "Müller ╔═╗\n☺ .");
+  }
 }
 
 }  // namespace

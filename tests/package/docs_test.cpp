@@ -32,10 +32,12 @@ TEST(DocsTest, ManualHoldsOnlyCharactersOfCodePage437) {
     while (!rest.empty()) {
       const Utf8Step step = DecodeUtf8(rest);
       ASSERT_EQ(step.status, Utf8Step::Ok) << "line " << number << ": not UTF-8";
+      // The symbols of the codes below 20h are characters too (§, ¶).
       const int code = UnicodeToCp437(step.ch);
-      EXPECT_TRUE(code >= 0x20 && code != 0x7F)
-          << "line " << number << ": U+" << std::hex << static_cast<unsigned>(step.ch)
-          << " has no printable CP437 code";
+      const bool character =
+          code >= 0x20 ? code != 0x7F : code > 0 && !IsCp437TextControl(static_cast<uint8_t>(code));
+      EXPECT_TRUE(character) << "line " << number << ": U+" << std::hex
+                             << static_cast<unsigned>(step.ch) << " has no printable CP437 code";
       rest.remove_prefix(step.length);
     }
   }
@@ -44,9 +46,9 @@ TEST(DocsTest, ManualHoldsOnlyCharactersOfCodePage437) {
 // Every program the package installs has its manual page, and groff reads
 // each without a warning.
 TEST(DocsTest, EveryInstalledProgramHasAManualPageGroffReadsCleanly) {
-  const char* const programs[] = {"zweig",    "zwshow",   "zwword",  "zwcopy",
-                                  "zwexport", "zwimport", "zwcheck", "zwversion",
-                                  "install",  "pro",      "doku",    "toolb"};
+  const char* const programs[] = {"zweig",    "zwshow",  "zwword",    "zwcopy",  "zwexport",
+                                  "zwimport", "zwcheck", "zwversion", "install", "pro",
+                                  "doku",     "toolb",   "handbuch"};
   const bool haveGroff = std::system("command -v groff >/dev/null 2>&1") == 0;
   for (const char* program : programs) {
     const fs::path page = kSource / "docs" / "man" / (std::string(program) + ".1");

@@ -20,6 +20,7 @@
 #include "common/project/project_files.h"
 #include "common/project/topic_record.h"
 #include "common/project/tree_store.h"
+#include "tests/support/plain_output.h"
 #include "zweig/config/options.h"
 
 namespace {
@@ -52,6 +53,7 @@ Ran RunIn(const fs::path& folder, const std::string& command) {
   while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
   const int status = pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.output = PipeOutputAsCp437(run.output);
   return run;
 }
 
@@ -211,17 +213,13 @@ TEST_F(PackageTest, DokuUnpacksTheManualAsAProjectAndNeverOverwrites) {
 
   // One topic per heading of the source, in its order and at its level;
   // every topic's text is there, in lines the viewer shows whole.
-  TreeStore tree = nullptr;
-  TreeCreate(tree);
+  TreeStoreHandle tree = TreeCreate();
   ASSERT_NE(tree, nullptr);
-  bool failed = true;
-  LoadTopics(tree, (folder / "DOKU").string(), tree->root, failed);
+  bool failed = !LoadTopics(tree.get(), (folder / "DOKU").string(), tree->root);
   ASSERT_FALSE(failed);
   std::vector<Heading> headings;
   std::vector<std::string> files;
   CollectHeadings(tree->root->firstChild, 1, headings, files);
-  TreeClear(tree);
-  TreeDispose(tree);
   EXPECT_EQ(headings, ManualHeadings());
   ASSERT_FALSE(files.empty());
   for (const std::string& file : files) {
@@ -268,14 +266,21 @@ TEST_F(PackageTest, ToolbUnpacksExampleManualPagesAndNamesAndNeverOverwrites) {
     const std::string name = entry.path().filename().string();
     if (name.front() != '.') example[name] = Read(entry.path());
   }
+  // The installed external menu shows the manual too.
+  example["user.mnu"] += DosText(Read(kSource / "tools" / "package" / "handbuch.mnu"));
   EXPECT_TRUE(Snapshot(proj) == example) << "the example project differs from examples/";
-  std::map<std::string, std::string> programs = {
-      {"zwexport", "-> toola"}, {"zwimport", "-> toolc"}, {"zwcheck", "-> toold"},
-      {"zwdocx", "-> toola"},   {"zwodt", "-> toola"},    {"zwepub", "-> toola"},
-      {"zwpdf", "-> toola"}};
+  std::map<std::string, std::string> programs = {{"zwexport", "-> toola"}, {"zwimport", "-> toolc"},
+                                                 {"zwcheck", "-> toold"},  {"zwdocx", "-> toola"},
+                                                 {"zwodt", "-> toola"},    {"zwepub", "-> toola"},
+                                                 {"zwpdf", "-> toola"}};
+  // The manual pages have the section's extension "zw", so that man prefers
+  // the system's page of a name both have.
   for (const auto& entry : fs::directory_iterator(kSource / "docs" / "man")) {
-    programs["man/man1/" + entry.path().filename().string()] = Read(entry.path());
+    programs["man/man1/" + entry.path().filename().string() + "zw"] = Read(entry.path());
   }
+  programs["handbuch"] = Read(kSource / "tools" / "package" / "handbuch");
+  EXPECT_EQ(fs::status(prog / "handbuch").permissions() & fs::perms::owner_exec,
+            fs::perms::owner_exec);
   programs["zweig.ini"] = DosText(Read(kSource / "tools" / "package" / "zweig.ini"));
   // The restore program of the history, a program of its own (stripped).
   auto unpacked = Snapshot(prog);
@@ -304,7 +309,7 @@ TEST_F(PackageTest, ToolbUnpacksExampleManualPagesAndNamesAndNeverOverwrites) {
   run = RunIn(prog2, Program("toolb") + " ../proj2");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(Snapshot(proj2), (std::map<std::string, std::string>{{"imkerei.tre", "mine"}}));
-  EXPECT_TRUE(fs::exists(prog2 / "man" / "man1" / "zweig.1"));
+  EXPECT_TRUE(fs::exists(prog2 / "man" / "man1" / "zweig.1zw"));
   EXPECT_TRUE(fs::exists(prog2 / "pro.pfade"));
 }
 

@@ -42,13 +42,11 @@ class ProjectFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetHeap();
-    ResetTreeStore();
     ResetProjectFiles();
     std::string templ = FastScratchBase() + "/zw_project_XXXXXX";
     ASSERT_NE(mkdtemp(templ.data()), nullptr);
     dir = templ + "/";
-    NewProjectTree(projectName, "PROJEKT");
-    ASSERT_FALSE(TreeError);
+    ASSERT_TRUE(NewProjectTree(projectName, "PROJEKT"));
   }
   void TearDown() override {
     ResetProjectFiles();
@@ -69,8 +67,8 @@ class ProjectFilesTest : public ::testing::Test {
   TreeNode* Add(TreeNode* node, bool asChild, const std::string& heading,
                 const std::string& fileName = "") {
     std::string bytes = RecordBytes(heading, fileName);
-    TreeAdd(ProjectTree, node, asChild, bytes.data(), static_cast<uint16_t>(bytes.size()));
-    EXPECT_FALSE(TreeError);
+    EXPECT_TRUE(
+        TreeAdd(ProjectTree, node, asChild, bytes.data(), static_cast<uint16_t>(bytes.size())));
     return asChild ? node->firstChild : node->next;
   }
   static std::string Shape(const TreeNode* node) {
@@ -94,12 +92,12 @@ class ProjectFilesTest : public ::testing::Test {
   }
   void Load(bool expectFailed) {
     bool failed = !expectFailed;
-    LoadProject(dir, projectName, failed);
+    failed = !LoadProject(dir, projectName);
     EXPECT_EQ(failed, expectFailed);
   }
   void Save(bool expectFailed) {
     bool failed = !expectFailed;
-    SaveProject(dir, projectName, failed);
+    failed = !SaveProject(dir, projectName);
     EXPECT_EQ(failed, expectFailed);
   }
 
@@ -287,17 +285,16 @@ TEST_F(ProjectFilesTest, SubtreeSavedFromTopicLoadsBelowAnother) {
   Add(t1, true, "T11");
   Add(t1, false, "T2");
   ASSERT_EQ(Shape(), "T(T1(T11) T2) U(U1)");
-  bool failed = true;
-  SaveTopics(dir + "TEIL", t->firstChild, failed);
+  bool failed = !SaveTopics(ProjectTree, dir + "TEIL", t->firstChild);
   EXPECT_FALSE(failed);
   EXPECT_EQ(Read("TEIL.TIN"), Levels({1, 2, 1}));
-  LoadTopics(dir + "TEIL", u, failed);
+  failed = !LoadTopics(ProjectTree, dir + "TEIL", u);
   EXPECT_FALSE(failed);
   EXPECT_EQ(Shape(), "T(T1(T11) T2) U(T1(T11) T2 U1)");
   // A level of 0 adds a sibling of the attach node.
   Write("NULL.TRE", RecordBytes("N"));
   Write("NULL.TIN", Levels({0}));
-  LoadTopics(dir + "NULL", t1, failed);
+  failed = !LoadTopics(ProjectTree, dir + "NULL", t1);
   EXPECT_FALSE(failed);
   EXPECT_EQ(Shape(), "T(T1(T11) N T2) U(T1(T11) T2 U1)");
 }
@@ -365,8 +362,7 @@ TEST_F(ProjectFilesTest, DeepestFileLoadsAndSavesBackUnchanged) {
   Write("PROJEKT.TRE", tre);
   Write("PROJEKT.TIN", Levels(levels));
   Load(false);
-  bool failed = true;
-  SaveTopics(dir + "KOPIE", ProjectTree->root->firstChild, failed);
+  bool failed = !SaveTopics(ProjectTree, dir + "KOPIE", ProjectTree->root->firstChild);
   EXPECT_FALSE(failed);
   EXPECT_EQ(Read("KOPIE.TIN"), Levels(levels));
   EXPECT_EQ(Read("KOPIE.TRE"), tre);
@@ -435,8 +431,7 @@ TEST(ExampleProject, LoadsWithItsLinkedFiles) {
   std::string name;
   NewProjectTree(name, "IMKEREI");
   const std::string dir = ZW_SOURCE_DIR "/examples/";
-  bool failed = true;
-  LoadProject(dir, name, failed);
+  bool failed = !LoadProject(dir, name);
   ASSERT_FALSE(failed);
   int topics = 0;
   std::vector<const TreeNode*> pending = {ProjectTree->root->firstChild};
@@ -486,8 +481,7 @@ TEST_F(ProjectFilesTest, RandomFilesLoadInOrderOrFailCleanly) {
     Write("PROJEKT.TIN", tin);
 
     TreeClear(ProjectTree);
-    bool failed = false;
-    LoadProject(dir, projectName, failed);
+    bool failed = !LoadProject(dir, projectName);
     if (failed) {
       EXPECT_EQ(ProjectTree->root->firstChild, nullptr) << "round " << round;
       continue;
@@ -504,7 +498,7 @@ TEST_F(ProjectFilesTest, RandomFilesLoadInOrderOrFailCleanly) {
       pending.push_back(node->firstChild);
     }
     if (ProjectTree->root->firstChild != nullptr) {
-      SaveProject(dir, "KOPIE", failed);
+      failed = !SaveProject(dir, "KOPIE");
       EXPECT_FALSE(failed) << "round " << round;
     }
   }

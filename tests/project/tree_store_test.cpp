@@ -12,23 +12,20 @@ class TreeStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetHeap();
-    ResetTreeStore();
-    TreeCreate(tree);
-    ASSERT_FALSE(TreeError);
+    owner = TreeCreate();
+    ASSERT_NE(owner, nullptr);
+    tree = owner.get();
   }
   void TearDown() override {
-    if (tree != nullptr) {
-      TreeClear(tree);
-      TreeDispose(tree);
-    }
+    owner.reset();
     EXPECT_EQ(HeapInUse(), 0u) << "blocks left over";
     ResetHeap();
   }
 
   // Adds text as child or sibling of node and returns the new node.
   TreeNode* Add(TreeNode* node, bool asChild, const std::string& text) {
-    TreeAdd(tree, node, asChild, text.data(), static_cast<uint16_t>(text.size()));
-    EXPECT_FALSE(TreeError) << text;
+    EXPECT_TRUE(TreeAdd(tree, node, asChild, text.data(), static_cast<uint16_t>(text.size())))
+        << text;
     return asChild ? node->firstChild : node->next;
   }
   static std::string Text(const TreeNode* node) {
@@ -57,6 +54,7 @@ class TreeStoreTest : public ::testing::Test {
     ASSERT_EQ(Shape(), "A(A1 A2(A21) A3) B");
   }
 
+  TreeStoreHandle owner;
   TreeStore tree = nullptr;
   TreeNode *a = nullptr, *b = nullptr, *a1 = nullptr, *a2 = nullptr, *a3 = nullptr, *a21 = nullptr;
 };
@@ -66,9 +64,8 @@ TEST_F(TreeStoreTest, NewTreeHasAnEmptyRootAndDisposes) {
   EXPECT_FALSE(TreePeekChild(tree, node));
   EXPECT_EQ(node, nullptr);
   EXPECT_EQ(tree->current, tree->root);
-  TreeDispose(tree);
-  EXPECT_FALSE(TreeError);
-  EXPECT_EQ(tree, nullptr);
+  EXPECT_TRUE(TreeDispose(owner));
+  EXPECT_EQ(owner, nullptr);
 }
 
 TEST_F(TreeStoreTest, ChildGoesFirstAndSiblingDirectlyAfter) {
@@ -85,8 +82,7 @@ TEST_F(TreeStoreTest, ChildGoesFirstAndSiblingDirectlyAfter) {
 
 TEST_F(TreeStoreTest, SiblingOfRootIsRefusedWithNothingAllocated) {
   std::size_t before = HeapInUse();
-  TreeAdd(tree, tree->root, false, "R", 1);
-  EXPECT_TRUE(TreeError);
+  EXPECT_FALSE(TreeAdd(tree, tree->root, false, "R", 1));
   EXPECT_EQ(HeapInUse(), before);
   EXPECT_EQ(tree->root->next, nullptr);
 }
@@ -94,18 +90,15 @@ TEST_F(TreeStoreTest, SiblingOfRootIsRefusedWithNothingAllocated) {
 TEST_F(TreeStoreTest, CursorMovesRefreshDataAndFailuresKeepIt) {
   BuildSample();
   TreeGoRoot(tree);
-  TreeGoFirstChild(tree);
-  EXPECT_FALSE(TreeError);
+  EXPECT_TRUE(TreeGoFirstChild(tree));
   EXPECT_EQ(tree->data, a->data);
   EXPECT_EQ(tree->size, 1);
-  TreeGoNext(tree);
+  EXPECT_TRUE(TreeGoNext(tree));
   EXPECT_EQ(tree->current, b);
-  TreeGoNext(tree);  // B is the last sibling
-  EXPECT_TRUE(TreeError);
+  EXPECT_FALSE(TreeGoNext(tree));  // B is the last sibling
   EXPECT_EQ(tree->current, b);
   EXPECT_EQ(tree->data, b->data);
-  TreeGoFirstChild(tree);  // B is a leaf
-  EXPECT_TRUE(TreeError);
+  EXPECT_FALSE(TreeGoFirstChild(tree));  // B is a leaf
   EXPECT_EQ(tree->current, b);
   TreeGoTo(tree, a2);
   TreeNode *next = nullptr, *child = nullptr;
@@ -125,12 +118,10 @@ TEST_F(TreeStoreTest, GoBackGoesToLinkOwner) {
   for (const Case& c : cases) {
     TreeGoTo(tree, c.from);
     EXPECT_TRUE(TreeGoBack(tree)) << Text(c.from);
-    EXPECT_FALSE(TreeError);
     EXPECT_EQ(tree->current, c.to) << Text(c.from);
   }
   TreeGoRoot(tree);
   EXPECT_FALSE(TreeGoBack(tree));
-  EXPECT_TRUE(TreeError);
   EXPECT_EQ(tree->current, tree->root);
 }
 
@@ -151,8 +142,7 @@ TEST_F(TreeStoreTest, DeleteFreesSubtreeAndKeepsFollowingSiblings) {
   TreeNode* x = Add(b, false, "X");
   Add(a21, true, "A211");
   EXPECT_EQ(Shape(), "A(A1 A2(A21(A211)) A3) B X");
-  TreeDelete(tree, a);  // three levels below A
-  EXPECT_FALSE(TreeError);
+  EXPECT_TRUE(TreeDelete(tree, a));  // three levels below A
   EXPECT_EQ(Shape(), "B X");
   TreeDelete(tree, b);
   EXPECT_EQ(Shape(), "X");
@@ -163,47 +153,39 @@ TEST_F(TreeStoreTest, DeleteFreesSubtreeAndKeepsFollowingSiblings) {
 
 TEST_F(TreeStoreTest, UnlinkAndDeleteRefuseRootAndStrangers) {
   BuildSample();
-  TreeUnlink(tree, a2);
-  EXPECT_FALSE(TreeError);
+  EXPECT_TRUE(TreeUnlink(tree, a2));
   EXPECT_EQ(Shape(), "A(A1 A3) B");
   EXPECT_EQ(a2->next, nullptr);
   EXPECT_EQ(Shape(a2), "A21");
-  TreeUnlink(tree, a2);  // no longer in the tree
-  EXPECT_TRUE(TreeError);
-  TreeDelete(tree, a2);  // a detached subtree is still freed
-  EXPECT_TRUE(TreeError);
-  TreeDelete(tree, tree->root);
-  EXPECT_TRUE(TreeError);
+  EXPECT_FALSE(TreeUnlink(tree, a2));  // no longer in the tree
+  EXPECT_FALSE(TreeDelete(tree, a2));  // a detached subtree is still freed
+  EXPECT_FALSE(TreeDelete(tree, tree->root));
   EXPECT_EQ(Shape(), "A(A1 A3) B");
 }
 
 TEST_F(TreeStoreTest, MoveCarriesTheSubtree) {
   BuildSample();
-  TreeMove(tree, a2, b, true);
-  EXPECT_FALSE(TreeError);
+  EXPECT_TRUE(TreeMove(tree, a2, b, true));
   EXPECT_EQ(Shape(), "A(A1 A3) B(A2(A21))");
-  TreeMove(tree, a2, a, false);
+  EXPECT_TRUE(TreeMove(tree, a2, a, false));
   EXPECT_EQ(Shape(), "A(A1 A3) A2(A21) B");
-  TreeMove(tree, a2, a, false);  // after its own previous sibling
+  EXPECT_TRUE(TreeMove(tree, a2, a, false));  // after its own previous sibling
   EXPECT_EQ(Shape(), "A(A1 A3) A2(A21) B");
-  TreeMove(tree, a1, a, true);  // already the first child
+  EXPECT_TRUE(TreeMove(tree, a1, a, true));  // already the first child
   EXPECT_EQ(Shape(), "A(A1 A3) A2(A21) B");
-  TreeMove(tree, tree->root, b, true);
-  EXPECT_TRUE(TreeError);
+  EXPECT_FALSE(TreeMove(tree, tree->root, b, true));
   EXPECT_EQ(Shape(), "A(A1 A3) A2(A21) B");
 }
 
 TEST_F(TreeStoreTest, DisposeOnlyWhenEmpty) {
   BuildSample();
-  TreeDispose(tree);
-  EXPECT_TRUE(TreeError);
-  ASSERT_NE(tree, nullptr);
+  EXPECT_FALSE(TreeDispose(owner));
+  ASSERT_NE(owner, nullptr);
   EXPECT_EQ(Shape(), "A(A1 A2(A21) A3) B");
   TreeClear(tree);
   EXPECT_EQ(Shape(), "");
-  TreeDispose(tree);
-  EXPECT_FALSE(TreeError);
-  EXPECT_EQ(tree, nullptr);
+  EXPECT_TRUE(TreeDispose(owner));
+  EXPECT_EQ(owner, nullptr);
 }
 
 TEST_F(TreeStoreTest, AddAtTheReserveBoundary) {
@@ -221,8 +203,8 @@ TEST_F(TreeStoreTest, AddAtTheReserveBoundary) {
     std::size_t before = HeapInUse();
     SetHeapCapacity(before + c.freeBytes);
     const std::string shape = Shape();
-    TreeAdd(tree, b, true, data.data(), static_cast<uint16_t>(data.size()));
-    EXPECT_EQ(TreeError, !c.fits) << c.freeBytes;
+    EXPECT_EQ(TreeAdd(tree, b, true, data.data(), static_cast<uint16_t>(data.size())), c.fits)
+        << c.freeBytes;
     if (c.fits) {
       EXPECT_EQ(HeapInUse(), before + data.size() + sizeof(TreeNode));
       TreeDelete(tree, b->firstChild);
@@ -236,18 +218,14 @@ TEST_F(TreeStoreTest, AddAtTheReserveBoundary) {
 
 TEST(TreeStoreCreate, CreateAtTheReserveBoundary) {
   ResetHeap();
-  ResetTreeStore();
-  TreeStore tree = nullptr;
   SetHeapCapacity(sizeof(TreeCursor) + sizeof(TreeNode) + kDefaultHeapReserve - 1);
-  TreeCreate(tree);  // the cursor fits, the root does not
-  EXPECT_TRUE(TreeError);
+  TreeStoreHandle tree = TreeCreate();  // the cursor fits, the root does not
   EXPECT_EQ(tree, nullptr);
   EXPECT_EQ(HeapInUse(), 0u);
   SetHeapCapacity(sizeof(TreeCursor) + sizeof(TreeNode) + kDefaultHeapReserve);
-  TreeCreate(tree);
-  EXPECT_FALSE(TreeError);
+  tree = TreeCreate();
   ASSERT_NE(tree, nullptr);
-  TreeDispose(tree);
+  EXPECT_TRUE(TreeDispose(tree));
   EXPECT_EQ(HeapInUse(), 0u);
   ResetHeap();
 }
@@ -266,8 +244,7 @@ TEST_F(TreeStoreTest, HundredThousandSiblingsOrLevels) {
   TreeNode* deepest = Add(tree->root, true, "d");
   for (int i = 1; i < kCount; ++i) deepest = Add(deepest, true, "d");
   EXPECT_TRUE(TreeInSubtree(tree, tree->root->firstChild, deepest));
-  TreeUnlink(tree, deepest);
-  EXPECT_FALSE(TreeError);
+  EXPECT_TRUE(TreeUnlink(tree, deepest));
   TreeDelete(tree, deepest);
   TreeClear(tree);
   EXPECT_EQ(HeapInUse(), sizeof(TreeCursor) + sizeof(TreeNode));

@@ -49,18 +49,14 @@ class ProjectCountTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetHeap();
-    ResetTreeStore();
     char templ[] = "/tmp/zw_count_XXXXXX";
     ASSERT_NE(mkdtemp(templ), nullptr);
     dir = std::string(templ) + "/";
-    TreeCreate(tree);
-    ASSERT_NE(tree, nullptr);
+    owner_ = TreeCreate();
+    ASSERT_NE(owner_, nullptr);
+    tree = owner_.get();
   }
-  void TearDown() override {
-    TreeClear(tree);
-    TreeDispose(tree);
-    fs::remove_all(dir);
-  }
+  void TearDown() override { fs::remove_all(dir); }
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir + name, std::ios::binary) << bytes;
   }
@@ -76,8 +72,7 @@ class ProjectCountTest : public ::testing::Test {
     }
     Write("P.TRE", tre);
     Write("P.TIN", tin);
-    bool failed = true;
-    LoadTopics(tree, dir + "P", tree->root, failed);
+    bool failed = !LoadTopics(tree, dir + "P", tree->root);
     ASSERT_FALSE(failed);
   }
   TreeNode* Node(std::vector<int> path) {
@@ -90,6 +85,7 @@ class ProjectCountTest : public ::testing::Test {
   }
 
   std::string dir;
+  TreeStoreHandle owner_;
   TreeStore tree = nullptr;
 };
 

@@ -41,9 +41,7 @@ inline void ResetEveryModule() {
   InitWindows();
   ResetForms();
   ResetDialogs();
-  ResetTreeStore();
   ResetProjectFiles();
-  ResetFormatter();
   ResetProjectRecovery();
   ResetProjectHistory();
   ClearExternalTables();

@@ -21,6 +21,7 @@
 #include "common/project/project_files.h"
 #include "common/project/topic_record.h"
 #include "common/project/tree_store.h"
+#include "tests/support/plain_output.h"
 
 namespace testproject {
 
@@ -44,8 +45,7 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
 // Writes pathAndName.TRE / .TIN holding the topics (levels as given, each at
 // most one deeper than the one before).
 inline void WriteProject(const std::string& pathAndName, const std::vector<Topic>& topics) {
-  TreeStore tree = nullptr;
-  TreeCreate(tree);
+  TreeStoreHandle tree = TreeCreate();
   ASSERT_NE(tree, nullptr);
   std::vector<TreeNode*> path;  // latest topic per level
   for (const Topic& t : topics) {
@@ -56,21 +56,17 @@ inline void WriteProject(const std::string& pathAndName, const std::vector<Topic
     const auto level = static_cast<std::size_t>(t.level);
     ASSERT_LE(level, path.size() + 1);
     if (path.size() >= level) {
-      TreeAdd(tree, path[level - 1], false, &r, sizeof r);
+      ASSERT_TRUE(TreeAdd(tree.get(), path[level - 1], false, &r, sizeof r));
       path[level - 1] = path[level - 1]->next;
     } else {
       TreeNode* parent = level == 1 ? tree->root : path[level - 2];
-      TreeAdd(tree, parent, true, &r, sizeof r);
+      ASSERT_TRUE(TreeAdd(tree.get(), parent, true, &r, sizeof r));
       path.push_back(parent->firstChild);
     }
-    ASSERT_FALSE(TreeError);
     path.resize(level);
   }
-  bool failed = true;
-  SaveTopics(tree, pathAndName, tree->root->firstChild, failed);
+  bool failed = !SaveTopics(tree.get(), pathAndName, tree->root->firstChild);
   ASSERT_FALSE(failed);
-  TreeClear(tree);
-  TreeDispose(tree);
 }
 
 // A topic as read back from project files: level, record, linked text.
@@ -111,14 +107,14 @@ inline std::vector<std::pair<std::string, std::string>> Folder(const std::filesy
 
 // Runs a built program with arguments (already quoted for the shell) in dir,
 // standard input and output not a terminal. Returns its exit code; out gets
-// what it printed.
+// what it printed (UTF-8), in CP437.
 inline int RunProgram(const std::filesystem::path& dir, const std::string& program,
                       const std::string& args, std::string& out) {
   const std::filesystem::path log = dir.parent_path() / (dir.filename().string() + ".log");
   const std::string command = "cd '" + dir.string() + "' && '" + ZW_BIN_DIR + "/" + program + "' " +
                               args + " </dev/null >'" + log.string() + "' 2>&1";
   const int status = std::system(command.c_str());
-  out = ReadBytes(log);
+  out = PipeOutputAsCp437(ReadBytes(log));
   std::filesystem::remove(log);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

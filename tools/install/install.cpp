@@ -215,6 +215,7 @@ InstallResult Install(const InstallPaths& paths) {
       MakePath(*dir);
     }
   }
+  std::string docCopy;  // the manual's unpacking program as copied now
   for (const PackageFile& file : kPackage) {
     const std::string source = paths.source + "/" + file.name;
     std::string target;
@@ -233,6 +234,8 @@ InstallResult Install(const InstallPaths& paths) {
     if (!CopyFile(source, target)) {
       Line(kCopyFailed);
       result.copied = false;
+    } else if (file.target == Target::Documentation && FileExists(source)) {
+      docCopy = target;
     }
   }
   CloseWindow(w);
@@ -252,6 +255,9 @@ InstallResult Install(const InstallPaths& paths) {
   const ProgramRun doc = RunIn(paths.projects + "/doku", docProgram);
   result.started = doc.started;
   result.unpacked = doc.started && doc.exitCode == 0;
+  // Its work is done: the projects folder keeps the manual, not the
+  // program that unpacked it (the package folder has it still).
+  if (!docCopy.empty() && !IsSymbolicLink(docCopy)) DeleteFile(docCopy);
   Line("Extrahiere " + paths.program + "/toolb");
   const ProgramRun tool = RunIn(paths.program, toolProgram);
   if (!tool.started) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/host/cp437.h"
+#include "common/host/crt.h"
 #include "common/host/file_replace.h"
 #include "common/host/heap.h"
 #include "common/host/process.h"
@@ -26,9 +27,9 @@ int main() {
   EndTerminal();
   // The full screen is gone with the terminal restored; what the installer
   // reported stays readable below the shell's prompt.
-  const bool toTerminal = isatty(STDOUT_FILENO) != 0;
+  const bool utf8 = PlainOutputUtf8(STDOUT_FILENO);
   for (const std::string& line : install::Transcript()) {
-    std::string text = toTerminal ? Cp437ToUtf8(line) : line;
+    std::string text = utf8 ? Cp437ToUtf8(line) : line;
     std::fputs(text.c_str(), stdout);
     std::fputc('\n', stdout);
   }

@@ -404,7 +404,9 @@ void TextScan::Feed(std::string_view bytes) {
     }
     lineOpen_ = true;
     ++lineLength_;
-    if (byte < 32 && byte != kTab && byte != kFormFeed) {
+    // Tab and form feed do their jobs; every other code below 20h but NUL
+    // is a character of the code page (§, ¶, the card suits).
+    if (byte < 32 && IsCp437TextControl(byte) && byte != kTab && byte != kFormFeed) {
       if (badBytes == 0) {
         firstBadByte = byte;
         firstBadLine = lines + 1;

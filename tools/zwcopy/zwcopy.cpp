@@ -17,11 +17,7 @@
 
 namespace zwcopy {
 
-bool CopyFailed = false;
-
 namespace {
-
-uint8_t* copyBuffer = nullptr;
 
 const char* const kUsage[] = {
     "ZWEIGWERK-COPY  V1.4 (Dezember 2024)  von der ZWEIGWERK-Werkstatt",
@@ -59,43 +55,37 @@ bool IsCurrentDirectory(const std::string& dir) {
 // copy replaces an earlier one only when it is complete (FileReplacement):
 // a full disk leaves the earlier copy whole. A copy onto the source itself
 // fails before anything is written.
-void CopyToHostPath(const std::string& source, const std::string& target) {
-  CopyFailed = true;
-  if (copyBuffer == nullptr || target.empty()) return;
+bool CopyToHostPath(const std::string& source, const std::string& target,
+                    const CopyBuffer& buffer) {
+  if (!buffer.Ready() || target.empty()) return false;
   struct stat inStat;
   const int in = OpenFdRead(source, inStat);
-  if (in < 0) return;
+  if (in < 0) return false;
   FileReplacement out;
   if (!out.BeginHostPath(target) || out.Replaces(inStat)) {
     close(in);
-    return;
+    return false;
   }
   // The system copies the contents where it can (CopyFrom); otherwise they
   // are read in blocks of the copy buffer's size.
   const bool copied = out.CopyFrom(in);
   while (!copied) {
-    ssize_t got = read(in, copyBuffer, kCopyBufferSize);
+    ssize_t got = read(in, buffer.Bytes(), kCopyBufferSize);
     if (got < 0) out.Fail();
-    if (got > 0) out.Write(copyBuffer, static_cast<std::size_t>(got));
+    if (got > 0) out.Write(buffer.Bytes(), static_cast<std::size_t>(got));
     if (got <= 0 || out.Failed()) break;
   }
   close(in);
-  CopyFailed = !out.Commit();
+  return out.Commit();
 }
 
-void CopyLinkedFile(const std::string& fileName, FolderListing& folder,
-                    const std::string& targetDir) {
+bool CopyLinkedFile(const std::string& fileName, FolderListing& folder,
+                    const std::string& targetDir, const CopyBuffer& buffer) {
   // A linked file is a bare name in the project directory; anything else
   // (a path, "." or "..") is not copied.
-  if (!IsBareFileName(fileName)) {
-    CopyFailed = true;
-    return;
-  }
-  if (folder.Listed()) {
-    CopyToHostPath(fileName, folder.PathFor(fileName));
-  } else {
-    CopyFile(fileName, targetDir + fileName);
-  }
+  if (!IsBareFileName(fileName)) return false;
+  if (folder.Listed()) return CopyToHostPath(fileName, folder.PathFor(fileName), buffer);
+  return CopyFile(fileName, targetDir + fileName, buffer);
 }
 
 // The name of the copies of the project files: the project's base name in
@@ -115,21 +105,24 @@ bool KeyWasPressed() {
 
 }  // namespace
 
-void CopyFile(const std::string& source, const std::string& target) {
-  CopyToHostPath(source, ResolvePath(target));
+CopyBuffer::CopyBuffer() {
+  if (LargestFreeBlock() < kCopyBufferSize) return;
+  bytes_ = static_cast<uint8_t*>(HeapAlloc(kCopyBufferSize));
 }
 
-bool CopyRun(TreeStore tree, const std::string& name, const std::string& targetDir) {
-  if (LargestFreeBlock() < kCopyBufferSize) {
+CopyBuffer::~CopyBuffer() {
+  if (bytes_ != nullptr) HeapFree(bytes_, kCopyBufferSize);
+}
+
+bool CopyFile(const std::string& source, const std::string& target, const CopyBuffer& buffer) {
+  return CopyToHostPath(source, ResolvePath(target), buffer);
+}
+
+CopyEnd CopyRun(TreeStore tree, const std::string& name, const std::string& targetDir) {
+  const CopyBuffer buffer;
+  if (!buffer.Ready()) {
     CrtWriteLn(kNoMemory);
-    CopyFailed = true;
-    return false;
-  }
-  copyBuffer = static_cast<uint8_t*>(HeapAlloc(kCopyBufferSize));
-  if (copyBuffer == nullptr) {
-    CrtWriteLn(kNoMemory);
-    CopyFailed = true;
-    return false;
+    return CopyEnd::kNoMemory;
   }
   bool stopped = false;
   TreeGoRoot(tree);
@@ -152,9 +145,9 @@ bool CopyRun(TreeStore tree, const std::string& name, const std::string& targetD
       std::string fileName = TopicFileName(AsTopic(tree->data));
       if (!fileName.empty()) {
         CrtWriteLn("Kopiere Datei: " + fileName);
-        CopyLinkedFile(fileName, folder, targetDir);
+        const bool copied = CopyLinkedFile(fileName, folder, targetDir, buffer);
         if (KeyWasPressed()) stopped = true;
-        if (CopyFailed) stopped = true;
+        if (!copied) stopped = true;
       }
       if (child != nullptr) {
         later.push_back(next);
@@ -170,26 +163,20 @@ bool CopyRun(TreeStore tree, const std::string& name, const std::string& targetD
   }
   const std::string copyName = CopyName(name);
   CrtWriteLn("Kopiere Datei: " + name + ".TRE");
-  CopyFile(name + ".tre", targetDir + copyName + ".TRE");
-  if (CopyFailed) stopped = true;
+  if (!CopyFile(name + ".tre", targetDir + copyName + ".TRE", buffer)) stopped = true;
   CrtWriteLn("Kopiere Datei: " + name + ".TIN");
-  CopyFile(name + ".tin", targetDir + copyName + ".TIN");
-  if (CopyFailed) stopped = true;
+  if (!CopyFile(name + ".tin", targetDir + copyName + ".TIN", buffer)) stopped = true;
   // The kind of the texts goes with them; a copy of a project without one
   // has plain texts, whatever a copy made earlier said.
   const std::string kindFile = TextKindPath(name);
   const std::string copyKindFile = TextKindPath(targetDir + copyName);
   if (FileExists(kindFile)) {
     CrtWriteLn("Kopiere Datei: " + name + ".ZWT");
-    CopyFile(kindFile, copyKindFile);
-    if (CopyFailed) stopped = true;
+    if (!CopyFile(kindFile, copyKindFile, buffer)) stopped = true;
   } else if (PathExists(copyKindFile) && !WriteTextKind(targetDir + copyName, TextKind::Plain)) {
-    CopyFailed = true;
     stopped = true;
   }
-  HeapFree(copyBuffer, kCopyBufferSize);
-  copyBuffer = nullptr;
-  return stopped;
+  return stopped ? CopyEnd::kStopped : CopyEnd::kComplete;
 }
 
 int RunZwCopy(const std::vector<std::string>& args) {
@@ -212,35 +199,25 @@ int RunZwCopy(const std::vector<std::string>& args) {
     CrtWriteLn(kLoadFailed);
     return 0;
   }
-  TreeStore tree = nullptr;
-  TreeCreate(tree);
-  if (TreeError) {
+  TreeStoreHandle tree = TreeCreate();
+  if (tree == nullptr) {
     CrtWriteLn(kLoadFailed);
     return kExitFailed;
   }
-  bool failed = true;
-  LoadTopics(tree, name, tree->root, failed);
-  if (failed) {
-    TreeClear(tree);
+  if (!LoadTopics(tree.get(), name, tree->root)) {
     CrtWriteLn(kLoadFailed);
-  } else {
-    CopyFailed = false;
-    if (CopyRun(tree, name, targetDir)) {
-      CrtWriteLn(kSomethingFailed);
-      failed = true;
-    } else if (CopyFailed) {
-      failed = true;  // no memory for the copy buffer
-    }
+    return kExitFailed;
   }
-  TreeClear(tree);
-  TreeDispose(tree);
-  return failed ? kExitFailed : 0;
-}
-
-void ResetZwCopy() {
-  CopyFailed = false;
-  if (copyBuffer != nullptr) HeapFree(copyBuffer, kCopyBufferSize);
-  copyBuffer = nullptr;
+  switch (CopyRun(tree.get(), name, targetDir)) {
+    case CopyEnd::kComplete:
+      return 0;
+    case CopyEnd::kStopped:
+      CrtWriteLn(kSomethingFailed);
+      return kExitFailed;
+    case CopyEnd::kNoMemory:
+      break;
+  }
+  return kExitFailed;
 }
 
 }  // namespace zwcopy

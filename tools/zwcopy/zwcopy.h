@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,27 +14,45 @@ namespace zwcopy {
 
 constexpr std::size_t kCopyBufferSize = 65521;
 
-// Set by every CopyFile: false after a complete copy, true otherwise.
-extern bool CopyFailed;
+// The block every copy reads through, counted against the heap budget while
+// the object lives.
+class CopyBuffer {
+ public:
+  // Takes the block when one free block of its size is there (without the
+  // reserve); Ready() tells.
+  CopyBuffer();
+  ~CopyBuffer();
+  CopyBuffer(const CopyBuffer&) = delete;
+  CopyBuffer& operator=(const CopyBuffer&) = delete;
+  bool Ready() const { return bytes_ != nullptr; }
+  uint8_t* Bytes() const { return bytes_; }
 
-// Copies source to target (replacing it) through the copy buffer, which must
-// be allocated (CopyRun does). A target that is the source file itself is
-// refused, so the source is never truncated.
-void CopyFile(const std::string& source, const std::string& target);
+ private:
+  uint8_t* bytes_ = nullptr;
+};
 
+// Copies source to target (replacing it) through the buffer. A target that
+// is the source file itself is refused, so the source is never truncated.
+// True after a complete copy.
+[[nodiscard]] bool CopyFile(const std::string& source, const std::string& target,
+                            const CopyBuffer& buffer);
+
+// How a copy run ended.
+enum class CopyEnd {
+  kComplete,  // every file copied
+  kStopped,   // a key stopped the walk, or a copy failed
+  kNoMemory,  // no memory for the copy buffer: nothing copied (and said so)
+};
 // Copies the linked files of the loaded tree in pre-order, then name.tre and
-// name.tin (as NAME.TRE and NAME.TIN, upper case whatever the case typed), into targetDir (ending
-// in "/" or "\"). Returns true when the walk was stopped by a key or a copy failed; without memory
-// for the copy buffer it says so, copies nothing, sets CopyFailed and returns false.
-bool CopyRun(TreeStore tree, const std::string& name, const std::string& targetDir);
+// name.tin (as NAME.TRE and NAME.TIN, upper case whatever the case typed),
+// into targetDir (ending in "/" or "\").
+[[nodiscard]] CopyEnd CopyRun(TreeStore tree, const std::string& name,
+                              const std::string& targetDir);
 
 // The whole program: args are the command-line arguments without the
 // program name. Returns the exit code: 0, or kExitFailed when the copy
 // failed or was stopped, the project could not be loaded or the call was
 // wrong.
 int RunZwCopy(const std::vector<std::string>& args);
-
-// Program-start state. For tests.
-void ResetZwCopy();
 
 }  // namespace zwcopy

@@ -237,23 +237,21 @@ bool SelectTopics(std::vector<ExportTopic>& topics, const BookOptions& options,
 }
 
 int RunBookExport(const BookJob& job, bool fullScreen) {
-  TreeStore tree = nullptr;
-  TreeCreate(tree);
-  bool failed = tree == nullptr;
-  if (!failed) {
-    TreeGoRoot(tree);
-    LoadTopics(tree, job.projectPath, tree->root, failed);
-  }
   std::vector<ExportTopic> topics;
   bool ownFile = false;
-  if (!failed) {
-    topics = CollectTopics(tree);
-    ownFile = IsOwnFileOfProject(tree->root, DirectoryOf(job.projectPath), job.outputPath,
-                                 job.projectPath);
-  }
-  if (tree != nullptr) {
-    TreeClear(tree);
-    TreeDispose(tree);
+  bool failed = false;
+  {
+    TreeStoreHandle tree = TreeCreate();
+    failed = tree == nullptr;
+    if (!failed) {
+      TreeGoRoot(tree.get());
+      failed = !LoadTopics(tree.get(), job.projectPath, tree->root);
+    }
+    if (!failed) {
+      topics = CollectTopics(tree.get());
+      ownFile = IsOwnFileOfProject(tree->root, DirectoryOf(job.projectPath), job.outputPath,
+                                   job.projectPath);
+    }
   }
   if (failed) {
     CrtWriteLn("Fehler: Projekt konnte nicht korrekt geladen werden");

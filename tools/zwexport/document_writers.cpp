@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "common/convert/heading_numbers.h"
 #include "common/convert/markdown_document.h"
 #include "common/convert/typography.h"
 #include "common/convert/word_text.h"
 #include "common/host/cp437.h"
 #include "tools/zwexport/escape.h"
 #include "tools/zwexport/open_blocks.h"
+#include "tools/zwexport/opml_writer.h"
 
 namespace zwexport {
 
@@ -20,6 +22,10 @@ namespace {
 // flag is off (it keeps its lines); a Markdown text is written as it is.
 class MarkdownWriter : public DocumentWriter {
  public:
+  void Begin(std::string_view title, const std::vector<ExportTopic>& topics) override {
+    DocumentWriter::Begin(title, topics);
+    out_ += std::string(kNumberedMarkdownMark) + "\n\n";
+  }
   void BeginTopic(std::size_t index) override {
     const ExportTopic& topic = TopicAt(index);
     if (index > 0) out_ += '\n';
@@ -30,7 +36,12 @@ class MarkdownWriter : public DocumentWriter {
     }
     if (!topic.heading.empty()) {
       out_ += ' ';
-      AppendMarkdownHeading(out_, topic.heading, !topic.number.empty());
+      // A Markdown project's headings are Markdown as written, as its texts.
+      if (MarkdownTexts()) {
+        AppendCp437Glyphs(out_, topic.heading);
+      } else {
+        AppendMarkdownHeading(out_, topic.heading, !topic.number.empty());
+      }
     }
     out_ += '\n';
     inParagraph_ = false;
@@ -239,74 +250,10 @@ class HtmlWriter : public DocumentWriter {
   std::string glyphs_, typographic_;
 };
 
-// OPML 2.0: one outline per topic, nested as the tree; text = the heading,
-// _note = the linked text, present exactly when the file could be read.
-class OpmlWriter : public DocumentWriter {
- public:
-  void Begin(std::string_view title, const std::vector<ExportTopic>& topics) override {
-    DocumentWriter::Begin(title, topics);
-    out_ +=
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<opml version=\"2.0\">\n"
-        "  <head>\n  </head>\n  <body>\n";
-  }
-  void BeginTopic(std::size_t index) override {
-    index_ = index;
-    const ExportTopic& topic = TopicAt(index);
-    Indent(topic.level);
-    out_ += "<outline text=\"";
-    AppendXmlAttribute(out_, topic.heading);
-    out_ += '"';
-    inNote_ = false;
-    firstLine_ = true;
-  }
-  void BeginText() override {
-    out_ += " _note=\"";
-    inNote_ = true;
-  }
-  void TextLine(std::string_view line) override {
-    if (!inNote_) return;
-    if (!firstLine_) out_ += "&#10;";
-    firstLine_ = false;
-    AppendXmlAttribute(out_, line);
-  }
-  void EndTopic() override {
-    if (inNote_) out_ += '"';
-    const int level = TopicAt(index_).level;
-    const int next = index_ + 1 < TopicCount() ? TopicAt(index_ + 1).level : 1;
-    if (next > level) {
-      out_ += ">\n";
-      return;
-    }
-    out_ += "/>\n";
-    for (int open = level - 1; open >= next; --open) {
-      Indent(open);
-      out_ += "</outline>\n";
-    }
-  }
-  void End() override { out_ += "  </body>\n</opml>\n"; }
-
- private:
-  // Two blanks a level, up to a depth past which indenting would only make
-  // the file grow with the square of the depth.
-  void Indent(int level) {
-    out_.append(2 * static_cast<std::size_t>(std::min(level, 40) + 1), ' ');
-  }
-
-  std::size_t index_ = 0;
-  bool inNote_ = false;
-  bool firstLine_ = true;
-};
-
-// UTF-8 with LF line ends; control bytes stay as they are.
+// UTF-8 with LF line ends: the bytes that do a job in a text (tab, form
+// feed) stay as they are, every other byte is its glyph.
 void AppendPlainUtf8(std::string& out, std::string_view cp437) {
-  for (char c : cp437) {
-    const auto code = static_cast<uint8_t>(c);
-    if (code < 0x20) {
-      out += c;
-    } else {
-      out += Cp437GlyphUtf8(code);
-    }
-  }
+  AppendCp437TextUtf8(out, cp437);
 }
 
 // The texts under their headings as the word-processor export gives them,
@@ -359,7 +306,7 @@ std::unique_ptr<DocumentWriter> WriterOf(DocumentFormat format) {
     case DocumentFormat::Html:
       return std::make_unique<HtmlWriter>();
     case DocumentFormat::Opml:
-      return std::make_unique<OpmlWriter>();
+      return MakeOpmlWriter();
     case DocumentFormat::Text:
       return std::make_unique<TextWriter>();
     case DocumentFormat::Unknown:

@@ -155,4 +155,19 @@ void AppendXmlAttribute(std::string& out, std::string_view cp437) {
   AppendEscaped(out, cp437, kAttributeEntities, AppendEntity);
 }
 
+void AppendXmlUtf8(std::string& out, std::string_view utf8) {
+  for (char c : utf8) {
+    const auto code = static_cast<uint8_t>(c);
+    if (kAttributeEntities[code]) {
+      AppendEntity(out, c);
+    } else if (c == '\n') {
+      out += "&#10;";
+    } else if (c == '\r') {
+      out += "&#13;";
+    } else if (code >= 0x20) {
+      out += c;
+    }
+  }
+}
+
 }  // namespace zwexport

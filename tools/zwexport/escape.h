@@ -30,5 +30,9 @@ void AppendHtmlUtf8(std::string& out, std::string_view utf8);
 
 // An XML attribute value: & < > " as entities, a tab as &#9;.
 void AppendXmlAttribute(std::string& out, std::string_view cp437);
+// The same for a value in UTF-8, line ends as &#10; and &#13;; characters
+// XML cannot hold (the control characters but tab and the line ends) are
+// left out.
+void AppendXmlUtf8(std::string& out, std::string_view utf8);
 
 }  // namespace zwexport

@@ -383,18 +383,16 @@ int RunZwExport(const std::vector<std::string>& args, bool fullScreen,
   options.kind = kind.kind;
   std::unique_ptr<DocumentWriter> writer = MakeDocumentWriter(format, options);
 
-  TreeStore tree = nullptr;
-  TreeCreate(tree);
-  bool failed = tree == nullptr;
-  if (!failed) {
-    TreeGoRoot(tree);
-    LoadTopics(tree, projectPath, tree->root, failed);
-  }
   std::vector<ExportTopic> topics;
-  if (!failed) topics = CollectTopics(tree);
-  if (tree != nullptr) {
-    TreeClear(tree);
-    TreeDispose(tree);
+  bool failed = false;
+  {
+    TreeStoreHandle tree = TreeCreate();
+    failed = tree == nullptr;
+    if (!failed) {
+      TreeGoRoot(tree.get());
+      failed = !LoadTopics(tree.get(), projectPath, tree->root);
+    }
+    if (!failed) topics = CollectTopics(tree.get());
   }
   if (failed) {
     CrtWriteLn(kLoadFailed);

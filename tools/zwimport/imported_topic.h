@@ -2,7 +2,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "common/project/text_kind.h"
 
 namespace zwimport {
 
@@ -15,16 +18,29 @@ struct ImportedTopic {
   int level = 1;         // 1 for a chapter, at most one more than the topic before
   std::string heading;   // one line
   bool hasText = false;  // a linked text file is made for it (perhaps empty)
-  std::string text;      // its lines joined by "\n"; empty for none
+  // Its text is nothing but paragraphs of flowing lines, which filling
+  // keeps as they are: the topic is marked for formatting.
+  bool fill = false;
+  // Its text in ImportedOutline::texts: lines ending in LF, CR LF or CR,
+  // the last one without its end; empty for none.
+  std::size_t textStart = 0, textSize = 0;
 };
 
 struct ImportedOutline {
+  // Plain texts, or Markdown texts kept as written.
+  TextKind kind = TextKind::Plain;
+  // The bytes the topics' texts lie in (a Markdown document itself).
+  std::string texts;
   std::vector<ImportedTopic> topics;
-  // The headings may carry the numbers of an exported document, to be taken
-  // off where they are the numbers the topics get.
+  // The headings carry the numbers of a document that zwexport numbered,
+  // to be taken off where they are the numbers the topics get.
   bool numberedHeadings = false;
   // What the reader changed on the way, as lines for the console (CP437).
   std::vector<std::string> notes;
+
+  std::string_view Text(const ImportedTopic& topic) const {
+    return std::string_view(texts).substr(topic.textStart, topic.textSize);
+  }
 };
 
 // How reading a document went.

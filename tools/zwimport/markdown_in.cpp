@@ -13,202 +13,103 @@ namespace zwimport {
 
 namespace {
 
-// The inline content of node as plain text; line breaks as "\n".
-std::string InlineText(cmark_node* node) {
-  std::string out;
-  std::vector<std::size_t> linkStarts;  // where the text of each open link begins
-  cmark_iter* it = cmark_iter_new(node);
-  for (cmark_event_type ev; (ev = cmark_iter_next(it)) != CMARK_EVENT_DONE;) {
-    cmark_node* at = cmark_iter_get_node(it);
-    if (at == node) continue;
-    const cmark_node_type type = cmark_node_get_type(at);
-    const bool enter = ev == CMARK_EVENT_ENTER;
-    switch (type) {
-      case CMARK_NODE_TEXT:
-      case CMARK_NODE_HTML_INLINE:
-        out += cmark_node_get_literal(at);
-        break;
-      case CMARK_NODE_CODE:
-        out += '`';
-        out += cmark_node_get_literal(at);
-        out += '`';
-        break;
-      case CMARK_NODE_SOFTBREAK:
-      case CMARK_NODE_LINEBREAK:
-        out += '\n';
-        break;
-      case CMARK_NODE_EMPH:
-        out += '*';
-        break;
-      case CMARK_NODE_STRONG:
-        out += "**";
-        break;
-      case CMARK_NODE_LINK:
-      case CMARK_NODE_IMAGE:
-        if (enter) {
-          linkStarts.push_back(out.size());
-        } else {
-          const std::string text = out.substr(linkStarts.back());
-          linkStarts.pop_back();
-          const char* url = cmark_node_get_url(at);
-          const std::string address = url != nullptr ? url : "";
-          if (!address.empty() && address != text && address != "mailto:" + text) {
-            out += (text.empty() ? "(" : " (") + address + ")";
-          }
-        }
-        break;
-      default:
-        break;
-    }
-  }
-  cmark_iter_free(it);
-  return out;
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
 }
 
-std::string OneLine(std::string text) {
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  // A character reference &#13; gives a carriage return.
-  std::replace(text.begin(), text.end(), '\r', ' ');
+// The offset just past the end of the line that holds offset at - 1 (at
+// itself when it is 0 or past the end): lines end in LF, CR LF or CR, as
+// cmark counts them.
+std::size_t LineEndFrom(std::string_view bytes, std::size_t at) {
+  if (at == 0 || at >= bytes.size()) return std::min(at, bytes.size());
+  for (std::size_t i = at - 1; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n') return i + 1;
+    if (bytes[i] == '\r') {
+      return i + 1 < bytes.size() && bytes[i + 1] == '\n' ? i + 2 : i + 1;
+    }
+  }
+  return bytes.size();
+}
+
+// A line without its end.
+std::string_view LineContent(std::string_view line) {
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
 }
 
-// The lines of a literal block; a final line end ends the last line.
-std::vector<std::string> LiteralLines(const char* literal) {
-  std::vector<std::string> lines;
-  std::string_view rest = literal != nullptr ? literal : "";
-  while (!rest.empty()) {
-    const std::size_t end = rest.find('\n');
-    lines.emplace_back(rest.substr(0, end));
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 1);
-  }
-  return lines;
+bool IsBlankLine(std::string_view line) {
+  return Trimmed(LineContent(line)).empty();
 }
 
-// Renders one block of the top level, with the blocks inside it, as lines
-// added to a text ("\n" between them) that counts its lines.
-// Containers (quotes, list items) put their marker before their first line
-// and blanks or "> " before the others; the walk keeps them on a vector, so
-// deep nesting costs heap, not stack.
-class BlockText {
- public:
-  BlockText(std::string& text, std::size_t& lines) : text_(text), lines_(lines) {}
+// The content of an ATX heading line as written: without the indent, the
+// opening hashes, the closing sequence and the blanks around them.
+std::string AtxHeadingText(std::string_view line) {
+  std::string_view text = LineContent(line);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.front() == '#') text.remove_prefix(1);
+  text = Trimmed(text);
+  std::size_t hashes = text.size();
+  while (hashes > 0 && text[hashes - 1] == '#') --hashes;
+  if (hashes < text.size() && (hashes == 0 || IsBlank(text[hashes - 1]))) {
+    text = Trimmed(text.substr(0, hashes));
+  }
+  return std::string(text);
+}
 
-  // One line, with the containers' prefixes.
-  void AddLine(std::string_view line) {
-    StartLine();
-    for (Container& c : containers_) {
-      text_ += c.used ? c.rest : c.first;
-      c.used = true;
+// A setext heading's underline: a run of "=" or of "-", indented by three
+// blanks at most, blanks after it.
+bool IsSetextUnderline(std::string_view line) {
+  line = LineContent(line);
+  std::size_t at = 0;
+  while (at < line.size() && at < 3 && line[at] == ' ') ++at;
+  if (at == line.size() || (line[at] != '=' && line[at] != '-')) return false;
+  const char mark = line[at];
+  while (at < line.size() && line[at] == mark) ++at;
+  return Trimmed(line.substr(at)).empty();
+}
+
+// A setext heading at the start of lines: each of its lines trimmed,
+// joined by a blank; end gets the end of its underline, the first line
+// after the first that is one (a paragraph line that was one would have
+// ended it there).
+std::string SetextHeadingText(std::string_view lines, std::size_t& end) {
+  std::string text;
+  end = lines.size();
+  bool first = true;
+  for (std::size_t at = 0; at < lines.size();) {
+    const std::size_t next = LineEndFrom(lines, at + 1);
+    const std::string_view line = lines.substr(at, next - at);
+    if (!first && IsSetextUnderline(line)) {
+      end = next;
+      break;
     }
-    text_ += line;
-    if (line.empty()) TrimLine();
+    first = false;
+    const std::string_view content = Trimmed(LineContent(line));
+    if (!text.empty() && !content.empty()) text += ' ';
+    text += content;
+    at = next;
   }
+  return text;
+}
 
-  void Render(cmark_node* block) {
-    cmark_iter* it = cmark_iter_new(block);
-    for (cmark_event_type ev; (ev = cmark_iter_next(it)) != CMARK_EVENT_DONE;) {
-      cmark_node* node = cmark_iter_get_node(it);
-      const cmark_node_type type = cmark_node_get_type(node);
-      if (ev == CMARK_EVENT_EXIT) {
-        if (type == CMARK_NODE_BLOCK_QUOTE || type == CMARK_NODE_ITEM) {
-          if (!containers_.back().used) AddLine("");
-          containers_.pop_back();
-        }
-        if (type == CMARK_NODE_LIST) itemNumbers_.pop_back();
-        continue;
-      }
-      if (node != block) Separate(node);
-      switch (type) {
-        case CMARK_NODE_BLOCK_QUOTE:
-          containers_.push_back({"> ", "> "});
-          break;
-        case CMARK_NODE_LIST:
-          itemNumbers_.push_back(cmark_node_get_list_start(node));
-          break;
-        case CMARK_NODE_ITEM: {
-          cmark_node* list = cmark_node_parent(node);
-          std::string marker = "- ";
-          if (cmark_node_get_list_type(list) == CMARK_ORDERED_LIST) {
-            marker = std::to_string(itemNumbers_.back()++) +
-                     (cmark_node_get_list_delim(list) == CMARK_PAREN_DELIM ? ") " : ". ");
-          }
-          containers_.push_back({marker, std::string(marker.size(), ' ')});
-          break;
-        }
-        case CMARK_NODE_PARAGRAPH:
-          AddText(InlineText(node));
-          cmark_iter_reset(it, node, CMARK_EVENT_EXIT);
-          break;
-        case CMARK_NODE_HEADING:
-          AddLine(std::string(static_cast<std::size_t>(cmark_node_get_heading_level(node)), '#') +
-                  ' ' + OneLine(InlineText(node)));
-          cmark_iter_reset(it, node, CMARK_EVENT_EXIT);
-          break;
-        case CMARK_NODE_CODE_BLOCK:
-          for (const std::string& line : LiteralLines(cmark_node_get_literal(node))) {
-            AddLine("    " + line);
-          }
-          break;
-        case CMARK_NODE_HTML_BLOCK:
-          for (const std::string& line : LiteralLines(cmark_node_get_literal(node))) AddLine(line);
-          break;
-        case CMARK_NODE_THEMATIC_BREAK:
-          AddLine("---");
-          break;
-        default:
-          break;
-      }
-    }
-    cmark_iter_free(it);
+// A paragraph whose line breaks mean nothing: no hard line break in it.
+bool IsFlowingParagraph(cmark_node* node) {
+  if (cmark_node_get_type(node) != CMARK_NODE_PARAGRAPH) return false;
+  bool flowing = true;
+  cmark_iter* it = cmark_iter_new(node);
+  for (cmark_event_type ev; flowing && (ev = cmark_iter_next(it)) != CMARK_EVENT_DONE;) {
+    if (cmark_node_get_type(cmark_iter_get_node(it)) == CMARK_NODE_LINEBREAK) flowing = false;
   }
-
- private:
-  struct Container {
-    std::string first, rest;  // before the first line, before the others
-    bool used = false;
-  };
-
-  // One empty line between a block and the one before it, except between
-  // the items of a tight list and the blocks inside them.
-  void Separate(cmark_node* node) {
-    if (cmark_node_previous(node) == nullptr) return;
-    cmark_node* parent = cmark_node_parent(node);
-    if (cmark_node_get_type(node) == CMARK_NODE_ITEM && cmark_node_get_list_tight(parent)) return;
-    if (cmark_node_get_type(parent) == CMARK_NODE_ITEM &&
-        cmark_node_get_list_tight(cmark_node_parent(parent))) {
-      return;
-    }
-    StartLine();
-    for (const Container& c : containers_) text_ += c.rest;
-    TrimLine();
-  }
-
-  void StartLine() {
-    if (lines_++ > 0) text_ += '\n';
-    lineStart_ = text_.size();
-  }
-  // Drops the blanks at the end of the line begun last.
-  void TrimLine() {
-    std::size_t end = text_.size();
-    while (end > lineStart_ && text_[end - 1] == ' ') --end;
-    text_.resize(end);
-  }
-  void AddText(std::string_view text) {
-    for (;;) {
-      const std::size_t end = text.find('\n');
-      AddLine(text.substr(0, end));
-      if (end == std::string_view::npos) return;
-      text.remove_prefix(end + 1);
-    }
-  }
-
-  std::string& text_;
-  std::size_t& lines_;
-  std::size_t lineStart_ = 0;
-  std::vector<Container> containers_;
-  std::vector<int> itemNumbers_;  // the next number of each open ordered list
-};
+  cmark_iter_free(it);
+  return flowing;
+}
 
 // A run of whole lines parsed on its own. It begins where the whole
 // document's parser stands at the top level with nothing open (the start,
@@ -228,126 +129,215 @@ void ParsePiece(void* context) {
   cmark_parser_free(parser);
 }
 
-// The offset just past the end of the line that holds offset at - 1 (at
-// when it is 0 or the end): lines end in LF, CR LF or CR, as cmark counts
-// them.
-std::size_t LineEndFrom(std::string_view source, std::size_t at) {
-  if (at == 0 || at >= source.size()) return std::min(at, source.size());
-  std::size_t end = source.find_first_of("\r\n", at - 1);
-  if (end == std::string_view::npos) return source.size();
-  if (source[end] == '\r' && end + 1 < source.size() && source[end + 1] == '\n') ++end;
-  return end + 1;
-}
+// The offsets of a piece's lines, asked for in order.
+class LineIndex {
+ public:
+  explicit LineIndex(std::string_view bytes) : bytes_(bytes) {}
+  // Where line (1 for the first) begins; the piece's end past its last.
+  std::size_t Start(int line) {
+    while (line_ < line && at_ < bytes_.size()) {
+      at_ = LineEndFrom(bytes_, at_ + 1);
+      ++line_;
+    }
+    return at_;
+  }
 
-// The offset at which line (1 for the first) of bytes begins.
-std::size_t LineOffset(std::string_view bytes, int line) {
-  std::size_t at = 0;
-  for (int n = 1; n < line && at < bytes.size(); ++n) at = LineEndFrom(bytes, at + 1);
-  return at;
-}
+ private:
+  std::string_view bytes_;
+  int line_ = 1;
+  std::size_t at_ = 0;
+};
 
-// The topics of the document, block by block.
+// A heading of the top level, by offsets into the document.
+struct HeadingPlace {
+  std::size_t start = 0, end = 0;  // its lines, the last one's end included
+  std::size_t keep = 0;            // its text goes on to here at least
+  bool any = false;                // a block is under it
+  bool fill = false;               // every block under it is a flowing paragraph
+};
+
+// The topics of the document, heading by heading.
 class OutlineBuilder {
  public:
   OutlineBuilder(ImportedOutline& outline, std::string_view preambleHeading)
       : outline_(outline), preambleHeading_(preambleHeading) {}
 
-  void Add(cmark_node* node) {
-    if (cmark_node_get_type(node) == CMARK_NODE_HEADING) {
-      ImportedTopic topic;
-      topic.heading = OneLine(InlineText(node));
-      int mark = cmark_node_get_heading_level(node);
-      if (mark == 6) mark = std::clamp(LeadingNumberParts(topic.heading), 6, kMaxLevel);
-      while (!open_.empty() && open_.back() >= mark) open_.pop_back();
-      open_.push_back(mark);
-      topic.level = static_cast<int>(open_.size());
-      outline_.topics.push_back(std::move(topic));
-      lines_ = 0;
-      return;
+  // A heading that begins rest, at offset start of the document.
+  void Heading(cmark_node* node, std::string_view rest, std::size_t start) {
+    ImportedTopic topic;
+    // An ATX heading is one line; a setext heading two at least.
+    const bool atx = cmark_node_get_start_line(node) >= cmark_node_get_end_line(node);
+    std::size_t end = LineEndFrom(rest, 1);
+    topic.heading = atx ? AtxHeadingText(rest.substr(0, end)) : SetextHeadingText(rest, end);
+    int mark = cmark_node_get_heading_level(node);
+    if (mark == 6 && outline_.numberedHeadings) {
+      mark = std::clamp(LeadingNumberParts(topic.heading), 6, kMaxLevel);
     }
-    if (outline_.topics.empty()) {
-      ImportedTopic preamble;
-      preamble.heading = preambleHeading_;
-      outline_.topics.push_back(std::move(preamble));
+    while (!open_.empty() && open_.back() >= mark) open_.pop_back();
+    open_.push_back(mark);
+    topic.level = static_cast<int>(open_.size());
+    outline_.topics.push_back(std::move(topic));
+    places_.push_back({start, start + end, start + end});
+  }
+  // Any other block of the top level, under the topic read last (or the
+  // preamble).
+  void Block(cmark_node* node) {
+    bool& fill = places_.empty() ? preambleFill_ : places_.back().fill;
+    bool& any = places_.empty() ? preambleAny_ : places_.back().any;
+    if (!any) fill = true;
+    any = true;
+    if (fill && !IsFlowingParagraph(node)) fill = false;
+  }
+  // The text of the topic read last goes on to offset end, blank lines
+  // and all.
+  void KeepTo(std::size_t end) {
+    if (places_.empty()) {
+      preambleEnd_ = std::max(preambleEnd_, end);
+    } else {
+      places_.back().keep = std::max(places_.back().keep, end);
     }
-    // One empty line before the block, dropped again if it adds nothing.
-    ImportedTopic& topic = outline_.topics.back();
-    const std::size_t linesBefore = lines_;
-    const std::size_t sizeBefore = topic.text.size();
-    BlockText text(topic.text, lines_);
-    if (lines_ > 0) text.AddLine("");
-    text.Render(node);
-    if (linesBefore > 0 && lines_ == linesBefore + 1) {
-      topic.text.resize(sizeBefore);
-      lines_ = linesBefore;
+  }
+
+  // Each topic's text: the lines between its heading and the next, without
+  // the blank lines at either end (but those a block holds, as an unclosed
+  // code fence at the end of the document does) and the last line end.
+  void Finish(std::size_t begin) {
+    const std::string_view source = outline_.texts;
+    std::vector<ImportedTopic> topics;
+    const std::size_t firstHeading = places_.empty() ? source.size() : places_.front().start;
+    ImportedTopic preamble;
+    preamble.heading = preambleHeading_;
+    preamble.fill = preambleFill_;
+    if (SetText(preamble, begin, firstHeading, preambleEnd_)) {
+      topics.reserve(outline_.topics.size() + 1);
+      topics.push_back(std::move(preamble));
     }
-    topic.hasText = lines_ > 0;
+    for (std::size_t i = 0; i < places_.size(); ++i) {
+      const std::size_t next = i + 1 < places_.size() ? places_[i + 1].start : source.size();
+      SetText(outline_.topics[i], places_[i].end, next, places_[i].keep);
+      outline_.topics[i].fill = places_[i].fill && outline_.topics[i].hasText;
+    }
+    if (!topics.empty()) {
+      std::move(outline_.topics.begin(), outline_.topics.end(), std::back_inserter(topics));
+      outline_.topics = std::move(topics);
+    }
   }
 
  private:
+  bool SetText(ImportedTopic& topic, std::size_t from, std::size_t to, std::size_t keep) {
+    const std::string_view source = outline_.texts;
+    while (from < to) {
+      const std::size_t end = std::min(LineEndFrom(source, from + 1), to);
+      if (!IsBlankLine(source.substr(from, end - from))) break;
+      from = end;
+    }
+    // Back over blank lines, line by line from the end.
+    std::size_t last = to;
+    while (last > from && last > keep) {
+      std::size_t start = last;
+      if (start > from && source[start - 1] == '\n') --start;
+      if (start > from && source[start - 1] == '\r') --start;
+      while (start > from && source[start - 1] != '\n' && source[start - 1] != '\r') --start;
+      if (!IsBlankLine(source.substr(start, last - start))) break;
+      last = start;
+    }
+    const std::string_view text = LineContent(source.substr(from, std::max(last, from) - from));
+    topic.textStart = from;
+    topic.textSize = text.size();
+    topic.hasText = !text.empty();
+    return topic.hasText;
+  }
+
   ImportedOutline& outline_;
   std::string_view preambleHeading_;
   std::vector<int> open_;  // the heading levels of the topics enclosing the next one
-  std::size_t lines_ = 0;  // of the last topic's text
+  std::vector<HeadingPlace> places_;
+  std::size_t preambleEnd_ = 0;
+  bool preambleAny_ = false, preambleFill_ = false;
 };
 
 }  // namespace
 
-ReadResult ReadMarkdown(std::string_view source, std::string_view preambleHeading,
+ReadResult ReadMarkdown(std::string source, std::string_view preambleHeading,
                         ImportedOutline& outline, const MarkdownLimits& limits) {
   outline = ImportedOutline{};
-  outline.numberedHeadings = true;
+  outline.kind = TextKind::Markdown;
+  outline.texts = std::move(source);
+  const std::string_view document = outline.texts;
+  std::size_t at = 0;  // where the next piece begins
+  const std::size_t firstLine = LineEndFrom(document, 1);
+  if (LineContent(document.substr(0, firstLine)) == kNumberedMarkdownMark) {
+    outline.numberedHeadings = true;
+    at = firstLine;
+  }
+  const std::size_t begin = at;
   OutlineBuilder builder(outline, preambleHeading);
   CmarkMemory memory(limits.memory);
-  std::size_t at = 0;  // where the next piece begins
-  int lineBase = 0;    // the lines before it
+  int lineBase = 0;  // the lines before the piece
   // The size pieces begin with: made smaller for good where the trees of
   // the document's blocks are larger than the memory allows.
   std::size_t usual = std::max<std::size_t>(limits.pieceBytes, 1);
   std::size_t want = usual;
   bool grown = false;  // the piece was made larger to take its first block whole
-  while (at < source.size()) {
-    const std::size_t end = LineEndFrom(source, at + std::min(want, source.size() - at));
-    const bool last = end == source.size();
-    Piece piece{memory.Table(), source.substr(at, end - at), nullptr};
+  while (at < document.size()) {
+    const std::size_t end = LineEndFrom(document, at + std::min(want, document.size() - at));
+    const bool last = end == document.size();
+    Piece piece{memory.Table(), document.substr(at, end - at), nullptr};
     if (!memory.Run(&ParsePiece, &piece)) {
       // A smaller piece, down to a line; a block that needs more fails.
-      const std::size_t firstLine = LineEndFrom(source, at + 1) - at;
-      if (grown || piece.bytes.size() <= firstLine) {
+      if (grown || end <= LineEndFrom(document, at + 1)) {
         return {ReadResult::Status::OutOfMemory, lineBase + 1};
       }
       want = usual = std::max<std::size_t>(piece.bytes.size() / 2, 1);
       continue;
     }
-    cmark_node* document = piece.document;
+    cmark_node* tree = piece.document;
     // Every block is the document's but the last, which may go on: the
     // next piece begins with it.
-    cmark_node* open = last ? nullptr : cmark_node_last_child(document);
+    cmark_node* open = last ? nullptr : cmark_node_last_child(tree);
     if (!last && (open == nullptr || cmark_node_previous(open) == nullptr)) {
       // One block, perhaps cut off (or nothing but blank lines and link
       // definitions, which may be too): the piece grows to take it whole.
-      cmark_node_free(document);
+      cmark_node_free(tree);
       want = piece.bytes.size() * 2;
       grown = true;
       continue;
     }
-    const int restart = open != nullptr ? cmark_node_get_start_line(open) : 0;
-    // Each block goes as soon as it is read, so the texts reuse its memory.
-    for (cmark_node *node = cmark_node_first_child(document), *next = nullptr; node != open;
-         cmark_node_free(node), node = next) {
-      next = cmark_node_next(node);
-      builder.Add(node);
+    LineIndex lines(piece.bytes);
+    for (cmark_node* node = cmark_node_first_child(tree); node != open;
+         node = cmark_node_next(node)) {
+      // Where a block begins; its end as cmark gives it only where it must
+      // be (a setext heading's end may be the line after its underline).
+      const int first = cmark_node_get_start_line(node);
+      const std::size_t start = lines.Start(first);
+      const cmark_node_type type = cmark_node_get_type(node);
+      if (type == CMARK_NODE_HEADING) {
+        builder.Heading(node, piece.bytes.substr(start), at + start);
+        continue;
+      }
+      builder.Block(node);
+      if ((type == CMARK_NODE_CODE_BLOCK || type == CMARK_NODE_HTML_BLOCK) && last &&
+          cmark_node_next(node) == nullptr) {
+        // A code fence or an HTML block left open to the end holds its
+        // blank lines (cmark's end of other blocks takes in the blank
+        // lines after them).
+        LineIndex probe = lines;
+        const std::size_t stop = probe.Start(std::max(first, cmark_node_get_end_line(node)) + 1);
+        if (stop == piece.bytes.size()) builder.KeepTo(at + stop);
+      }
     }
-    cmark_node_free(document);
+    const int restart = open != nullptr ? cmark_node_get_start_line(open) : 0;
+    cmark_node_free(tree);
     if (open == nullptr) {
       at = end;
     } else {
       lineBase += restart - 1;
-      at += LineOffset(piece.bytes, restart);
+      at += lines.Start(restart);
     }
     want = usual;
     grown = false;
   }
+  builder.Finish(begin);
   return {};
 }
 

@@ -6,7 +6,9 @@
 #include <pugixml.hpp>
 #include <vector>
 
+#include "common/convert/opml_marks.h"
 #include "tools/zwimport/parser_memory.h"
+#include "tools/zwimport/project_out.h"
 
 namespace zwimport {
 
@@ -54,21 +56,22 @@ std::size_t DropNulReferences(std::string& source) {
 
 }  // namespace
 
-ReadResult ReadOpml(std::string& source, ImportedOutline& outline, std::size_t memoryLimit) {
+ReadResult ReadOpml(std::string& source, ImportedOutline& outline, const OpmlReading& reading) {
   outline = ImportedOutline{};
   const std::size_t nulReferences = DropNulReferences(source);
   if (nulReferences > 0) {
     outline.notes.push_back("Hinweis: Das Zeichen &#0; (" + std::to_string(nulReferences) +
                             "-mal) wurde ausgelassen; ein Text kann es nicht halten");
   }
-  LimitXmlMemory(memoryLimit);
+  LimitXmlMemory(reading.memory);
   pugi::xml_document document;
   // Attribute values keep their line ends: outliners write notes with raw
   // line ends as well as with references. The document is parsed where it
   // lies, so that the tree holds no second copy of it.
   const unsigned options = pugi::parse_default & ~pugi::parse_wconv_attribute;
   const pugi::xml_parse_result parsed =
-      document.load_buffer_inplace(source.data(), source.size(), options);
+      document.load_buffer_inplace(source.data(), source.size(), options,
+                                   reading.utf8 ? pugi::encoding_utf8 : pugi::encoding_auto);
   LimitXmlMemory(std::numeric_limits<std::size_t>::max());
   if (parsed.status == pugi::status_out_of_memory) return {ReadResult::Status::OutOfMemory, 0};
   if (!parsed) {
@@ -84,6 +87,8 @@ ReadResult ReadOpml(std::string& source, ImportedOutline& outline, std::size_t m
   // Pre-order walk; resume keeps, per open level, the sibling to go on with.
   std::vector<pugi::xml_node> resume;
   pugi::xml_node at = body.first_child();
+  std::string marks;
+  bool first = true;
   for (;;) {
     while (at && !IsOutline(at)) at = at.next_sibling();
     if (!at) {
@@ -97,9 +102,36 @@ ReadResult ReadOpml(std::string& source, ImportedOutline& outline, std::size_t m
     topic.heading = at.attribute("text").value();
     std::replace(topic.heading.begin(), topic.heading.end(), '\n', ' ');
     std::replace(topic.heading.begin(), topic.heading.end(), '\r', ' ');
-    if (const pugi::xml_attribute note = at.attribute("_note")) {
+    // Everything else the outline holds goes into marks at the top of its
+    // text: the rest of a text too long for a heading, its other
+    // attributes, and the document's head with the first outline.
+    marks.clear();
+    std::string rest;
+    if (SplitLongHeading(topic.heading, rest)) AppendOpmlMark(marks, "text", rest);
+    for (const pugi::xml_attribute& attribute : at.attributes()) {
+      const std::string_view name = attribute.name();
+      if (name != "text" && name != "_note") AppendOpmlMark(marks, name, attribute.value());
+    }
+    if (first) {
+      for (const pugi::xml_node& element : document.child("opml").child("head").children()) {
+        if (element.type() == pugi::node_element) {
+          AppendOpmlMark(marks, element.name(), element.child_value(), true);
+        }
+      }
+      first = false;
+    }
+    const pugi::xml_attribute note = at.attribute("_note");
+    const std::string text = note ? NoteText(note.value()) : std::string();
+    if (note && text.empty() && !marks.empty()) AppendOpmlMark(marks, "_note", "");
+    if (std::string_view(text).starts_with(kOpmlMark)) AppendOpmlMarkEnd(marks);
+    if (note || !marks.empty()) {
       topic.hasText = true;
-      topic.text = NoteText(note.value());
+      topic.textStart = outline.texts.size();
+      outline.texts += marks;
+      outline.texts += text;
+      // The marks end in a line end; the text's last line has none.
+      if (text.empty() && !marks.empty()) outline.texts.pop_back();
+      topic.textSize = outline.texts.size() - topic.textStart;
     }
     outline.topics.push_back(std::move(topic));
     if (pugi::xml_node child = at.first_child()) {

@@ -11,6 +11,7 @@
 #include "common/host/scratch_dir.h"
 #include "common/host/terminal.h"
 #include "common/project/project_files.h"
+#include "common/project/text_kind.h"
 #include "common/project/topic_numbers.h"
 #include "common/project/topic_record.h"
 #include "common/ui/full_screen.h"
@@ -23,7 +24,9 @@ namespace {
 
 constexpr std::size_t kMaxLine = 255;
 constexpr char kCrLf[] = "\r\n";
-constexpr const char* kProjectExtensions[] = {".TRE", ".TIN", ".TRB", ".TIB"};
+// The files of a project; a text-kind file left alone would give a new
+// project of that name its kind.
+constexpr const char* kProjectExtensions[] = {".TRE", ".TIN", ".TRB", ".TIB", ".ZWT"};
 
 // Upper case as names are kept (umlauts included), so that names are
 // compared as the file layer matches them.
@@ -60,6 +63,45 @@ void AppendDosLine(std::string& out, std::string_view line) {
   out += kCrLf;
 }
 
+namespace {
+
+bool IsLetter(uint8_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80;
+}
+
+// Where a Markdown line may break so that the next line goes on with the
+// paragraph: at a blank before a letter, never where the blanks left at
+// the end of the first piece would make a hard line break. npos for none
+// within the first limit + 1 characters.
+std::size_t MarkdownBreak(std::string_view line, std::size_t limit) {
+  for (std::size_t blank = std::min(limit, line.size() - 2); blank > 0; --blank) {
+    if (line[blank] != ' ' || !IsLetter(static_cast<uint8_t>(line[blank + 1]))) continue;
+    std::size_t end = blank;
+    while (end > 0 && line[end - 1] == ' ') --end;
+    if (end > 0) return blank;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+void AppendMarkdownDosLine(std::string& out, std::string_view line) {
+  while (line.size() > kMaxLine) {
+    const std::size_t blank = MarkdownBreak(line, kMaxLine);
+    if (blank == std::string_view::npos) {
+      AppendDosLine(out, line);
+      return;
+    }
+    std::size_t end = blank;
+    while (end > 0 && line[end - 1] == ' ') --end;
+    out.append(line.substr(0, end));
+    out += kCrLf;
+    line.remove_prefix(blank + 1);
+  }
+  out.append(line);
+  out += kCrLf;
+}
+
 bool CutHeading(std::string& heading) {
   if (heading.size() <= kMaxHeading) return false;
   std::size_t cut = kMaxHeading;
@@ -76,19 +118,41 @@ bool CutHeading(std::string& heading) {
   return true;
 }
 
+bool SplitLongHeading(std::string& heading, std::string& rest) {
+  rest.clear();
+  if (heading.empty()) return false;
+  std::size_t width = 0;         // of heading up to at, in CP437
+  std::size_t fitsUpTo = 0;      // the last character boundary that fits
+  std::size_t wordEnd = 0;       // the end of the last word before a blank that fits
+  std::size_t lastNonBlank = 0;  // the end of the last character not a blank
+  std::string converted;
+  for (std::size_t at = 0; at < heading.size();) {
+    const Utf8Step step = DecodeUtf8(std::string_view(heading).substr(at));
+    const std::size_t length = step.status == Utf8Step::Ok ? step.length : 1;
+    if (heading[at] == ' ' && lastNonBlank > 0) {
+      wordEnd = lastNonBlank;
+    }
+    converted.clear();
+    AppendUtf8ToCp437Text(converted, std::string_view(heading).substr(at, length));
+    width += converted.size();
+    if (width > kMaxHeading) break;
+    at += length;
+    fitsUpTo = at;
+    if (heading[at - 1] != ' ') lastNonBlank = at;
+    if (at == heading.size()) return false;
+  }
+  const std::size_t cut = wordEnd > 0 ? wordEnd : fitsUpTo;
+  rest = heading.substr(cut);
+  heading.resize(cut);
+  return true;
+}
+
 bool IsProjectName(std::string_view name) {
   for (char c : name) {
     const auto code = static_cast<uint8_t>(c);
     if (code <= ' ' || c == '/' || c == '\\' || c == '.' || code == 0x7F) return false;
   }
   return !name.empty() && name.size() <= kMaxProjectName;
-}
-
-ProjectBuilder::~ProjectBuilder() {
-  if (tree_ != nullptr) {
-    TreeClear(tree_);
-    TreeDispose(tree_);
-  }
 }
 
 ProjectBuilder::Outcome ProjectBuilder::Plan(const ImportedOutline& outline,
@@ -115,7 +179,7 @@ ProjectBuilder::Outcome ProjectBuilder::Plan(const ImportedOutline& outline,
 
 // The topics in a tree of empty records, each at its level.
 bool ProjectBuilder::BuildTree() {
-  TreeCreate(tree_);
+  tree_ = TreeCreate();
   if (tree_ == nullptr) return false;
   const TopicRecord blank = NewTopicRecord("");
   std::vector<TreeNode*> path;  // the latest topic on each level
@@ -124,14 +188,13 @@ bool ProjectBuilder::BuildTree() {
         static_cast<std::size_t>(std::clamp(topic.level, 1, static_cast<int>(path.size()) + 1));
     TreeNode* added = nullptr;
     if (path.size() >= level) {
-      TreeAdd(tree_, path[level - 1], false, &blank, sizeof blank);
+      if (!TreeAdd(tree_.get(), path[level - 1], false, &blank, sizeof blank)) return false;
       added = path[level - 1]->next;
     } else {
       TreeNode* parent = level == 1 ? tree_->root : path[level - 2];
-      TreeAdd(tree_, parent, true, &blank, sizeof blank);
+      if (!TreeAdd(tree_.get(), parent, true, &blank, sizeof blank)) return false;
       added = parent->firstChild;
     }
-    if (TreeError) return false;
     path.resize(level - 1);
     path.push_back(added);
   }
@@ -161,6 +224,11 @@ bool ProjectBuilder::SetRecords() {
                        }
                        TopicRecord& record = AsTopic(node->data);
                        SetTopicHeading(record, text);
+                       // Imported texts are kept as they came: filling them
+                       // would join lists, code and verse. Markdown texts
+                       // of nothing but flowing paragraphs may be filled.
+                       record.format = topic.fill ? 1 : 0;
+                       record.alignment = 'L';
                        if (topic.hasText) {
                          fileNames_[index] = picker.Pick(text);
                          if (fileNames_[index].empty()) return named = false;
@@ -205,18 +273,24 @@ ProjectBuilder::Outcome ProjectBuilder::WriteFiles(const std::string& scratch) {
     failedFile_ = name;
     NewFile file;
     if (file.CreateExact(scratch + name) != NewFile::Created::Ok) return Outcome::WriteFailed;
-    std::string_view rest = outline_->topics[i].text;
+    const bool markdown = outline_->kind == TextKind::Markdown;
+    std::string_view rest = outline_->Text(outline_->topics[i]);
     while (!rest.empty()) {
-      const std::size_t end = rest.find('\n');
+      const std::size_t end = rest.find_first_of("\r\n");
       line.clear();
       AppendUtf8ToCp437Text(line, rest.substr(0, end));
-      AppendDosLine(text, line);
+      if (markdown) {
+        AppendMarkdownDosLine(text, line);
+      } else {
+        AppendDosLine(text, line);
+      }
       if (text.size() >= 64 * 1024) {
         file.Write(text);
         text.clear();
       }
       if (end == std::string_view::npos) break;
-      rest.remove_prefix(end + 1);
+      const bool crLf = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n';
+      rest.remove_prefix(end + (crLf ? 2 : 1));
       if (rest.empty()) AppendDosLine(text, "");  // the text ends in an empty line
     }
     file.Write(text);
@@ -227,10 +301,15 @@ ProjectBuilder::Outcome ProjectBuilder::WriteFiles(const std::string& scratch) {
       return Outcome::Stopped;
     }
   }
+  if (outline_->kind != TextKind::Plain) {
+    failedFile_ = TextKindPath(projectName_);
+    if (!WriteTextKind(scratch + projectName_, outline_->kind)) return Outcome::WriteFailed;
+  }
   failedFile_ = projectName_ + ".TRE";
-  bool failed = true;
-  SaveTopics(tree_, scratch + projectName_, tree_->root->firstChild, failed);
-  return failed ? Outcome::WriteFailed : Outcome::Done;
+  if (!SaveTopics(tree_.get(), scratch + projectName_, tree_->root->firstChild)) {
+    return Outcome::WriteFailed;
+  }
+  return Outcome::Done;
 }
 
 // The moves never replace: a name taken meanwhile, in any case, stops the
@@ -241,11 +320,16 @@ ProjectBuilder::Outcome ProjectBuilder::PlaceFiles(const ScratchDir& scratch) {
   for (const std::string& name : fileNames_) {
     if (!name.empty()) names.push_back(name);
   }
+  if (outline_->kind != TextKind::Plain) names.push_back(TextKindPath(projectName_));
   names.push_back(projectName_ + ".TIN");
   names.push_back(projectName_ + ".TRE");
   const FileNamePicker folder(FolderNames());
   for (const std::string& name : names) {
-    if (folder.Taken(name) || PathExists(name)) {
+    // The listing holds every name spelt in ASCII as it is; only a name
+    // with other letters may be on disk in a spelling it leaves out.
+    const bool ascii = std::all_of(name.begin(), name.end(),
+                                   [](char c) { return static_cast<uint8_t>(c) < 0x80; });
+    if (folder.Taken(name) || (!ascii && PathExists(name))) {
       failedFile_ = name;
       return Outcome::FileClash;
     }

@@ -21,10 +21,22 @@ namespace zwimport {
 // blank goes), or cut at 255 where there is none; each piece ends in CR LF.
 void AppendDosLine(std::string& out, std::string_view line);
 
+// The same for a line of a Markdown text, which must stay what it was: a
+// long line is broken only at a blank before a letter, so that the next
+// line goes on with its paragraph (and never starts a list, a quote or a
+// heading), and no blanks stay at the end of a piece (two would be a hard
+// line break). A line without such a blank is wrapped as above.
+void AppendMarkdownDosLine(std::string& out, std::string_view line);
+
 // Cuts a heading longer than a record holds at the last blank that lets it
 // fit (blanks before the cut go too), or at the record's length where there
 // is none. True when it was cut.
 bool CutHeading(std::string& heading);
+
+// The same for a heading in UTF-8, by the length of its CP437 form, keeping
+// what goes: rest gets it (the blanks before the cut first), so that
+// heading + rest is the heading as it was. True when it was cut.
+bool SplitLongHeading(std::string& heading, std::string& rest);
 
 // A project name the folder can take: 1 to 8 characters, no path, no
 // extension, no blanks.
@@ -44,7 +56,6 @@ class ProjectBuilder {
   };
 
   ProjectBuilder() = default;
-  ~ProjectBuilder();
   ProjectBuilder(const ProjectBuilder&) = delete;
   ProjectBuilder& operator=(const ProjectBuilder&) = delete;
 
@@ -71,7 +82,7 @@ class ProjectBuilder {
   const ImportedOutline* outline_ = nullptr;
   std::string projectName_;  // upper case
   std::vector<std::string> existing_;
-  TreeStore tree_ = nullptr;
+  TreeStoreHandle tree_;
   std::vector<std::string> fileNames_;
   std::vector<std::string> notes_;
   std::vector<std::string> placed_;

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "common/convert/document_format.h"
+#include "common/host/cp437.h"
 #include "common/host/crt.h"
 #include "common/host/files.h"
 #include "tools/zwimport/markdown_in.h"
@@ -136,13 +137,24 @@ bool ReadDocument(const std::string& path, ImportedOutline& outline, std::string
       message = "Fehler: " + path + " konnte nicht gelesen werden";
       return false;
   }
+  // Bytes that are not UTF-8 are Windows-1252 (or Latin-1, its part),
+  // as editors of the west wrote them; an OPML document in UTF-16 or
+  // UTF-32 says so by its byte order mark.
+  const bool wide = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ||
+                    bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4));
+  const bool windows1252 = !(format == DocumentFormat::Opml && wide) && !IsUtf8(bytes);
+  if (windows1252) bytes = Windows1252ToUtf8(bytes);
   ReadResult result;
   if (format == DocumentFormat::Markdown) {
     // The first topic is named after the file as the disk spells it, in
     // UTF-8 like the document's own text.
-    result = ReadMarkdown(bytes, BaseName(ResolvePath(path)), outline);
+    result = ReadMarkdown(std::move(bytes), BaseName(ResolvePath(path)), outline);
   } else {
-    result = ReadOpml(bytes, outline);
+    result = ReadOpml(bytes, outline, {.utf8 = windows1252});
+  }
+  if (windows1252) {
+    outline.notes.insert(outline.notes.begin(),
+                         "Hinweis: " + path + " ist kein UTF-8; als Windows-1252 gelesen");
   }
   switch (result.status) {
     case ReadResult::Status::Read:

@@ -144,7 +144,6 @@ void RunViewer() {
 int RunZwShow(const std::vector<std::string>& args) {
   // Settings of the run: there is no options file.
   HeapReserve = kDefaultHeapReserve;
-  TreeError = false;
   SetDefaultOptions();
   Options.depth = 1;
   Options.projectName.clear();
@@ -166,8 +165,7 @@ int RunZwShow(const std::vector<std::string>& args) {
   SetDesktopTitle(kShowTitle);
   DrawDesktop();
   ShowStatus(nullptr, kLoadingInfo);
-  bool failed = true;
-  LoadProject(Options.globalPath, Options.projectName, failed);
+  bool failed = !LoadProject(Options.globalPath, Options.projectName);
   if (failed) {
     Message(kLoadFailedMessage);
   } else {

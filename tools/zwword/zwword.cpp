@@ -182,12 +182,11 @@ int RunZwWord(const std::vector<std::string>& args, bool fullScreen) {
     for (const char* line : kUsage) CrtWriteLn(line);
     return kExitFailed;
   }
-  TreeStore tree = nullptr;
-  TreeCreate(tree);
+  TreeStoreHandle tree = TreeCreate();
   bool failed = tree == nullptr;
   if (!failed) {
-    TreeGoRoot(tree);
-    LoadTopics(tree, args[0], tree->root, failed);
+    TreeGoRoot(tree.get());
+    failed = !LoadTopics(tree.get(), args[0], tree->root);
   }
   const std::string outputPath = args[1] + ".txt";
   if (failed) {
@@ -196,13 +195,9 @@ int RunZwWord(const std::vector<std::string>& args, bool fullScreen) {
     // Nothing is written: the export would replace what it reads.
     CrtWriteLn(kOutputIsProjectFile);
     failed = true;
-  } else if (ExportProject(tree, outputPath, fullScreen)) {
+  } else if (ExportProject(tree.get(), outputPath, fullScreen)) {
     CrtWriteLn(kExportFailed);
     failed = true;
-  }
-  if (tree != nullptr) {
-    TreeClear(tree);
-    TreeDispose(tree);
   }
   return failed ? kExitFailed : 0;
 }

@@ -33,6 +33,7 @@ const Setting kSettings[] = {
     {"Versionen-Ausd\x81nnen", &ExtraSettings::versionsThinned},
     {"Versionen-Kopie", nullptr, &ExtraSettings::versionsCopy},
     {"Schreibziel", &ExtraSettings::targetInStatus},
+    {"Zeilenumbruch", &ExtraSettings::wordWrap},
     {"Projektziel", nullptr, nullptr, &ExtraSettings::projectTarget},
     {"Tagesziel", nullptr, nullptr, &ExtraSettings::dayTarget},
 };

@@ -21,8 +21,8 @@ inline constexpr char kExtraSettingsFileName[] = "zweig.ini";
 // Every setting is off in the program, as the designed program behaves;
 // the zweig.ini that the package installs switches the conveniences on.
 struct ExtraSettings {
-  bool chapterNumbers = false;   // Kapitelnummern: the tree view shows the print file's numbers
-  bool keyHint = false;          // Tastenhinweis: the tree view's status line names its keys
+  bool chapterNumbers = false;  // Kapitelnummern: the tree view shows the print file's numbers
+  bool keyHint = false;         // Tastenhinweis: the tree view's status line names its keys
   // NamenAusUeberschriften: a new topic's text gets a name made from its
   // heading, and D on a topic without a file offers one.
   bool namesFromHeadings = false;
@@ -37,6 +37,8 @@ struct ExtraSettings {
   // (Schreibziel), and the targets of a project that sets none of its own
   // (Projektziel, Tagesziel; 0: none).
   bool targetInStatus = false;
+  // Word wrap while typing in the editor (Zeilenumbruch).
+  bool wordWrap = false;
   uint32_t projectTarget = 0;
   uint32_t dayTarget = 0;
 

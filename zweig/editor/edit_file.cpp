@@ -14,6 +14,7 @@
 #include "zweig/editor/editor_loop.h"
 #include "zweig/editor/editor_recovery.h"
 #include "zweig/editor/editor_undo.h"
+#include "zweig/editor/editor_wrap.h"
 
 namespace {
 
@@ -82,7 +83,8 @@ void ClearEditorBuffer() {
 }
 
 void EditFile(std::string_view fileName, EditPosition& position, uint8_t windowAttr,
-              uint8_t promptAttr) {
+              uint8_t promptAttr, int wrapWidth) {
+  EditorState.wrapWidth = wrapWidth > 0 ? wrapWidth : WrapWidthFor(fileName);
   const std::string title = " " + std::string(fileName.substr(0, kTitleNameLength)) + " ";
   OpenTextRecovery(fileName);
   OfferTextRecovery(promptAttr);

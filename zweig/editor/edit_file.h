@@ -25,5 +25,7 @@ void ClearEditorBuffer();
 // goes back to editing, so the text is never lost. The buffer is empty
 // afterwards. While the text is open its recovery copy is kept (first
 // offered when one is there, removed when editing ends).
+// wrapWidth is the text width of word wrap; 0: the width of the topic that
+// links the file (WrapWidthFor).
 void EditFile(std::string_view fileName, EditPosition& position, uint8_t windowAttr,
-              uint8_t promptAttr);
+              uint8_t promptAttr, int wrapWidth = 0);

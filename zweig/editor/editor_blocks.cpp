@@ -9,6 +9,7 @@
 #include "common/ui/window.h"
 #include "zweig/editor/editor_buffer.h"
 #include "zweig/editor/editor_commands.h"
+#include "zweig/editor/editor_keys.h"
 #include "zweig/editor/editor_view.h"
 
 namespace {
@@ -65,11 +66,6 @@ bool AppendLine(EditorLine*& ref, std::string_view s) {
     return false;
   }
   return true;
-}
-
-void WritePromptCode(std::string_view code) {
-  GotoXY(1, 1);
-  CrtWrite(code);
 }
 
 void WritePrompt(std::string_view text) {
@@ -134,39 +130,6 @@ void ReportMemoryFull() {
   ReadEditorKey();
 }
 
-// The Ctrl-Q prefix while a mark is placed: its second key comes from the
-// keyboard, and only its movements work (find, replace, undo and delete to
-// the end of the line are off while marking).
-void QuickPrefixWhileMarking() {
-  if (Editor.statusLine) WritePromptCode("^Q");
-  uint8_t second = ReadEditorKey();
-  if (second >= 'a' && second <= 'z') second = static_cast<uint8_t>(second - 'a' + 'A');
-  if (second >= 1 && second <= 26) second = static_cast<uint8_t>(second + 'A' - 1);
-  switch (second) {
-    case 'C':
-      TextEnd();
-      break;
-    case 'D':
-      LineEnd();
-      break;
-    case 'E':
-      WindowTop();
-      break;
-    case 'R':
-      TextStart();
-      break;
-    case 'S':
-      LineStart();
-      break;
-    case 'X':
-      WindowBottom();
-      break;
-    default:
-      break;
-  }
-  if (Editor.statusLine) WritePromptCode("  ");
-}
-
 // The message of a failed save, for a block file that could not be written
 // whole.
 void ShowBlockFileFailure() {
@@ -201,43 +164,8 @@ BlockMark MarkPosition(std::string_view prompt, bool& cancelled) {
     key = ReadEditorKeyOrPaste(PasteUse::None, pasted, &mouse);
     if (mouse.kind != MouseEvent::None) EditorMouse(mouse);
     Editor.key = key;
-    switch (key) {
-      case 19:  // Ctrl-S
-        if (pos.column > 1) pos.column--;
-        break;
-      case 4:  // Ctrl-D
-        if (pos.column < kMaxLineLength) pos.column++;
-        break;
-      case 24:
-        LineDown();
-        break;
-      case 5:
-        LineUp();
-        break;
-      case 18:
-        PageUp();
-        break;
-      case 3:
-        PageDown();
-        break;
-      case 6:
-        WordRight();
-        break;
-      case 1:
-        WordLeft();
-        break;
-      case 23:
-        ScrollDown();
-        break;
-      case 26:
-        ScrollUp();
-        break;
-      case 17:
-        QuickPrefixWhileMarking();
-        break;
-      default:
-        break;
-    }
+    // The commands are off while a mark is placed: only the movements run.
+    RunCommand(key);
   } while (key != kKeyEnter && key != kKeyCancel);
   cancelled = key == kKeyCancel;
   BlockMark mark;

@@ -5,6 +5,7 @@
 #include "common/ui/keyboard.h"
 #include "common/ui/string_list.h"
 #include "zweig/editor/editor_view.h"
+#include "zweig/editor/editor_wrap.h"
 
 namespace {
 
@@ -322,6 +323,7 @@ void TypeCharacter(uint8_t ch) {
   if (Len() == 255 && buf[254] == ' ') buf.pop_back();
   if (Len() == 255 || pos.column > 255) {
     Bell();
+    ShowLineFullNote();
     return;
   }
   PadLineBuffer(buf, pos.column);

@@ -4,13 +4,14 @@
 #include <cstdint>
 
 #include "common/host/crt.h"
+#include "common/ui/keyboard.h"
 #include "zweig/editor/editor_commands.h"
 #include "zweig/editor/editor_view.h"
 
 namespace {
 
-constexpr uint8_t kCtrlR = 18;
-constexpr uint8_t kCtrlU = 21;
+constexpr uint8_t kCtrlR = KeyCtrl('R');
+constexpr uint8_t kCtrlU = KeyCtrl('U');
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kEnter = 13;
 constexpr uint8_t kEsc = 27;

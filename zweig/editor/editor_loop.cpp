@@ -5,45 +5,19 @@
 
 #include "common/host/crt.h"
 #include "common/host/keys.h"
+#include "common/ui/keyboard.h"
 #include "common/ui/menu.h"
-#include "zweig/editor/editor_blocks.h"
 #include "zweig/editor/editor_buffer.h"
 #include "zweig/editor/editor_commands.h"
-#include "zweig/editor/editor_counts.h"
-#include "zweig/editor/editor_find.h"
+#include "zweig/editor/editor_keys.h"
 #include "zweig/editor/editor_undo.h"
+#include "zweig/editor/editor_wrap.h"
 
 namespace {
 
-constexpr uint8_t kCtrlA = 1;
-constexpr uint8_t kCtrlC = 3;
-constexpr uint8_t kCtrlD = 4;
-constexpr uint8_t kCtrlE = 5;
-constexpr uint8_t kCtrlF = 6;
-constexpr uint8_t kCtrlG = 7;
-constexpr uint8_t kCtrlH = 8;
-constexpr uint8_t kCtrlI = 9;
-constexpr uint8_t kCtrlK = 11;
-constexpr uint8_t kCtrlL = 12;
-constexpr uint8_t kCtrlM = 13;
-constexpr uint8_t kCtrlN = 14;
-constexpr uint8_t kCtrlO = 15;  // words and characters of the text
-constexpr uint8_t kCtrlP = 16;
-constexpr uint8_t kCtrlQ = 17;
-constexpr uint8_t kCtrlR = 18;
-constexpr uint8_t kCtrlS = 19;
-constexpr uint8_t kCtrlT = 20;
-constexpr uint8_t kCtrlU = 21;
-constexpr uint8_t kCtrlV = 22;
-constexpr uint8_t kCtrlW = 23;
-constexpr uint8_t kCtrlX = 24;
-constexpr uint8_t kCtrlY = 25;
-constexpr uint8_t kCtrlZ = 26;
-
-constexpr char kQuickPrompt[] = "^Q";
-constexpr char kBlockPrompt[] = "^K";
-constexpr char kControlPrompt[] = "^P";
-constexpr char kPromptErase[] = "  ";
+constexpr uint8_t Ctrl(char letter) {
+  return static_cast<uint8_t>(KeyCtrl(letter));
+}
 
 // An extended key of the keyboard as the editor reads it: the code returned
 // and the key pushed back after it (0: none).
@@ -55,212 +29,24 @@ struct ExtendedKeyMap {
 
 constexpr ExtendedKeyMap kExtendedKeys[] = {
     {scan::F1, kEditorHelpKey, 0},
-    {scan::Home, kCtrlQ, kCtrlS},
-    {scan::Up, kCtrlE, 0},
-    {scan::PgUp, kCtrlR, 0},
-    {scan::Left, kCtrlS, 0},
-    {scan::Right, kCtrlD, 0},
-    {scan::End, kCtrlQ, kCtrlD},
-    {scan::Down, kCtrlX, 0},
-    {scan::PgDn, kCtrlC, 0},
-    {scan::Ins, kCtrlV, 0},
-    {scan::Del, kCtrlG, 0},
-    {scan::CtrlLeft, kCtrlA, 0},
-    {scan::CtrlRight, kCtrlF, 0},
-    {scan::CtrlEnd, kCtrlQ, kCtrlX},
-    {scan::CtrlPgDn, kCtrlQ, kCtrlC},
-    {scan::CtrlHome, kCtrlQ, kCtrlE},
-    {scan::CtrlPgUp, kCtrlQ, kCtrlR},
-    {scan::AltBackspace, kCtrlQ, kCtrlU},  // undo
+    {scan::Home, Ctrl('Q'), Ctrl('S')},
+    {scan::Up, Ctrl('E'), 0},
+    {scan::PgUp, Ctrl('R'), 0},
+    {scan::Left, Ctrl('S'), 0},
+    {scan::Right, Ctrl('D'), 0},
+    {scan::End, Ctrl('Q'), Ctrl('D')},
+    {scan::Down, Ctrl('X'), 0},
+    {scan::PgDn, Ctrl('C'), 0},
+    {scan::Ins, Ctrl('V'), 0},
+    {scan::Del, Ctrl('G'), 0},
+    {scan::CtrlLeft, Ctrl('A'), 0},
+    {scan::CtrlRight, Ctrl('F'), 0},
+    {scan::CtrlEnd, Ctrl('Q'), Ctrl('X')},
+    {scan::CtrlPgDn, Ctrl('Q'), Ctrl('C')},
+    {scan::CtrlHome, Ctrl('Q'), Ctrl('E')},
+    {scan::CtrlPgUp, Ctrl('Q'), Ctrl('R')},
+    {scan::AltBackspace, Ctrl('Q'), Ctrl('U')},  // undo
 };
-
-// The command letter of a prefix's second key: a control code, a capital or
-// a small letter all name the same letter. 0 for any other key.
-char CommandLetter(uint8_t key) {
-  if (key >= 1 && key <= 26) return static_cast<char>('A' + key - 1);
-  if (key >= 'A' && key <= 'Z') return static_cast<char>(key);
-  if (key >= 'a' && key <= 'z') return static_cast<char>(key - 32);
-  return 0;
-}
-
-void WritePromptRow(std::string_view text) {
-  GotoXY(1, 1);
-  CrtWrite(text);
-}
-
-// The second key of a prefix: the one chosen in the help menu, else one from
-// the keyboard. The preset serves one command only.
-uint8_t SecondKey() {
-  uint8_t key = Editor.presetSecondKey;
-  Editor.presetSecondKey = 0;
-  return key != 0 ? key : ReadEditorKey();
-}
-
-void RunQuickCommand(char letter) {
-  const bool enabled = EditorState.commandsEnabled;
-  switch (letter) {
-    case 'A':
-      if (!enabled) break;
-      RunReplace(true);
-      EditorState.lastSearchWasReplace = true;
-      break;
-    case 'C':
-      TextEnd();
-      break;
-    case 'D':
-      LineEnd();
-      break;
-    case 'E':
-      WindowTop();
-      break;
-    case 'F':
-      if (!enabled) break;
-      RunFind(true);
-      EditorState.lastSearchWasReplace = false;
-      break;
-    case 'L':
-      if (enabled) UndoLine();
-      break;
-    case 'R':
-      TextStart();
-      break;
-    case 'S':
-      LineStart();
-      break;
-    case 'U':
-      if (enabled) UndoLastStep();
-      break;
-    case 'W':
-      if (enabled) RedoLastStep();
-      break;
-    case 'X':
-      WindowBottom();
-      break;
-    case 'Y':
-      if (enabled) DeleteToLineEnd();
-      break;
-    default:
-      break;
-  }
-}
-
-void BlockPrefix() {
-  if (Editor.statusLine) WritePromptRow(kBlockPrompt);
-  switch (CommandLetter(SecondKey())) {
-    case 'C':
-      RunCopyBlock();
-      break;
-    case 'R':
-      RunReadFile();
-      break;
-    case 'V':
-      RunMoveBlock();
-      break;
-    case 'W':
-      RunWriteBlock();
-      break;
-    case 'Y':
-      RunDeleteBlock();
-      break;
-    case 'D':
-    case 'M':
-    case 'Q':
-    case 'S':
-    case 'X':
-      Editor.key = kEditorEsc;
-      break;
-    default:
-      break;
-  }
-  if (Editor.statusLine) WritePromptRow(kPromptErase);
-}
-
-void ControlCharacterPrefix() {
-  if (Editor.statusLine) WritePromptRow(kControlPrompt);
-  const auto ch = static_cast<uint8_t>(ReadEditorKey() & 31);
-  if (Editor.statusLine) {
-    WritePromptRow(kPromptErase);
-    PlaceCursor();
-  }
-  if (!IsNotEnterable(ch)) TypeCharacter(ch);
-  Editor.key = 0;
-}
-
-void RunCommand(uint8_t key) {
-  switch (key) {
-    case kCtrlA:
-      WordLeft();
-      break;
-    case kCtrlC:
-      PageDown();
-      break;
-    case kCtrlD:
-      CursorRight();
-      break;
-    case kCtrlE:
-      LineUp();
-      break;
-    case kCtrlF:
-      WordRight();
-      break;
-    case kCtrlG:
-      DeleteCharacter();
-      break;
-    case kCtrlH:
-      DeleteLeft();
-      break;
-    case kCtrlI:
-      TabRight();
-      break;
-    case kCtrlK:
-      BlockPrefix();
-      break;
-    case kCtrlL:
-      RepeatLastSearch();
-      break;
-    case kCtrlM:
-      NewLine();
-      break;
-    case kCtrlN:
-      SplitLine();
-      break;
-    case kCtrlO:
-      ShowEditorCounts();
-      break;
-    case kCtrlP:
-      ControlCharacterPrefix();
-      break;
-    case kCtrlQ:
-      RunQuickPrefix();
-      break;
-    case kCtrlR:
-      PageUp();
-      break;
-    case kCtrlS:
-      CursorLeft();
-      break;
-    case kCtrlT:
-      DeleteWord();
-      break;
-    case kCtrlV:
-      ToggleInsertMode();
-      break;
-    case kCtrlW:
-      ScrollDown();
-      break;
-    case kCtrlX:
-      LineDown();
-      break;
-    case kCtrlY:
-      DeleteCurrentLine();
-      break;
-    case kCtrlZ:
-      ScrollUp();
-      break;
-    default:
-      break;  // 0, 2, 10, 21, 27-31
-  }
-}
 
 // ---- help menu
 
@@ -278,36 +64,36 @@ constexpr MenuItemDef HelpItem(std::string_view text, uint8_t hotPos, uint8_t ke
 }
 
 constexpr MenuItemDef kWordItems[] = {
-    HelpItem(" Zeile vor     (Ctrl-X) ", 22, kCtrlX),
+    HelpItem(" Zeile vor     (Ctrl-X) ", 22, Ctrl('X')),
     HelpItem(" Zeile zur\x81"
              "ck  (Ctrl-E)",
-             22, kCtrlE),
-    HelpItem(" Seite vor     (Ctrl-C)", 22, kCtrlC),
+             22, Ctrl('E')),
+    HelpItem(" Seite vor     (Ctrl-C)", 22, Ctrl('C')),
     HelpItem(" Seite zur\x81"
              "ck  (Ctrl-R)",
-             22, kCtrlR),
-    HelpItem(" Wort vor      (Ctrl-F)", 22, kCtrlF),
+             22, Ctrl('R')),
+    HelpItem(" Wort vor      (Ctrl-F)", 22, Ctrl('F')),
     HelpItem(" Wort zur\x81"
              "ck   (Ctrl-A)",
-             22, kCtrlA),
-    HelpItem(" Wort l\x94schen  (Ctrl-T)", 22, kCtrlT),
-    HelpItem(" Zeile l\x94schen (Ctrl-Y)", 22, kCtrlY),
+             22, Ctrl('A')),
+    HelpItem(" Wort l\x94schen  (Ctrl-T)", 22, Ctrl('T')),
+    HelpItem(" Zeile l\x94schen (Ctrl-Y)", 22, Ctrl('Y')),
 };
 constexpr MenuItemDef kPageItems[] = {
-    HelpItem(" Zum Anfang       (Ctrl-Q-R) ", 27, kCtrlQ, kCtrlR),
-    HelpItem(" Zum Ende         (Ctrl-Q-C)", 27, kCtrlQ, kCtrlC),
-    HelpItem(" Zum Seitenanfang (Ctrl-Q-E)", 27, kCtrlQ, kCtrlE),
-    HelpItem(" Zum Seitenende   (Ctrl-Q-X)", 27, kCtrlQ, kCtrlX),
-    HelpItem(" Undo             (Ctrl-Q-L)", 27, kCtrlQ, kCtrlL),
-    HelpItem(" Suchen           (Ctrl-Q-F)", 27, kCtrlQ, kCtrlF),
-    HelpItem(" Ersetzen         (Ctrl-Q-A)", 27, kCtrlQ, kCtrlA),
+    HelpItem(" Zum Anfang       (Ctrl-Q-R) ", 27, Ctrl('Q'), Ctrl('R')),
+    HelpItem(" Zum Ende         (Ctrl-Q-C)", 27, Ctrl('Q'), Ctrl('C')),
+    HelpItem(" Zum Seitenanfang (Ctrl-Q-E)", 27, Ctrl('Q'), Ctrl('E')),
+    HelpItem(" Zum Seitenende   (Ctrl-Q-X)", 27, Ctrl('Q'), Ctrl('X')),
+    HelpItem(" Undo             (Ctrl-Q-L)", 27, Ctrl('Q'), Ctrl('L')),
+    HelpItem(" Suchen           (Ctrl-Q-F)", 27, Ctrl('Q'), Ctrl('F')),
+    HelpItem(" Ersetzen         (Ctrl-Q-A)", 27, Ctrl('Q'), Ctrl('A')),
 };
 constexpr MenuItemDef kBlockItems[] = {
-    HelpItem(" Block l\x94schen     (Ctrl-K-Y) ", 28, kCtrlK, kCtrlY),
-    HelpItem(" Block lesen       (Ctrl-K-R)", 28, kCtrlK, kCtrlR),
-    HelpItem(" Block schreiben   (Ctrl-K-W)", 28, kCtrlK, kCtrlW),
-    HelpItem(" Block kopieren    (Ctrl-K-C)", 28, kCtrlK, kCtrlC),
-    HelpItem(" Block verschieben (Ctrl-K-V)", 28, kCtrlK, kCtrlV),
+    HelpItem(" Block l\x94schen     (Ctrl-K-Y) ", 28, Ctrl('K'), Ctrl('Y')),
+    HelpItem(" Block lesen       (Ctrl-K-R)", 28, Ctrl('K'), Ctrl('R')),
+    HelpItem(" Block schreiben   (Ctrl-K-W)", 28, Ctrl('K'), Ctrl('W')),
+    HelpItem(" Block kopieren    (Ctrl-K-C)", 28, Ctrl('K'), Ctrl('C')),
+    HelpItem(" Block verschieben (Ctrl-K-V)", 28, Ctrl('K'), Ctrl('V')),
 };
 constexpr MenuDef kWordMenu{8, 5, " Wort & Zeilen-Funktionen ", kWordItems};
 constexpr MenuDef kPageMenu{8, 6, " Seiten & Such-Funktionen ", kPageItems};
@@ -327,7 +113,7 @@ constexpr MenuDef kHelpMenu{3, 3, " Hilfe ", kHelpItems};
 void TypePasted(uint8_t ch) {
   const bool overwrite = EditorState.overwriteMode;
   EditorState.overwriteMode = false;
-  if (ch == kCtrlM) {
+  if (ch == Ctrl('M')) {
     NewLine();
   } else {
     const std::string& line = Editor.lineBuffer;
@@ -343,6 +129,7 @@ void TypePasted(uint8_t ch) {
       if (full && !BreakBeforeWord()) NewLine();
       TypeCharacter(ch);
     }
+    WrapAfterTyping();
   }
   EditorState.overwriteMode = overwrite;
 }
@@ -382,12 +169,6 @@ void ClearKeyPushback() {
   EditorState.keyPushback.clear();
 }
 
-void RunQuickPrefix() {
-  if (Editor.statusLine) WritePromptRow(kQuickPrompt);
-  RunQuickCommand(CommandLetter(SecondKey()));
-  if (Editor.statusLine) WritePromptRow(kPromptErase);
-}
-
 void RunEditor(EditorBuffer& buffer, EditPosition& position, int width, int height,
                bool statusLine) {
   Editor.buffer = &buffer;
@@ -397,6 +178,7 @@ void RunEditor(EditorBuffer& buffer, EditPosition& position, int width, int heig
   Editor.statusLine = statusLine;
   InitView();
   UndoRunStarts();
+  ForgetSoftBreaks();
   do {
     if (statusLine) DrawStatusNumbers();
     if (EditorFreeMemory() < kEditorMemoryReserve) WriteMemoryWarning();
@@ -405,12 +187,14 @@ void RunEditor(EditorBuffer& buffer, EditPosition& position, int width, int heig
     bool pasted = false;
     MouseEvent mouse;
     Editor.key = ReadEditorKeyOrPaste(PasteUse::Text, pasted, &mouse);
+    ClearLineFullNote();
     if (pasted) {
       TypePasted(Editor.key);
       Editor.key = 0;
       continue;
     }
     if (mouse.kind != MouseEvent::None) {
+      ForgetSoftBreaks();
       UndoCommandStarts();
       EditorMouse(mouse);
       UndoCommandEnds(0);
@@ -423,7 +207,9 @@ void RunEditor(EditorBuffer& buffer, EditPosition& position, int width, int heig
     const uint8_t typed = typing ? Editor.key : 0;
     if (typing) {
       TypeCharacter(Editor.key);
+      WrapAfterTyping();
     } else {
+      ForgetSoftBreaks();
       RunCommand(Editor.key);
     }
     UndoCommandEnds(typed);

@@ -22,12 +22,6 @@ inline constexpr uint8_t kEditorNoCommand = 2;
 // Empties the key pushback (program start).
 void ClearKeyPushback();
 
-// The Ctrl-Q prefix: "^Q" on the prompt row (with a status line), the
-// second key (the help menu's preset, used up, or one read with
-// ReadEditorKey) and its command; find, replace, undo and delete to the end
-// of the line only while commandsEnabled. Block marking uses it as well.
-void RunQuickPrefix();
-
 // Edits buffer in the active window until Esc or Ctrl-K D/M/Q/S/X. width and
 // height give the text area, statusLine selects the status line on window
 // row 1. position is updated in place; on return the current line has been

@@ -7,6 +7,7 @@
 #include "common/host/video.h"
 #include "zweig/editor/editor_recovery.h"
 #include "zweig/editor/editor_undo.h"
+#include "zweig/editor/editor_wrap.h"
 
 EditorView Editor;
 EditorGlobals EditorState;
@@ -160,6 +161,7 @@ void DrawStatusLine() {
   CrtWrite(ModeWord());
   ClrEol();
   LowVideo();
+  DrawWrapNote();
 }
 
 void DrawStatusNumbers() {
@@ -187,6 +189,7 @@ void ToggleInsertMode() {
   CrtWrite(ModeWord());
   ClrEol();
   LowVideo();
+  DrawWrapNote();
 }
 
 void RestorePromptRow() {

@@ -53,6 +53,7 @@ struct EditorGlobals {
   SearchOptions options;
   bool lastSearchWasReplace = false;
   std::string keyPushback;  // at most 80
+  int wrapWidth = 0;        // the text width of word wrap; 0: the global one
 };
 
 // The one editor view and the program-wide editor settings.

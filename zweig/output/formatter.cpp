@@ -7,12 +7,6 @@
 
 #include "common/host/files.h"
 
-bool FormatFailed = false;
-
-void ResetFormatter() {
-  FormatFailed = false;
-}
-
 namespace {
 
 constexpr char kBlank = ' ';
@@ -255,21 +249,20 @@ class FormatRun {
 // new text goes to a scratch file beside the text, which replaces it only
 // when it is complete (FileReplacement): the old text stays whole on every
 // failure, a link to the text stays a link, and its permissions are kept.
-void FormatFile(std::string_view directory, std::string_view fileName, uint8_t width,
+bool FormatFile(std::string_view directory, std::string_view fileName, uint8_t width,
                 uint8_t indent, char alignment, ReplacementBatch* batch) {
-  FormatFailed = true;
-  if (!IsBareFileName(fileName)) return;
+  if (!IsBareFileName(fileName)) return false;
 
   std::string textPath(directory);
   textPath.append(fileName);
-  if (!FileExists(textPath)) return;
+  if (!FileExists(textPath)) return false;
   // The text must be read as the batch's replacement left it.
-  if (batch != nullptr && batch->Holds(textPath)) return;
+  if (batch != nullptr && batch->Holds(textPath)) return false;
 
   TextReader reader;
-  if (!reader.Open(textPath)) return;
+  if (!reader.Open(textPath)) return false;
   TextWriter writer;
-  if (!writer.Create(textPath)) return;
+  if (!writer.Create(textPath)) return false;
 
   FormatRun<TextWriter> run(writer, width, indent, alignment);
   std::string piece;
@@ -288,15 +281,12 @@ void FormatFile(std::string_view directory, std::string_view fileName, uint8_t w
   }
   if (!endOfInput) {
     writer.Discard();
-    return;
+    return false;
   }
   run.End();
   reader.Close();
-  if (batch != nullptr) {
-    FormatFailed = !batch->Add(writer.Replacement());
-  } else {
-    FormatFailed = !writer.Close();
-  }
+  if (batch != nullptr) return batch->Add(writer.Replacement());
+  return writer.Close();
 }
 
 namespace {

@@ -13,18 +13,14 @@
 
 class ReplacementBatch;
 
-// Set by every FormatFile call: false when the file was reformatted, true
-// when it was not. False at program start.
-extern bool FormatFailed;
-
 // Reformats directory + fileName to width characters with indent blanks at
 // the start of every paragraph and the alignment L (left), R (right),
-// C (centred) or B (justified); lower-case letters mean the same. Sets
-// FormatFailed. With a batch, the new text is handed to it rather than put
-// in place at once (the batch's Commit does that); a text the batch holds
-// already is refused (commit the batch first).
-void FormatFile(std::string_view directory, std::string_view fileName, uint8_t width,
-                uint8_t indent, char alignment, ReplacementBatch* batch = nullptr);
+// C (centred) or B (justified); lower-case letters mean the same. True when
+// the file was reformatted. With a batch, the new text is handed to it
+// rather than put in place at once (the batch's Commit does that); a text
+// the batch holds already is refused (commit the batch first).
+[[nodiscard]] bool FormatFile(std::string_view directory, std::string_view fileName, uint8_t width,
+                              uint8_t indent, char alignment, ReplacementBatch* batch = nullptr);
 
 // Returns line aligned to width: one trailing blank is dropped, then L keeps
 // the line, R and C put blanks in front, B widens the gaps between words.
@@ -37,6 +33,3 @@ std::string AlignLine(std::string_view line, char alignment, int width);
 // lines, the last one included.
 std::vector<std::string> FillLines(const std::vector<std::string_view>& lines, uint8_t width,
                                    uint8_t indent, char alignment);
-
-// Back to program-start state (FormatFailed false). For tests.
-void ResetFormatter();

@@ -28,18 +28,13 @@ uint8_t Byte(uint16_t value) {
 // there as it would have stopped at that text: the texts before it are
 // formatted, those behind it keep their contents and their records get
 // back the values they had.
-void GlobalFormat(bool& stopped) {
-  stopped = false;
+bool GlobalFormat() {
   TreeNode* root = ProjectTree->root;
-  if (root->firstChild == nullptr) return;
+  if (root->firstChild == nullptr) return true;
   // Markdown texts keep their blocks; a kind that cannot be read formats
   // nothing rather than take them for plain texts.
   const TextKindFile kind = ReadTextKindFile(Options.globalPath + Options.projectName);
-  if (!kind.readable) {
-    FormatFailed = true;
-    stopped = true;
-    return;
-  }
+  if (!kind.readable) return false;
   struct Pending {
     TopicRecord* topic;
     uint8_t width, indent;
@@ -58,9 +53,9 @@ void GlobalFormat(bool& stopped) {
       pending[i].topic->alignment = pending[i].alignment;
     }
     pending.clear();
-    if (!ok) FormatFailed = true;
     return ok;
   };
+  bool stopped = false;
   ProgressWindow progress;
   WalkTopicRecords(root, [&](TopicRecord& topic) {
     const std::string fileName = TopicFileName(topic);
@@ -77,15 +72,16 @@ void GlobalFormat(bool& stopped) {
     topic.indent = Byte(Options.paragraphIndent);
     topic.alignment = Options.alignment.empty() ? 'L' : Options.alignment.front();
     progress.Show(fileName);
-    FormatTextFile(kind.kind, Options.globalPath, fileName, topic.width, topic.indent,
-                   topic.alignment, &batch);
-    if (!FormatFailed) {
+    const bool formatted = FormatTextFile(kind.kind, Options.globalPath, fileName, topic.width,
+                                          topic.indent, topic.alignment, &batch);
+    if (formatted) {
       pending.push_back(old);
       if (batch.Full() && !commit()) stopped = true;
     }
     if (KeyStopsWalk()) stopped = true;
-    if (FormatFailed) stopped = true;
+    if (!formatted) stopped = true;
     return !stopped;
   });
   if (!commit()) stopped = true;
+  return !stopped;
 }

@@ -9,6 +9,6 @@ inline constexpr char kGlobalFormatStoppedMessage[] =
 // progress window. Each topic with a linked file and the format flag 1
 // whose file can be opened gets the global width, indent and alignment in
 // its record (the project's saved state is not touched), and its file is
-// formatted with them. stopped tells that the walk ended early: a key was
-// pressed or a file could not be formatted.
-void GlobalFormat(bool& stopped);
+// formatted with them. False when the walk ended early: a key was pressed
+// or a file could not be formatted.
+[[nodiscard]] bool GlobalFormat();

@@ -380,11 +380,10 @@ bool FormatMarkdownFile(std::string_view directory, std::string_view fileName, u
   return writer.Close();
 }
 
-void FormatTextFile(TextKind kind, std::string_view directory, std::string_view fileName,
+bool FormatTextFile(TextKind kind, std::string_view directory, std::string_view fileName,
                     uint8_t width, uint8_t indent, char alignment, ReplacementBatch* batch) {
   if (kind == TextKind::Plain) {
-    FormatFile(directory, fileName, width, indent, alignment, batch);
-    return;
+    return FormatFile(directory, fileName, width, indent, alignment, batch);
   }
-  FormatFailed = !FormatMarkdownFile(directory, fileName, width, alignment, batch);
+  return FormatMarkdownFile(directory, fileName, width, alignment, batch);
 }

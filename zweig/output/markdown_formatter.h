@@ -42,7 +42,7 @@ class ReplacementBatch;
 
 // The formatter for a text of kind: FormatFile for plain texts (exactly as
 // designed), FormatMarkdownFile for Markdown texts, whose paragraphs take no
-// indent. Sets FormatFailed as FormatFile does.
-void FormatTextFile(TextKind kind, std::string_view directory, std::string_view fileName,
-                    uint8_t width, uint8_t indent, char alignment,
-                    ReplacementBatch* batch = nullptr);
+// indent. True when the text was reformatted.
+[[nodiscard]] bool FormatTextFile(TextKind kind, std::string_view directory,
+                                  std::string_view fileName, uint8_t width, uint8_t indent,
+                                  char alignment, ReplacementBatch* batch = nullptr);

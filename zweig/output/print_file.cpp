@@ -220,7 +220,7 @@ std::string PrinterCodeBytes(std::string_view text) {
   return bytes;
 }
 
-void CreatePrintFile(bool& failed) {
+bool CreatePrintFile() {
   TreeNode* root = ProjectTree->root;
   const int numberColumnWidth = NumberColumnWidth(root);
 
@@ -237,24 +237,13 @@ void CreatePrintFile(bool& failed) {
   // the text: the run is refused.
   if (IsOwnFileOfProject(root, Options.globalPath, printPath) ||
       IsOwnFileOfProject(root, Options.globalPath, contentsPath)) {
-    failed = true;
-    return;
+    return false;
   }
   TextWriter prt;
-  if (!prt.Create(printPath)) {
-    failed = true;
-    return;
-  }
+  if (!prt.Create(printPath)) return false;
   TextWriter chp;
-  if (!chp.Create(contentsPath)) {
-    failed = true;
-    return;
-  }
-  failed = false;
-  if (root->firstChild == nullptr) {
-    failed = !CommitBoth(prt, chp);
-    return;
-  }
+  if (!chp.Create(contentsPath)) return false;
+  if (root->firstChild == nullptr) return CommitBoth(prt, chp);
   prt.Write(PrinterCodeBytes(Options.printerInit));
 
   WindowHandle progress = OpenWindow(0, 0, 23, 10, Colors.treeText, kProgressTitle);
@@ -275,11 +264,5 @@ void CreatePrintFile(bool& failed) {
   CloseWindow(progress);
   prt.Write(PrinterCodeBytes(Options.printerReset));
   if (!contentsComplete || !CommitBoth(prt, chp)) run.failed = true;
-  failed = run.failed;
-}
-
-bool CreatePrintFile() {
-  bool failed = false;
-  CreatePrintFile(failed);
-  return !failed;
+  return !run.failed;
 }

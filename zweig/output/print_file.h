@@ -18,10 +18,8 @@ std::string PrinterCodeBytes(std::string_view text);
 // Writes Options.globalPath + NAME.PRT and NAME.CHP (NAME = Options.projectName,
 // upper case) from the topics of ProjectTree, which must exist. A key pressed
 // while linked texts are printed stops the walk; the contents collected so
-// far and the reset codes are still written. failed is true when a file
-// could not be created, written or read, or the walk was stopped by a key.
-// Shows the progress window " Aktuelle Datei " while it works; shows no
-// message.
-void CreatePrintFile(bool& failed);
-// The same; true when the print file was written completely.
-bool CreatePrintFile();
+// far and the reset codes are still written. False when a file could not be
+// created, written or read, or the walk was stopped by a key; true when the
+// print file was written completely. Shows the progress window
+// " Aktuelle Datei " while it works; shows no message.
+[[nodiscard]] bool CreatePrintFile();

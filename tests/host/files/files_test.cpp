@@ -76,6 +76,33 @@ TEST_F(FilesTest, OpenAndCreateFindAnExistingCaseVariant) {
   EXPECT_EQ(FileSize(Path("fehlt.txt")), -1);
 }
 
+// A name found in another letter case is opened for reading only when it is
+// a regular file (or a link to one), whether its folder's listing is fresh
+// or was read just after a change.
+TEST_F(FilesTest, OpenReadsACaseVariantOnlyWhenItIsARegularFile) {
+  Put("text.txt", "Text");
+  ASSERT_EQ(symlink("text.txt", Path("link.txt").c_str()), 0);
+  ASSERT_EQ(mkfifo(Path("rohr.txt").c_str(), 0644), 0);
+  ASSERT_EQ(mkdir(Path("ordner.txt").c_str(), 0755), 0);
+  const struct {
+    const char* name;
+    bool opens;
+  } cases[] = {{"TEXT.TXT", true}, {"LINK.TXT", true}, {"ROHR.TXT", false}, {"ORDNER.TXT", false}};
+  for (bool settled : {false, true}) {
+    if (settled) {
+      const timeval past[2] = {{1000000000, 0}, {1000000000, 0}};
+      ASSERT_EQ(utimes(dir_.c_str(), past), 0);
+    }
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) +
+                   (settled ? " in a settled folder" : " just after a change"));
+      std::FILE* f = OpenFileRead(Path(c.name));
+      EXPECT_EQ(f != nullptr, c.opens);
+      if (f != nullptr) std::fclose(f);
+    }
+  }
+}
+
 TEST_F(FilesTest, ResolvePathMatchesEachComponentWithoutCase) {
   std::filesystem::create_directories(Path("Texte/Briefe"));
   Put("Texte/Briefe/brief.txt", "");

@@ -53,6 +53,7 @@ struct ProgramCall {
   std::vector<std::string> args;
   std::string dir;
   std::string programs, batch, projects;  // the environment it was run with
+  std::string contents;                   // what the program's file held then
 };
 
 std::string Env(const char* name) {
@@ -76,7 +77,7 @@ class InstallTest : public ::testing::Test {
     SetProgramRunnerForTests(
         [this](const std::string& program, const std::vector<std::string>& args) {
           runs.push_back({program, args, CurrentDir(), Env("ZWEIG_PROGRAMME"), Env("ZWEIG_BATCH"),
-                          Env("ZWEIG_PROJEKTE")});
+                          Env("ZWEIG_PROJEKTE"), Read(program)});
           ProgramRun result;
           result.started = !(toolbFails && program.find("toolb") != std::string::npos);
           if (!failing.empty() && program.find(failing) != std::string::npos) {
@@ -205,14 +206,18 @@ TEST_F(InstallTest, FullInstallCreatesLevelsCopiesAndRunsBothPrograms) {
   EXPECT_EQ(Lines(), expected);
 
   for (const char* name : kPackage) {
-    fs::path target = std::string(name) == "doku" ? fs::path(proj) / "DOKU" : fs::path(prog);
-    EXPECT_EQ(Read(target / name), std::string("<") + name + ">") << name;
+    if (std::string(name) == "doku") continue;
+    EXPECT_EQ(Read(fs::path(prog) / name), std::string("<") + name + ">") << name;
   }
+  // The manual's unpacking program ran as copied, and is gone since: the
+  // projects folder keeps nothing of the package's own unpacking.
+  EXPECT_FALSE(fs::exists(fs::path(proj) / "DOKU" / "doku"));
   EXPECT_TRUE(fs::status(fs::path(prog) / "toolb").permissions() ==
               fs::status(root / "pkg" / "toolb").permissions());
 
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].program, proj + "/DOKU/doku");
+  EXPECT_EQ(runs[0].contents, "<doku>");
   EXPECT_EQ(runs[0].dir, proj + "/DOKU/");
   EXPECT_TRUE(runs[0].args.empty());
   EXPECT_EQ(runs[1].program, prog + "/toolb");
@@ -242,9 +247,9 @@ TEST_F(InstallTest, ExistingDirectoriesAreNotCreatedAgain) {
     if (line.rfind("Erzeuge", 0) == 0) made.push_back(line);
   }
   EXPECT_EQ(made, std::vector<std::string>{"Erzeuge Verzeichnis " + paths.program});
-  EXPECT_EQ(Read(root / "proj" / "doku" / "doku"), "<doku>");
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].program, paths.projects + "/doku/doku");
+  EXPECT_EQ(runs[0].contents, "<doku>");
 }
 
 TEST_F(InstallTest, UnstartableUnpackerGivesTheMessageAndInstallationEnds) {

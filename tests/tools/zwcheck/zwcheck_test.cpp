@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/project/topic_record.h"
+#include "tests/support/plain_output.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ TEST(TextScanTest, LinesBytesAndCtrlZ) {
       {{"a\r", "\nb\r\n"}, 2, 0, 0, 0},                              // CR LF split between pieces
       {{"a\rb\nc"}, 3, 0, 0, 0},                                     // lone CR, lone LF, no end
       {{line255 + "\r\n" + line255 + "b\r\n"}, 2, 1, 0, 0},          // 255 is fine, 256 is not
-      {{"\tTab\fSeite\x1B\r\n", std::string(1, '\0')}, 2, 0, 2, 0},  // ESC and NUL are not
+      {{"\tTab\fSeite\x1B\r\n", std::string(1, '\0')}, 2, 0, 1, 0},  // NUL is not
+      {{"\x15 3, \x14 2 \x01\x07\x10\x1F\r\n"}, 1, 0, 0, 0},         // glyphs are characters
       {{"Ende\r\n\x1A\x1A\x1A"}, 1, 0, 0, 0},                        // Ctrl-Z padding is fine
       {{"Ende\x1A", "mehr\r\n"}, 1, 0, 0, 6},                        // text behind Ctrl-Z is not
   };
@@ -75,7 +77,7 @@ class ZwCheckTest : public ::testing::Test {
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir + name, std::ios::binary) << bytes;
   }
-  // Runs the built program in folder; stdout and stderr as CP437 bytes.
+  // Runs the built program in folder; stdout and stderr (UTF-8) in CP437.
   // With a prefix, the program runs through it (another user).
   static std::string Run(const std::string& folder, const std::string& args, int& status,
                          const std::string& prefix = "") {
@@ -88,7 +90,7 @@ class ZwCheckTest : public ::testing::Test {
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
     const int raw = pclose(pipe);
     status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
+    return PipeOutputAsCp437(out);
   }
 
   std::string dir;
@@ -145,7 +147,7 @@ TEST_F(ZwCheckTest, OneLineForEachKindOfProblem) {
             "Problem: P.TIN: Eintrag 5 springt von Ebene 2 auf Ebene 4\n"
             "Problem: LANG.TXT: 1 Zeile l\x84nger als 255 Zeichen (zuerst Zeile 1 mit 300 "
             "Zeichen)\n"
-            "Problem: ROH.TXT: 2 unzul\x84ssige Bytes (zuerst 00h in Zeile 1, Spalte 3)\n"
+            "Problem: ROH.TXT: 1 unzul\x84ssiges Byte (zuerst 00h in Zeile 1, Spalte 3)\n"
             "Problem: ROH.TXT: Ctrl-Z in Zeile 3 beendet den Text, 9 Bytes danach werden nicht "
             "gelesen\n"
             "Problem: Begriff 7 \"R\x94hre\": PIPE.DOC ist keine lesbare Datei\n"

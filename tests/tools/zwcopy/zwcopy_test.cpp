@@ -22,6 +22,7 @@
 #include "common/project/text_kind.h"
 #include "common/project/topic_record.h"
 #include "tests/support/file_faults.h"
+#include "tests/support/plain_output.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ class ZwCopyTest : public ::testing::Test {
     while ((got = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, got);
     int status = pclose(pipe);
     if (exitCode != nullptr) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
+    return PipeOutputAsCp437(out);
   }
   static std::string Lines(const std::vector<std::string>& files) {
     std::string out;
@@ -395,8 +396,6 @@ TEST_F(ZwCopyTest, MemoryForTheCopyBuffer) {
   const std::string cwd = fs::current_path();
   ASSERT_EQ(chdir(dir.c_str()), 0);
   ResetHeap();
-  ResetTreeStore();
-  zwcopy::ResetZwCopy();
   SetCrtPlainMode(true);
   const std::size_t loaded = sizeof(TreeCursor) + 2 * sizeof(TreeNode) + kTopicRecordSize;
   struct Case {
@@ -416,7 +415,7 @@ TEST_F(ZwCopyTest, MemoryForTheCopyBuffer) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(zwcopy::RunZwCopy({"BUCH", target}), c.exitCode);
     std::fflush(stdout);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
+    EXPECT_EQ(PipeOutputAsCp437(testing::internal::GetCapturedStdout()), c.output);
     EXPECT_EQ(HeapInUse(), 0u);
     EXPECT_EQ(fs::exists(target + "A.TXT"), c.output.find("A.TXT") != std::string::npos);
   }

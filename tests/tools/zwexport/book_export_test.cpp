@@ -190,7 +190,6 @@ class BookExportTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir = pattern;
     ResetHeap();
-    ResetTreeStore();
     WriteFixture();
   }
   void TearDown() override { fs::remove_all(dir); }

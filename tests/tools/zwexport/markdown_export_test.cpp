@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/convert/heading_numbers.h"
 #include "common/host/cp437.h"
 #include "common/project/text_kind.h"
 #include "tests/support/test_project.h"
@@ -105,8 +106,8 @@ std::string Body(const std::string& page) {
 
 TEST_F(MarkdownExportTest, MarkdownAndTextKeepTheTextsAsWritten) {
   const std::string a = Glyphs(kConstructs);
-  EXPECT_EQ(Export("buch.md"),
-            "# 1 Erstes\n\n" + a + "\n## 1.1 Zweites\n\n" + kOpenFence + "~~~~\n");
+  EXPECT_EQ(Export("buch.md"), std::string(kNumberedMarkdownMark) + "\n\n# 1 Erstes\n\n" + a +
+                                   "\n## 1.1 Zweites\n\n" + kOpenFence + "~~~~\n");
   EXPECT_EQ(Export("buch.txt"), "Erstes\n\n" + a + "\nZweites\n\n" + kOpenFence + "\n");
   // The Markdown written renders as the texts do, each under its heading.
   EXPECT_EQ(CmarkHtml(Export("buch.md")), "<h1>1 Erstes</h1>\n" + CmarkHtml(a) +

@@ -1,3 +1,4 @@
+#include <cmark.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -10,7 +11,6 @@
 #include "common/host/heap.h"
 #include "tests/support/test_project.h"
 #include "tools/zwexport/escape.h"
-#include "tools/zwimport/markdown_in.h"
 
 namespace {
 
@@ -58,6 +58,28 @@ const EscapeCase kEscapes[] = {
     {"\x10 \x15 \xFF", "\xE2\x96\xBA \xC2\xA7 \xC2\xA0", "\xE2\x96\xBA \xC2\xA7 \xC2\xA0"},
 };
 
+// The text of each top-level block as cmark reads it: its text runs, line
+// breaks as "\n".
+std::vector<std::string> BlockTexts(const std::string& markdown) {
+  std::vector<std::string> texts;
+  cmark_node* document = cmark_parse_document(markdown.data(), markdown.size(), 0);
+  for (cmark_node* block = cmark_node_first_child(document); block != nullptr;
+       block = cmark_node_next(block)) {
+    std::string text;
+    cmark_iter* it = cmark_iter_new(block);
+    for (cmark_event_type ev; (ev = cmark_iter_next(it)) != CMARK_EVENT_DONE;) {
+      cmark_node* node = cmark_iter_get_node(it);
+      if (ev != CMARK_EVENT_ENTER) continue;
+      if (cmark_node_get_type(node) == CMARK_NODE_TEXT) text += cmark_node_get_literal(node);
+      if (cmark_node_get_type(node) == CMARK_NODE_SOFTBREAK) text += '\n';
+    }
+    cmark_iter_free(it);
+    texts.push_back(text);
+  }
+  cmark_node_free(document);
+  return texts;
+}
+
 TEST(ZwExportEscape, MarkdownAndHtmlComeOutAsWritten) {
   for (const EscapeCase& c : kEscapes) {
     std::string markdown, html;
@@ -66,12 +88,9 @@ TEST(ZwExportEscape, MarkdownAndHtmlComeOutAsWritten) {
     EXPECT_EQ(markdown, c.markdown) << c.cp437;
     EXPECT_EQ(html, c.html) << c.cp437;
     // A paragraph of the line, and of the line twice, reads back as written.
-    const std::string doc = "# T\n\n" + markdown + "\n" + markdown + "\n";
-    zwimport::ImportedOutline read;
-    ASSERT_EQ(zwimport::ReadMarkdown(doc, "", read).status, zwimport::ReadResult::Status::Read);
-    ASSERT_EQ(read.topics.size(), 1u) << doc;
+    const std::string doc = markdown + "\n" + markdown + "\n";
     const std::string glyphs = Cp437GlyphsToUtf8(c.cp437);
-    EXPECT_EQ(read.topics[0].text, glyphs + "\n" + glyphs) << doc;
+    EXPECT_EQ(BlockTexts(doc), std::vector<std::string>({glyphs + "\n" + glyphs})) << doc;
   }
 }
 
@@ -92,10 +111,8 @@ TEST(ZwExportEscape, HeadingsAndAttributes) {
     zwexport::AppendMarkdownHeading(markdown, h.cp437, h.afterNumber);
     EXPECT_EQ(markdown, h.markdown) << h.cp437;
     const std::string doc = std::string(h.afterNumber ? "# 1 " : "# ") + markdown + "\n";
-    zwimport::ImportedOutline read;
-    ASSERT_EQ(zwimport::ReadMarkdown(doc, "", read).status, zwimport::ReadResult::Status::Read);
-    ASSERT_EQ(read.topics.size(), 1u);
-    EXPECT_EQ(read.topics[0].heading, (h.afterNumber ? "1 " : "") + Cp437GlyphsToUtf8(h.cp437));
+    EXPECT_EQ(BlockTexts(doc),
+              std::vector<std::string>({(h.afterNumber ? "1 " : "") + Cp437GlyphsToUtf8(h.cp437)}));
   }
   std::string xml;
   zwexport::AppendXmlAttribute(xml, "a<b & \"c\"\td\x84");
@@ -111,7 +128,6 @@ class ZwExportTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir = pattern;
     ResetHeap();
-    ResetTreeStore();
   }
   void TearDown() override { fs::remove_all(dir); }
 
@@ -138,6 +154,7 @@ TEST_F(ZwExportTest, EachFormatOfASmallProject) {
   const std::string printed = Export("k.md");
   EXPECT_NE(printed.find("Hinweis: Die Datei FEHLT.TXT fehlt"), std::string::npos) << printed;
   EXPECT_EQ(ReadBytes(dir / "k.md"),
+            "[//]: # (ZWEIGWERK: Kapitelnummern)\n\n"
             "# 1 A \\& \\<b>\n\nZeile \\*eins\\*\n\n&#32; zwei\n\n## 1.1 A1\n\n# 2 B\n");
 
   Export("k.opml");
@@ -211,6 +228,58 @@ TEST_F(ZwExportTest, RefusalsLeaveTheFolderAsItWas) {
   EXPECT_NE(out.find("Aufruf: ZWEXPORT [Projekt-Name] Ausgabe-Datei [Optionen]"),
             std::string::npos);
   EXPECT_EQ(testproject::Folder(dir), before);
+}
+
+// As a script reads them: the messages of zwexport and zwcopy through a
+// pipe (standard error too) are UTF-8; ZWEIG_CP437 gives the CP437 bytes.
+TEST_F(ZwExportTest, MessagesThroughAPipeAreUtf8UnlessCp437IsAskedFor) {
+  WriteSmallProject();
+  WriteBytes(dir / "k.md", "schon da");
+  fs::create_directory(dir / "ziel");
+  struct Case {
+    const char* env;
+    const char* command;
+    std::string shows;
+  };
+  const Case cases[] = {
+      {"", "zwexport KLEIN k.md 2>&1", "wird nicht \u00fcberschrieben"},
+      {"ZWEIG_CP437=1", "zwexport KLEIN k.md 2>&1",
+       "wird nicht \x81"
+       "berschrieben"},
+      {"", "zwcopy \u00fcbung ziel",
+       "Kopiere Datei: \u00dc"
+       "BUNG.TXT"},
+      {"ZWEIG_CP437=1", "zwcopy \u00fcbung ziel",
+       "Kopiere Datei: \x9A"
+       "BUNG.TXT"},
+  };
+  testproject::WriteProject((dir / "\x9A"
+                                   "BUNG")
+                                .string(),
+                            {{1, "Eins",
+                              "\x9A"
+                              "BUNG.TXT"}});
+  WriteBytes(dir /
+                 "\u00dc"
+                 "BUNG.TXT",
+             "Text");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.env) + " " + c.command);
+    fs::remove_all(dir / "ziel");
+    fs::create_directory(dir / "ziel");
+    const std::string line = "cd '" + dir.string() + "' && env " + c.env +
+                             " PATH='" ZW_BIN_DIR "':\"$PATH\" " + c.command + " </dev/null | cat";
+    std::FILE* pipe = popen(line.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+      out.append(buffer, n);
+    }
+    pclose(pipe);
+    EXPECT_NE(out.find(c.shows), std::string::npos) << out;
+  }
+  EXPECT_EQ(ReadBytes(dir / "k.md"), "schon da") << "the files keep their formats";
 }
 
 }  // namespace

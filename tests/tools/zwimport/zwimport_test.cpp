@@ -5,10 +5,17 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <pugixml.hpp>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "common/convert/heading_numbers.h"
+#include "common/convert/opml_marks.h"
+#include "common/host/cp437.h"
 #include "common/host/heap.h"
+#include "common/project/text_kind.h"
 #include "common/project/topic_record.h"
 #include "tests/support/test_project.h"
 #include "tools/zwimport/markdown_in.h"
@@ -25,10 +32,10 @@ using zwimport::ImportedOutline;
 using zwimport::ImportedTopic;
 using Lines = std::vector<std::string>;
 
-ImportedOutline ReadMarkdown(std::string_view source, std::string_view preamble,
+ImportedOutline ReadMarkdown(std::string source, std::string_view preamble,
                              const zwimport::MarkdownLimits& limits = {}) {
   ImportedOutline outline;
-  EXPECT_EQ(zwimport::ReadMarkdown(source, preamble, outline, limits).status,
+  EXPECT_EQ(zwimport::ReadMarkdown(std::move(source), preamble, outline, limits).status,
             zwimport::ReadResult::Status::Read);
   return outline;
 }
@@ -42,83 +49,91 @@ std::vector<std::string> Shape(const ImportedOutline& outline) {
   return shape;
 }
 
+// Every topic's text, "-" for none.
+std::vector<std::string> Texts(const ImportedOutline& outline) {
+  std::vector<std::string> texts;
+  for (const ImportedTopic& t : outline.topics) {
+    texts.push_back(t.hasText ? std::string(outline.Text(t)) : "-");
+  }
+  return texts;
+}
+
 TEST(ZwImportMarkdown, HeadingsMakeTheTree) {
   const ImportedOutline read = ReadMarkdown(
       "Vorspann mit *Betonung*.\n"
       "\n"
-      "# Eins\n"
+      "# Eins *mit* `Code` ##\n"
       "\n"
       "```sh\n"
       "# kein Kapitel\n"
       "```\n"
-      "### Sprung\n"
-      "Setext darunter\n"
+      "### Sprung \\#\n"
+      "Setext  \n"
+      "  zweizeilig\n"
       "---------------\n"
-      "#### Tiefer\n"
+      "> # im Zitat\n"
+      "#### 1.1.1 Tiefer\n"
       "###### 1.1.1.1.1.1.1 Sieben\n"
-      "###### 1.1.1.1.1.1.1.1 Acht\n"
-      "###### 1.1.1.1.1.2 Sechs\n"
-      "## Zwei\n"
+      "## 1.1\n"
       "Text\n"
-      "## Leer\n",
+      "#\n",
       "README");
-  EXPECT_EQ(Shape(read), std::vector<std::string>(
-                             {"1 README", "1 Eins", "2 Sprung", "2 Setext darunter", "3 Tiefer",
-                              "4 1.1.1.1.1.1.1 Sieben", "5 1.1.1.1.1.1.1.1 Acht",
-                              "4 1.1.1.1.1.2 Sechs", "2 Zwei", "2 Leer"}));
-  EXPECT_EQ(read.topics[0].text, "Vorspann mit *Betonung*.");
-  EXPECT_EQ(read.topics[1].text, "    # kein Kapitel");
-  EXPECT_TRUE(read.topics[1].hasText);
-  EXPECT_FALSE(read.topics[2].hasText);
-  EXPECT_EQ(read.topics[8].text, "Text");
-  EXPECT_FALSE(read.topics[9].hasText);
-  EXPECT_TRUE(read.numberedHeadings);
+  EXPECT_EQ(Shape(read),
+            Lines({"1 README", "1 Eins *mit* `Code`", "2 Sprung \\#", "2 Setext zweizeilig",
+                   "3 1.1.1 Tiefer", "4 1.1.1.1.1.1.1 Sieben", "2 1.1", "1 "}));
+  EXPECT_EQ(Texts(read), Lines({"Vorspann mit *Betonung*.", "```sh\n# kein Kapitel\n```", "-",
+                                "> # im Zitat", "-", "-", "Text", "-"}));
+  EXPECT_EQ(read.kind, TextKind::Markdown);
+  EXPECT_FALSE(read.numberedHeadings);
+  // Only texts of flowing paragraphs are for filling.
+  std::vector<bool> fill;
+  for (const ImportedTopic& t : read.topics) fill.push_back(t.fill);
+  EXPECT_EQ(fill, std::vector<bool>({true, false, false, false, false, false, true, false}));
+  EXPECT_FALSE(ReadMarkdown("# T\n\nA\n\nHart  \nB\n", "").topics[0].fill);
 
-  // Numbered deep headings in order keep their depth.
-  const ImportedOutline deep = ReadMarkdown(
-      "# 1 A\n## 1.1 B\n### 1.1.1 C\n#### 1.1.1.1 D\n##### 1.1.1.1.1 E\n"
-      "###### 1.1.1.1.1.1 F\n###### 1.1.1.1.1.1.1 G\n###### 1.1.1.1.1.1.1.1 H\n"
-      "###### 1.1.1.1.1.1.2 I\n# 2 J\n",
-      "");
+  // What zwexport numbered: its mark goes, and deep numbered headings keep
+  // their depth.
+  const ImportedOutline deep =
+      ReadMarkdown(std::string(kNumberedMarkdownMark) +
+                       "\n\n# 1 A\n## 1.1 B\n### 1.1.1 C\n#### 1.1.1.1 D\n##### 1.1.1.1.1 E\n"
+                       "###### 1.1.1.1.1.1 F\n###### 1.1.1.1.1.1.1 G\n###### 1.1.1.1.1.1.1.1 H\n"
+                       "###### 1.1.1.1.1.1.2 I\n# 2 J\n",
+                   "");
   std::vector<int> levels;
   for (const ImportedTopic& t : deep.topics) levels.push_back(t.level);
   EXPECT_EQ(levels, std::vector<int>({1, 2, 3, 4, 5, 6, 7, 8, 7, 1}));
+  EXPECT_TRUE(deep.numberedHeadings);
 }
 
-TEST(ZwImportMarkdown, BlocksBecomePlainLines) {
-  const ImportedOutline read = ReadMarkdown(
-      "# T\n"
-      "Ein [Link](https://example.org), <https://example.org> und `code` **fett**.\n"
-      "Zweite Zeile  \n"
-      "mit Umbruch\n"
-      "\n"
-      "1. eins\n"
-      "2. zwei\n"
-      "   weiter\n"
-      "   - tief\n"
-      "\n"
-      "> Zitat\n"
-      "> > innen\n"
-      "\n"
-      "    eingerückt\n"
-      "\n"
-      "***\n"
-      "<div>roh</div>\n",
-      "");
-  ASSERT_EQ(read.topics.size(), 1u);
-  EXPECT_EQ(read.topics[0].text,
-            "Ein Link (https://example.org), https://example.org und `code` **fett**.\n"
-            "Zweite Zeile\nmit Umbruch\n"
-            "\n"
-            "1. eins\n2. zwei\n   weiter\n   - tief\n"
-            "\n"
-            "> Zitat\n>\n> > innen\n"
-            "\n"
-            "    eingerückt\n"
-            "\n"
-            "---\n"
-            "\n"
-            "<div>roh</div>");
+// The text under a heading is the Markdown as written, whatever it holds;
+// only the blank lines around it go.
+TEST(ZwImportMarkdown, TextsKeepTheirMarkdown) {
+  const std::string_view constructs[] = {
+      "Absatz mit *Betonung*, **stark**, `Code`, [Link](https://example.org \"Titel\"),\n"
+      "<https://example.org>, ![Bild](bild.png), &amp; &copy; \\* und <b>roh</b>.\n"
+      "Harter Umbruch  \nund mit Backslash\\\nEnde",
+      "```c\nint main() {\n\n  return 0;  \n}\n```",
+      "    eingerückt\n\n    mit Leerzeile",
+      "- eng\n- Liste\n  - tief\n\n1. weit\n\n3) andere",
+      "> Zitat\nfaul weiter\n> > innen",
+      "| a | b |\n|---|---|\n| 1 | 2 |",
+      "<div class=\"x\">\n\n*roh*\n\n</div>\n<!-- Kommentar -->",
+      "[ref]: https://example.org\n\nSiehe [ref].\n\n***\n\n---",
+      "Setext im Code?\n\n    ===\n\n~~~\n# auch nicht\n~~~",
+      "\tTab\nZeile mit Tab\tdarin",
+  };
+  for (const std::string_view construct : constructs) {
+    const ImportedOutline read =
+        ReadMarkdown("# Vorher\n\n\n" + std::string(construct) + "\n\n\n# Nachher\n", "");
+    ASSERT_EQ(Shape(read), Lines({"1 Vorher", "1 Nachher"})) << construct;
+    EXPECT_EQ(read.Text(read.topics[0]), construct);
+  }
+  // An unclosed fence keeps its blank lines to the end of the document.
+  const ImportedOutline open = ReadMarkdown("# T\n\n```\ncode\n\n\n", "");
+  EXPECT_EQ(Texts(open), Lines({"```\ncode\n\n"}));
+  // CR LF and CR line ends are kept as they were.
+  const ImportedOutline ends = ReadMarkdown("# T\r\n\r\nA\r\nB\rC\r\n\r\n# U\r", "");
+  EXPECT_EQ(Texts(ends), Lines({"A\r\nB\rC", "-"}));
 }
 
 // The document read in pieces down to a byte is the document read whole:
@@ -128,16 +143,14 @@ TEST(ZwImportMarkdown, PiecesReadAsTheWhole) {
       "Vorspann\n\n# Eins\n\n```\n# kein Kapitel\n\n```\n"
       "Setext\nzweizeilig\n===\n- a\n\n  b\n- c\n> Zitat\nfaul\n\n"
       "    Code\n\n    weiter\n<div>\n# kein Kapitel\n\n</div>\n\n"
-      "## Zwei\r\nText\r\n\r\n1. x\r2. y\r\r### Drei\n***\n---\nSetext2\n---\n";
+      "[x]: /u\n\n## Zwei\r\nText\r\n\r\n1. x\r2. y\r\r### Drei\n***\n---\nSetext2\n---\n";
   const ImportedOutline whole = ReadMarkdown(doc, "Vorwort");
   ASSERT_EQ(Shape(whole),
             Lines({"1 Vorwort", "1 Eins", "1 Setext zweizeilig", "2 Zwei", "3 Drei", "2 Setext2"}));
   for (std::size_t piece : {1u, 2u, 5u, 16u, 40u}) {
     const ImportedOutline read = ReadMarkdown(doc, "Vorwort", {.pieceBytes = piece});
-    ASSERT_EQ(Shape(read), Shape(whole)) << piece;
-    for (std::size_t i = 0; i < read.topics.size(); ++i) {
-      EXPECT_EQ(read.topics[i].text, whole.topics[i].text) << piece << " " << i;
-    }
+    EXPECT_EQ(Shape(read), Shape(whole)) << piece;
+    EXPECT_EQ(Texts(read), Texts(whole)) << piece;
   }
 }
 
@@ -148,8 +161,8 @@ TEST(ZwImportMarkdown, TreesWithinTheirMemory) {
   for (int i = 0; i < 20000; ++i) paragraphs += "Ein *kurzer* Absatz mit `Code`.\n\n";
   const ImportedOutline read = ReadMarkdown(paragraphs, "", {.memory = 200 << 10});
   ASSERT_EQ(read.topics.size(), 1u);
-  EXPECT_EQ(std::count(read.topics[0].text.begin(), read.topics[0].text.end(), '\n'),
-            2 * 20000 - 2);
+  const std::string_view text = read.Text(read.topics[0]);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 * 20000 - 2);
 
   std::string list = "Vorweg\n\n# Liste\n\n";
   for (int i = 0; i < 20000; ++i) list += "- Punkt *" + std::to_string(i) + "*\n";
@@ -168,9 +181,8 @@ TEST(ZwImportOpml, NestedOutlinesWithNotes) {
       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
       "<!-- geschrieben von einem Outliner -->\n"
       "<opml version=\"2.0\">\n"
-      "  <head><title>Plan</title><expansionState>0,1</expansionState></head>\n"
       "  <body>\n"
-      "    <outline text=\"Eins &amp; zwei\" _note=\"erste Zeile&#10;zweite\" created=\"x\">\n"
+      "    <outline text=\"Eins &amp; zwei\" _note=\"erste Zeile&#10;zweite\">\n"
       "      <outline text=\"Kind\" _note=\"roh\r\numbrochen\n\n  Ende\"/>\n"
       "      <outline text=\"Leer\" _note=\"\"/>\n"
       "    </outline>\n"
@@ -180,12 +192,11 @@ TEST(ZwImportOpml, NestedOutlinesWithNotes) {
   ASSERT_EQ(zwimport::ReadOpml(doc, read).status, zwimport::ReadResult::Status::Read);
   EXPECT_EQ(Shape(read), std::vector<std::string>(
                              {"1 Eins & zwei", "2 Kind", "2 Leer", "1 ", "2 Enkel zwei Zeilen"}));
-  EXPECT_EQ(read.topics[0].text, "erste Zeile\nzweite");
-  EXPECT_EQ(read.topics[1].text, "roh\numbrochen\n\n  Ende");
+  EXPECT_EQ(Texts(read),
+            Lines({"erste Zeile\nzweite", "roh\numbrochen\n\n  Ende", "", "ohne Text", "-"}));
   EXPECT_TRUE(read.topics[2].hasText);
-  EXPECT_EQ(read.topics[2].text, "");
-  EXPECT_FALSE(read.topics[4].hasText);
   EXPECT_FALSE(read.numberedHeadings);
+  EXPECT_EQ(read.kind, TextKind::Plain);
   EXPECT_TRUE(read.notes.empty());
 
   // A reference to the character 0 would end the value there: it goes,
@@ -193,7 +204,7 @@ TEST(ZwImportOpml, NestedOutlinesWithNotes) {
   doc = "<opml><body><outline text=\"Eins&#0;zwei\" _note=\"a&#x00;b&#X0;c&#10;d\"/></body></opml>";
   ASSERT_EQ(zwimport::ReadOpml(doc, read).status, zwimport::ReadResult::Status::Read);
   EXPECT_EQ(Shape(read), std::vector<std::string>({"1 Einszwei"}));
-  EXPECT_EQ(read.topics[0].text, "abc\nd");
+  EXPECT_EQ(Texts(read), Lines({"abc\nd"}));
   EXPECT_EQ(read.notes, Lines({"Hinweis: Das Zeichen &#0; (3-mal) wurde ausgelassen; ein Text kann "
                                "es nicht halten"}));
 
@@ -210,6 +221,52 @@ TEST(ZwImportOpml, NestedOutlinesWithNotes) {
     EXPECT_EQ(result.status, f.status) << f.doc;
     EXPECT_EQ(result.line, f.line) << f.doc;
   }
+}
+
+// What else an outline holds is kept in marks at the top of its text: the
+// rest of a text too long for a heading (cut at a word), its other
+// attributes, the head with the first outline.
+TEST(ZwImportOpml, MarksKeepEverythingElse) {
+  const std::string words = "Wort " + std::string(150, 'w') + " Ende & weiter";
+  std::string doc =
+      "<opml version=\"2.0\"><head><title>Plan &amp; Ziel</title>"
+      "<dateCreated>Mon, 1 Jan 2024</dateCreated></head><body>"
+      "<outline type=\"rss\" text=\"Wort " +
+      std::string(150, 'w') +
+      " Ende &amp; weiter\" xmlUrl=\"https://x.org/f?a=1&amp;b=2\"/>"
+      "<outline text=\"Leer\" created=\"heute\" _note=\"\"/>"
+      "<outline text=\"Mark\" _note=\"#opml ist Text\"/>"
+      "<outline text=\"Ohne\" title=\"\xCE\xB2 und \xE2\x82\xAC \"/>"
+      "</body></opml>";
+  ImportedOutline read;
+  ASSERT_EQ(zwimport::ReadOpml(doc, read).status, zwimport::ReadResult::Status::Read);
+  EXPECT_EQ(Shape(read), Lines({"1 " + words.substr(0, 160), "1 Leer", "1 Mark", "1 Ohne"}));
+  EXPECT_EQ(Texts(read),
+            Lines({"#opml text= &amp; weiter\n#opml type=rss\n"
+                   "#opml xmlUrl=https://x.org/f?a=1&amp;b=2\n#opml-head title=Plan &amp; Ziel\n"
+                   "#opml-head dateCreated=Mon, 1 Jan 2024",
+                   "#opml created=heute\n#opml _note=", "#opml\n#opml ist Text",
+                   "#opml title=&#946; und &#8364;&#32;"}));
+
+  // The reader of the marks gives it all back.
+  OpmlMarkReader marks;
+  for (const char* line :
+       {"#opml text= Ende &amp; weiter", "#opml xmlUrl=https://x.org/", "#opml+f?a=1&amp;b=2",
+        "#opml-head title=Plan", "#opml _note=", "#opml", "#opml ist Text"}) {
+    marks.Take(line);
+  }
+  EXPECT_EQ(marks.TextRest(), " Ende & weiter");
+  ASSERT_EQ(marks.Attributes().size(), 1u);
+  EXPECT_EQ(marks.Attributes()[0].value, "https://x.org/f?a=1&b=2");
+  ASSERT_EQ(marks.Head().size(), 1u);
+  EXPECT_TRUE(marks.EmptyNote());
+  EXPECT_FALSE(marks.Take("#opml x=y"));  // ended by "#opml"
+
+  // A long value goes on in lines of its own, none longer than a DOS line.
+  std::string out;
+  AppendOpmlMark(out, "url", std::string(300, 'u') + " ");
+  EXPECT_EQ(out,
+            "#opml url=" + std::string(245, 'u') + "\n#opml+" + std::string(55, 'u') + "&#32;\n");
 }
 
 TEST(ZwImportNames, EightThreeNamesAndLines) {
@@ -283,7 +340,6 @@ class ZwImportTest : public ::testing::Test {
     home = fs::current_path();
     fs::current_path(dir);
     ResetHeap();
-    ResetTreeStore();
   }
   void TearDown() override {
     fs::current_path(home);
@@ -297,17 +353,25 @@ class ZwImportTest : public ::testing::Test {
   }
 };
 
+// A Markdown document becomes a Markdown project of DOS texts in CP437:
+// numbers stay part of headings that zwexport did not number, long
+// headings are cut with a note, long lines broken where the paragraph goes
+// on, and only texts of flowing paragraphs are marked for formatting.
 TEST_F(ZwImportTest, ProjectOfDosTexts) {
   std::string longHeading = "Kapitel";
   for (int i = 0; i < 40; ++i) longHeading += " langes";
+  std::string longLine;
+  for (int i = 0; i < 60; ++i) longLine += "Wort - ";
+  longLine += "Ende  ";
   WriteBytes(dir / "quelle.md",
              "# 1 Gr\xC3\xBC\xC3\x9F"
              "e \xE2\x80\x9E"
              "an\xE2\x80\x9C alle\n\n"
-             "Zeile mit \xE2\x82\xAC und \xE2\x94\x80\xE2\x96\x88\n" +
-                 std::string(300, 'x') + "\n\n## 1.1\n\n# 2 " + longHeading + "\n");
+             "Zeile mit \xE2\x82\xAC, \xC2\xA7 und \xE2\x94\x80\xE2\x96\x88\n" +
+                 std::string(300, 'x') + "\n" + longLine + "\n\n## 1.1\n\n# 2 " + longHeading +
+                 "\n");
   const std::string out = Import("quelle.md NEU");
-  const std::string cut = longHeading.substr(0, 7 + 21 * 7);  // whole words, at most 160
+  const std::string cut = "2 " + longHeading.substr(0, 7 + 21 * 7);  // whole words, at most 160
   EXPECT_NE(out.find("Hinweis: \x9A"
                      "berschrift gek\x81rzt: " +
                      cut + "\n"),
@@ -317,17 +381,37 @@ TEST_F(ZwImportTest, ProjectOfDosTexts) {
   ASSERT_EQ(project.size(), 3u);
   EXPECT_EQ(project[0].level, 1);
   EXPECT_EQ(project[0].heading,
-            "Gr\x81\xE1"
+            "1 Gr\x81\xE1"
             "e \"an\" alle");
-  EXPECT_EQ(project[0].file, "GRUESSEA.TXT");
-  EXPECT_EQ(project[0].text, "Zeile mit EUR und \xC4\xDB\r\n" + std::string(255, 'x') + "\r\n" +
-                                 std::string(45, 'x') + "\r\n");
+  EXPECT_EQ(project[0].file, "1GRUESSE.TXT");
+  // The line of words breaks before a word (the blanks at the break go,
+  // none is left to make a hard break); the hard break at the end stays.
+  const std::size_t at = longLine.rfind(" Wort", 255);
+  EXPECT_EQ(project[0].text, "Zeile mit EUR, \x15 und \xC4\xDB\r\n" + std::string(255, 'x') +
+                                 "\r\n" + std::string(45, 'x') + "\r\n" + longLine.substr(0, at) +
+                                 "\r\n" + longLine.substr(at + 1) + "\r\n");
   const TopicRecord fresh = NewTopicRecord("");
-  EXPECT_EQ(std::memcmp(&project[0].record.editColumn, &fresh.editColumn, 11), 0);
+  EXPECT_EQ(std::memcmp(&project[0].record.editColumn, &fresh.editColumn, 8), 0);
+  EXPECT_EQ(project[0].record.alignment, 'L');
+  EXPECT_EQ(project[0].record.format, 1);  // flowing paragraphs alone
   EXPECT_EQ(project[1].level, 2);
-  EXPECT_EQ(project[1].heading, "");  // the number alone was its heading
+  EXPECT_EQ(project[1].heading, "1.1");  // never made empty
   EXPECT_EQ(project[1].file, "");
   EXPECT_EQ(project[2].heading, cut);
+  EXPECT_EQ(ReadTextKind((dir / "NEU").string()), TextKind::Markdown);
+
+  // Not UTF-8: read as Windows-1252, and said so.
+  WriteBytes(dir / "alt.md",
+             "# Gr\xFC\xDF"
+             "e\n\n\x84Zitat\x93 \x80\n");
+  EXPECT_NE(Import("alt.md ALT").find("Hinweis: alt.md ist kein UTF-8; als Windows-1252 gelesen"),
+            std::string::npos);
+  const std::vector<testproject::Stored> old = testproject::ReadProject(dir, "ALT");
+  ASSERT_EQ(old.size(), 1u);
+  EXPECT_EQ(old[0].heading,
+            "Gr\x81\xE1"
+            "e");
+  EXPECT_EQ(old[0].text, "\"Zitat\" EUR\r\n");
 }
 
 // Refused with a message and status 1, the folder left as it was: a project
@@ -443,18 +527,11 @@ TEST_F(ZwImportTest, NamesWithUmlautsOnTheCommandLine) {
   EXPECT_EQ(testproject::Folder(dir), before);
 }
 
-// zwexport P a && zwimport a Q && zwexport Q b gives b = a, and Q's texts
-// are P's: exactly through OPML; through Markdown up to runs of empty lines,
-// which a paragraph break keeps as one.
+// zwexport P a && zwimport a Q && zwexport Q b gives b = a: through OPML
+// Q's texts are P's; through Markdown Q is a Markdown project whose texts
+// are a's Markdown as written.
 class ZwRoundTripTest : public ZwImportTest {
  protected:
-  static std::string OneEmptyLineAtMost(std::string text) {
-    while (text.starts_with("\r\n")) text.erase(0, 2);
-    for (std::size_t at; (at = text.find("\r\n\r\n\r\n")) != std::string::npos;) text.erase(at, 2);
-    while (text.ends_with("\r\n\r\n")) text.resize(text.size() - 2);
-    return text;
-  }
-
   void RoundTrip(const std::string& project, const std::string& extension) {
     SCOPED_TRACE(extension);
     const fs::path other = dir / ("q" + extension.substr(1));
@@ -463,21 +540,85 @@ class ZwRoundTripTest : public ZwImportTest {
     ASSERT_EQ(RunProgram(dir, "zwexport", project + " a" + extension, out), 0) << out;
     ASSERT_EQ(RunProgram(other, "zwimport", "../a" + extension + " Q", out), 0) << out;
     ASSERT_EQ(RunProgram(other, "zwexport", "Q ../b" + extension, out), 0) << out;
-    EXPECT_EQ(ReadBytes(dir / ("b" + extension)), ReadBytes(dir / ("a" + extension)));
+    const std::string a = ReadBytes(dir / ("a" + extension));
+    const bool opml = extension == ".opml";
+    EXPECT_EQ(ReadBytes(dir / ("b" + extension)), a);
+    EXPECT_EQ(ReadTextKind((other / "Q").string()), opml ? TextKind::Plain : TextKind::Markdown);
     const auto p = testproject::ReadProject(dir, project);
     const auto q = testproject::ReadProject(other, "Q");
     ASSERT_EQ(p.size(), q.size());
     for (std::size_t i = 0; i < p.size(); ++i) {
       EXPECT_EQ(q[i].level, p[i].level) << i;
-      EXPECT_EQ(q[i].heading, p[i].heading) << i;
-      if (extension == ".opml") {
+      EXPECT_EQ(q[i].record.alignment, 'L') << i;
+      if (opml) {
+        EXPECT_EQ(q[i].record.format, 0) << i;
+        EXPECT_EQ(q[i].heading, p[i].heading) << i;
         EXPECT_EQ(q[i].text, p[i].text) << i;
       } else {
-        EXPECT_EQ(q[i].text, OneEmptyLineAtMost(p[i].text)) << i;
+        std::string text;
+        AppendCp437TextUtf8(text, q[i].text);
+        for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+        EXPECT_NE(a.find("\n\n" + text), std::string::npos) << i << " " << text;
       }
     }
   }
 };
+
+// Everything of an outline as outliners and feed readers write it (a head,
+// attributes of their own, texts of 500 characters, notes that look like
+// marks) comes back out of the project as it went in.
+TEST_F(ZwRoundTripTest, OpmlKeepsEverything) {
+  fs::copy_file(ZW_SOURCE_DIR "/tests/tools/zwimport/fixtures/foreign.opml", dir / "a.opml");
+  std::string out;
+  ASSERT_EQ(RunProgram(dir, "zwimport", "a.opml Q", out), 0) << out;
+  ASSERT_EQ(RunProgram(dir, "zwexport", "Q b.opml", out), 0) << out;
+  EXPECT_EQ(std::system(("xmllint --noout '" + (dir / "b.opml").string() + "'").c_str()), 0);
+  // Each element as a line: its depth, its name, its attributes in name
+  // order, its text.
+  const auto elements = [](const fs::path& path) {
+    pugi::xml_document document;
+    EXPECT_TRUE(
+        document.load_file(path.c_str(), pugi::parse_default & ~pugi::parse_wconv_attribute));
+    std::vector<std::string> lines;
+    std::vector<std::pair<pugi::xml_node, int>> stack = {{document.child("opml"), 0}};
+    while (!stack.empty()) {
+      const auto [node, depth] = stack.back();
+      stack.pop_back();
+      std::map<std::string, std::string> attributes;
+      for (const pugi::xml_attribute& a : node.attributes()) attributes[a.name()] = a.value();
+      std::string line = std::to_string(depth) + " " + node.name();
+      for (const auto& [name, value] : attributes) line += " " + name + "=[" + value + "]";
+      lines.push_back(line + " " + node.child_value());
+      std::vector<pugi::xml_node> children;
+      for (const pugi::xml_node& child : node.children()) {
+        if (child.type() == pugi::node_element) children.push_back(child);
+      }
+      for (auto it = children.rbegin(); it != children.rend(); ++it)
+        stack.push_back({*it, depth + 1});
+    }
+    return lines;
+  };
+  EXPECT_EQ(elements(dir / "b.opml"), elements(dir / "a.opml"));
+}
+
+// Markdown of every construct, imported and exported again, renders as it
+// did (the headings aside, which gain their numbers).
+TEST_F(ZwRoundTripTest, MarkdownKeepsEveryConstruct) {
+  fs::copy_file(ZW_SOURCE_DIR "/tests/tools/zwimport/fixtures/constructs.md", dir / "a.md");
+  std::string out;
+  ASSERT_EQ(RunProgram(dir, "zwimport", "a.md Q", out), 0) << out;
+  ASSERT_EQ(RunProgram(dir, "zwexport", "Q b.md", out), 0) << out;
+  const auto html = [this](const std::string& name) {
+    const fs::path page = dir / (name + ".html");
+    EXPECT_EQ(
+        std::system(
+            ("cmark --unsafe '" + (dir / name).string() + "' >'" + page.string() + "'").c_str()),
+        0);
+    return ReadBytes(page);
+  };
+  static const std::regex kNumber("<h([1-6])>[0-9.]+ ");
+  EXPECT_EQ(std::regex_replace(html("b.md"), kNumber, "<h$1>"), html("a.md"));
+}
 
 TEST_F(ZwRoundTripTest, ExampleProject) {
   for (const auto& e : fs::directory_iterator(ZW_SOURCE_DIR "/examples")) {

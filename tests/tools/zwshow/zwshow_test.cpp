@@ -28,6 +28,7 @@
 #include "common/ui/window.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/headless_session.h"
+#include "tests/support/plain_output.h"
 #include "zweig/config/desktop.h"
 #include "zweig/config/external.h"
 #include "zweig/config/options.h"
@@ -103,8 +104,7 @@ class ZwShowTest : public ::testing::Test {
 
   // Writes DOKU.TRE / DOKU.TIN into the scratch folder.
   void WriteProject(const std::vector<Topic>& topics, const std::string& name = "DOKU") {
-    TreeStore tree = nullptr;
-    TreeCreate(tree);
+    TreeStoreHandle tree = TreeCreate();
     ASSERT_NE(tree, nullptr);
     std::vector<TreeNode*> lastAt = {tree->root};
     for (const Topic& t : topics) {
@@ -113,22 +113,19 @@ class ZwShowTest : public ::testing::Test {
       TreeNode* parent = lastAt[t.level - 1];
       TreeNode* node = nullptr;
       if (parent->firstChild == nullptr) {
-        TreeAdd(tree, parent, true, &record, sizeof record);
+        ASSERT_TRUE(TreeAdd(tree.get(), parent, true, &record, sizeof record));
         node = parent->firstChild;
       } else {
         TreeNode* last = parent->firstChild;
         while (last->next != nullptr) last = last->next;
-        TreeAdd(tree, last, false, &record, sizeof record);
+        ASSERT_TRUE(TreeAdd(tree.get(), last, false, &record, sizeof record));
         node = last->next;
       }
       lastAt.resize(t.level);
       lastAt.push_back(node);
     }
-    bool failed = true;
-    SaveTopics(tree, name, tree->root->firstChild, failed);
+    bool failed = !SaveTopics(tree.get(), name, tree->root->firstChild);
     ASSERT_FALSE(failed);
-    TreeClear(tree);
-    TreeDispose(tree);
   }
 
   void WhenIdle(std::function<void()> inspect, std::string keys) {
@@ -477,6 +474,7 @@ Shell RunShell(const std::string& command) {
   while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
   const int status = pclose(pipe);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.output = PipeOutputAsCp437(result.output);
   return result;
 }
 

@@ -23,6 +23,7 @@
 #include "common/project/tree_store.h"
 #include "common/ui/window.h"
 #include "tests/support/file_faults.h"
+#include "tests/support/plain_output.h"
 
 namespace {
 
@@ -57,7 +58,6 @@ class ZwWordTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir = pattern;
     ResetHeap();
-    ResetTreeStore();
   }
   void TearDown() override {
     fs::remove_all(dir);
@@ -67,8 +67,7 @@ class ZwWordTest : public ::testing::Test {
   // Builds the tree of topics (pre-order with levels) and writes it as
   // dir/name.tre and dir/name.tin with the project writer.
   void WriteProject(const std::string& name, const std::vector<Topic>& topics) {
-    TreeStore tree = nullptr;
-    TreeCreate(tree);
+    TreeStoreHandle tree = TreeCreate();
     ASSERT_NE(tree, nullptr);
     std::vector<TreeNode*> last(1, tree->root);  // last node per level
     for (const Topic& t : topics) {
@@ -81,24 +80,21 @@ class ZwWordTest : public ::testing::Test {
       TreeNode* prev = parent->firstChild;
       while (prev != nullptr && prev->next != nullptr) prev = prev->next;
       if (prev == nullptr) {
-        TreeAdd(tree, parent, true, &r, sizeof r);
+        ASSERT_TRUE(TreeAdd(tree.get(), parent, true, &r, sizeof r));
         last.push_back(parent->firstChild);
       } else {
-        TreeAdd(tree, prev, false, &r, sizeof r);
+        ASSERT_TRUE(TreeAdd(tree.get(), prev, false, &r, sizeof r));
         last.push_back(prev->next);
       }
-      ASSERT_FALSE(TreeError);
     }
     bool failed = true;
     if (tree->root->firstChild != nullptr) {
-      SaveTopics(tree, (dir / name).string(), tree->root->firstChild, failed);
+      failed = !SaveTopics(tree.get(), (dir / name).string(), tree->root->firstChild);
       ASSERT_FALSE(failed);
     } else {
       WriteFile(dir / (name + ".tre"), "");
       WriteFile(dir / (name + ".tin"), "");
     }
-    TreeClear(tree);
-    TreeDispose(tree);
   }
 
   // Runs the built program in dir with stdout and stdin not a terminal;
@@ -111,7 +107,7 @@ class ZwWordTest : public ::testing::Test {
     std::string cmd = "cd '" + dir.string() + "' && " + limit +
                       "timeout 20 '" ZW_BIN_DIR "/zwword' " + args + " </dev/null >stdout.txt 2>&1";
     int status = std::system(cmd.c_str());
-    out = ReadFile(dir / "stdout.txt");
+    out = PipeOutputAsCp437(ReadFile(dir / "stdout.txt"));
     fs::remove(dir / "stdout.txt");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -257,26 +253,21 @@ TEST_F(ZwWordTest, KeyPressStopsTheWalk) {
   fs::path cwd = fs::current_path();
   fs::current_path(dir);
 
-  TreeStore tree = nullptr;
-  TreeCreate(tree);
-  bool failed = true;
-  LoadTopics(tree, "proj", tree->root, failed);
+  TreeStoreHandle tree = TreeCreate();
+  bool failed = !LoadTopics(tree.get(), "proj", tree->root);
   ASSERT_FALSE(failed);
   HeadlessPushKeys("x");
-  EXPECT_TRUE(zwword::ExportProject(tree, "wort.txt", false));
+  EXPECT_TRUE(zwword::ExportProject(tree.get(), "wort.txt", false));
   EXPECT_EQ(HeadlessPendingKeys(), 0u);
   EXPECT_EQ(ReadFile(dir / "wort.txt"), "A\r\n\r\neins\r\n\r\n");
   EXPECT_EQ(ActiveWindow, nullptr);
 
   // Without a key the progress window lists each file; it is closed at the
   // end and the cleared screen stays.
-  EXPECT_FALSE(zwword::ExportProject(tree, "wort.txt", false));
+  EXPECT_FALSE(zwword::ExportProject(tree.get(), "wort.txt", false));
   EXPECT_EQ(ReadFile(dir / "wort.txt"), "A\r\n\r\neins\r\n\r\nB\r\n\r\nzwei\r\n\r\n");
   for (int r = 1; r <= kScreenRows; ++r)
     for (int c = 1; c <= kScreenCols; ++c) ASSERT_EQ(PeekChar(c, r), ' ');
-
-  TreeClear(tree);
-  TreeDispose(tree);
   fs::current_path(cwd);
   ResetWindows();
   EndTerminal();
@@ -361,11 +352,9 @@ TEST_F(ZwWordTest, LongLinesAreCopiedWholeInPieces) {
   fs::current_path(dir);
   EXPECT_TRUE(WithinMemory(
       [] {
-        TreeStore tree = nullptr;
-        TreeCreate(tree);
-        bool failed = true;
-        LoadTopics(tree, "proj", tree->root, failed);
-        if (failed || zwword::ExportProject(tree, "wort.txt", false)) _exit(5);
+        TreeStoreHandle tree = TreeCreate();
+        bool failed = !LoadTopics(tree.get(), "proj", tree->root);
+        if (failed || zwword::ExportProject(tree.get(), "wort.txt", false)) _exit(5);
       },
       8 << 20));
   fs::current_path(cwd);

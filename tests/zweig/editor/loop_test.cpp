@@ -349,8 +349,7 @@ TEST_F(EditorLoopTest, PastedParagraphFormatsAsOne) {
     file += line + "\r\n";
   }
   WriteBytes("TEXT.TXT", file);
-  FormatFile("", "TEXT.TXT", 60, 0, 'L');
-  ASSERT_FALSE(FormatFailed);
+  ASSERT_TRUE(FormatFile("", "TEXT.TXT", 60, 0, 'L'));
   std::string joined = ReadBytes("TEXT.TXT");
   for (std::size_t at = 0; (at = joined.find("\r\n", at)) != std::string::npos;) {
     joined.replace(at, 2, " ");

@@ -58,10 +58,9 @@ void SaveSmallProject(std::string name, int topics = 1) {
   NewProjectTree(name, name);
   for (int i = 0; i < topics; ++i) {
     TopicRecord a = NewTopicRecord("A");
-    TreeAdd(ProjectTree, ProjectTree->root, true, &a, sizeof a);
+    EXPECT_TRUE(TreeAdd(ProjectTree, ProjectTree->root, true, &a, sizeof a));
   }
-  bool failed = true;
-  SaveProject("", name, failed);
+  bool failed = !SaveProject("", name);
   ASSERT_FALSE(failed);
   DropProjectTree();
 }
@@ -77,7 +76,7 @@ std::string WriteOtherProgramsPair(const std::string& name) {
 // A topic of that heading as the first of the open project.
 void AddFirstTopic(const char* heading) {
   TopicRecord topic = NewTopicRecord(heading);
-  TreeAdd(ProjectTree, ProjectTree->root, true, &topic, sizeof topic);
+  EXPECT_TRUE(TreeAdd(ProjectTree, ProjectTree->root, true, &topic, sizeof topic));
 }
 
 class MainLoopTest : public ::testing::Test {
@@ -174,7 +173,7 @@ TEST_F(MainLoopTest, PrintFileIsWrittenOrItsFailureShown) {
   HeadlessPushKeys("buch\r");
   DispatchCommand(workshop_, "DA");
   TopicRecord topic = NewTopicRecord("Kapitel");
-  TreeAdd(ProjectTree, ProjectTree->root, true, &topic, sizeof topic);
+  EXPECT_TRUE(TreeAdd(ProjectTree, ProjectTree->root, true, &topic, sizeof topic));
   screens_.clear();
   DispatchCommand(workshop_, "AD");
   EXPECT_FALSE(Shown("Druck-Datei konnte nicht erzeugt werden"));
@@ -255,7 +254,7 @@ TEST_F(MainLoopTest, FailedSavesShowTheMessageAndKeepTheFiles) {
   HeadlessPushKeys("\r");
   DispatchCommand(workshop_, "DL");
   TopicRecord b = NewTopicRecord("B");
-  TreeAdd(ProjectTree, ProjectTree->root->firstChild, false, &b, sizeof b);
+  EXPECT_TRUE(TreeAdd(ProjectTree, ProjectTree->root->firstChild, false, &b, sizeof b));
   const std::vector<std::string> names = {"BUCH.TRE", "BUCH.TIN", "BUCH.TRB", "BUCH.TIB"};
   auto contents = [&] {
     std::string all;
@@ -481,7 +480,7 @@ TEST_F(MainLoopTest, GlobalCommandsRunAndReportAnEarlyStop) {
   TopicRecord topic = NewTopicRecord("Kapitel");
   SetTopicFileName(topic, "KAP.TXT");
   topic.format = 1;
-  TreeAdd(ProjectTree, ProjectTree->root, true, &topic, sizeof topic);
+  EXPECT_TRUE(TreeAdd(ProjectTree, ProjectTree->root, true, &topic, sizeof topic));
   std::ofstream("KAP.TXT", std::ios::binary) << "Die   Biene\r\n";
   workshop_.projectSaved = true;
 

@@ -47,7 +47,7 @@ class ProjectHistoryTest : public ::testing::Test {
     DispatchCommand(workshop_, "DA");
     TopicRecord topic = NewTopicRecord("Kapitel");
     SetTopicFileName(topic, "KAP.TXT");
-    TreeAdd(ProjectTree, ProjectTree->root, true, &topic, sizeof topic);
+    EXPECT_TRUE(TreeAdd(ProjectTree, ProjectTree->root, true, &topic, sizeof topic));
     std::ofstream("KAP.TXT", std::ios::binary) << "Die   Biene\r\n";
   }
   void TearDown() override {

@@ -41,7 +41,7 @@ std::string ReadBytes(const std::string& path) {
 
 void AddTopic(const char* heading) {
   TopicRecord topic = NewTopicRecord(heading);
-  TreeAdd(ProjectTree, ProjectTree->root, true, &topic, sizeof topic);
+  EXPECT_TRUE(TreeAdd(ProjectTree, ProjectTree->root, true, &topic, sizeof topic));
 }
 
 // The top-level headings of the open project.
@@ -97,15 +97,11 @@ std::string ScreenText() {
 
 // The top-level headings of the project files tre and tin.
 std::vector<std::string> HeadingsIn(const std::string& tre, const std::string& tin) {
-  TreeStore tree = nullptr;
-  TreeCreate(tree);
-  bool failed = true;
-  LoadTopicFiles(tree, tre, tin, tree->root, failed);
+  TreeStoreHandle tree = TreeCreate();
+  bool failed = !LoadTopicFiles(tree.get(), tre, tin, tree->root);
   std::vector<std::string> out;
   for (const TreeNode* n = tree->root->firstChild; n != nullptr; n = n->next)
     out.push_back(TopicHeading(*reinterpret_cast<const TopicRecord*>(n->data)));
-  TreeClear(tree);
-  TreeDispose(tree);
   if (failed) out.push_back("(failed)");
   return out;
 }

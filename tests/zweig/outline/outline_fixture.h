@@ -110,12 +110,12 @@ class OutlineTest : public ::testing::Test {
       TreeNode* parent = lastAt[level - 1];
       TreeNode* node = nullptr;
       if (parent->firstChild == nullptr) {
-        TreeAdd(ProjectTree, parent, true, &record, sizeof record);
+        EXPECT_TRUE(TreeAdd(ProjectTree, parent, true, &record, sizeof record));
         node = parent->firstChild;
       } else {
         TreeNode* last = parent->firstChild;
         while (last->next != nullptr) last = last->next;
-        TreeAdd(ProjectTree, last, false, &record, sizeof record);
+        EXPECT_TRUE(TreeAdd(ProjectTree, last, false, &record, sizeof record));
         node = last->next;
       }
       lastAt.resize(level);

@@ -56,8 +56,7 @@ TEST_F(OutlineTest, SubtreeFunctionsRefuseWhereThereIsNothingToDo) {
 
 TEST_F(OutlineTest, FailedSubtreeLoadRemovesWhatItInsertedAndKeepsTheTopic) {
   std::vector<TreeNode*> nodes = Build({{1, "A"}, {2, "A1"}, {2, "A2"}, {1, "B"}});
-  bool failed = true;
-  SaveTopics(ProjectTree, Options.globalPath + "BAD", nodes[1], failed);
+  bool failed = !SaveTopics(ProjectTree, Options.globalPath + "BAD", nodes[1]);
   ASSERT_FALSE(failed);
   // One level for two records: the second record cannot be read.
   std::filesystem::resize_file(dir_ / "BAD.TIN", 2);
@@ -86,8 +85,7 @@ TEST_F(OutlineTest, SubtreeThatWouldPassTheDeepestLevelIsNotInserted) {
   Topics topics = {{1, "A"}};
   for (int level = 1; level <= kMaxTopicLevel; ++level) topics.emplace_back(level, "T");
   std::vector<TreeNode*> nodes = Build(topics);
-  bool failed = true;
-  SaveTopics(ProjectTree, Options.globalPath + "TIEF", nodes[1], failed);
+  bool failed = !SaveTopics(ProjectTree, Options.globalPath + "TIEF", nodes[1]);
   ASSERT_FALSE(failed);
   TreeDelete(ProjectTree, nodes[1]);
 
@@ -108,8 +106,7 @@ TEST_F(OutlineTest, SubtreeThatWouldPassTheDeepestLevelIsNotInserted) {
 
 TEST_F(OutlineTest, SubtreeCanBeInsertedBelowTheRootOfAnEmptyProject) {
   std::vector<TreeNode*> nodes = Build({{1, "X"}, {2, "X1"}, {2, "X2"}});
-  bool failed = true;
-  SaveTopics(ProjectTree, Options.globalPath + "TEIL", nodes[1], failed);
+  bool failed = !SaveTopics(ProjectTree, Options.globalPath + "TEIL", nodes[1]);
   ASSERT_FALSE(failed);
   TreeClear(ProjectTree);
 
@@ -357,9 +354,8 @@ TEST_F(OutlineTest, FormatUsesTheTopicsParameters) {
   record.indent = 3;
   record.alignment = 'R';
   OpenView(nodes[0]);
-  FormatTopicFile();
-  EXPECT_FALSE(FormatFailed);
-  FormatFile(Options.globalPath, "SAME.TXT", 20, 3, 'R');
+  FormatTopicFile();  // a failure would show its message, which no step answers
+  EXPECT_TRUE(FormatFile(Options.globalPath, "SAME.TXT", 20, 3, 'R'));
   EXPECT_NE(ReadFileBytes(dir_ / "KAP1.TXT"), text);
   EXPECT_EQ(ReadFileBytes(dir_ / "KAP1.TXT"), ReadFileBytes(dir_ / "SAME.TXT"));
 }

@@ -22,7 +22,6 @@ namespace {
 class FormatterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetFormatter();
     std::string tmpl = FastScratchBase() + "/zwfmtXXXXXX";
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
@@ -30,7 +29,6 @@ class FormatterTest : public ::testing::Test {
   void TearDown() override {
     std::error_code ec;
     fs::remove_all(dir_, ec);
-    ResetFormatter();
   }
 
   std::string Dir() const { return dir_.string() + "/"; }
@@ -105,10 +103,8 @@ TEST_F(FormatterTest, FormatsFilesByteForByte) {
   for (const FormatCase& c : cases) {
     SCOPED_TRACE(c.what);
     Put("TEXT.TXT", c.input);
-    FormatFailed = true;
-    FormatFile(Dir(), "TEXT.TXT", static_cast<uint8_t>(c.width), static_cast<uint8_t>(c.indent),
-               c.alignment);
-    EXPECT_FALSE(FormatFailed);
+    EXPECT_TRUE(FormatFile(Dir(), "TEXT.TXT", static_cast<uint8_t>(c.width),
+                           static_cast<uint8_t>(c.indent), c.alignment));
     EXPECT_EQ(Get("TEXT.TXT"), c.expected);
     EXPECT_EQ(Entries(), std::vector<std::string>{"TEXT.TXT"});
   }
@@ -131,8 +127,7 @@ TEST_F(FormatterTest, HugeWordsAndLinesFormatAsShortOnes) {
     for (int indent : {0, 2}) {
       SCOPED_TRACE(std::string(1, alignment) + std::to_string(indent));
       Put("T.TXT", text("XXXXXXXXXXXX", "YYYYYYYYYYYYY", "ZZZZZZZZZZZZZZ"));
-      FormatFile(Dir(), "T.TXT", 10, static_cast<uint8_t>(indent), alignment);
-      ASSERT_FALSE(FormatFailed);
+      ASSERT_TRUE(FormatFile(Dir(), "T.TXT", 10, static_cast<uint8_t>(indent), alignment));
       const std::string expected = text(x, y, z);
       std::string shortOut = Get("T.TXT");
       std::string longOut;
@@ -146,8 +141,7 @@ TEST_F(FormatterTest, HugeWordsAndLinesFormatAsShortOnes) {
         previous = c;
       }
       Put("T.TXT", expected);
-      FormatFile(Dir(), "T.TXT", 10, static_cast<uint8_t>(indent), alignment);
-      ASSERT_FALSE(FormatFailed);
+      ASSERT_TRUE(FormatFile(Dir(), "T.TXT", 10, static_cast<uint8_t>(indent), alignment));
       EXPECT_TRUE(Get("T.TXT") == longOut) << shortOut;
     }
   }
@@ -158,7 +152,8 @@ TEST_F(FormatterTest, HugeWordsAndLinesFormatAsShortOnes) {
 TEST_F(FormatterTest, TextWithoutLineEndsTakesNoMemoryOfItsSize) {
   if (!ZW_MEMORY_LIMITS) GTEST_SKIP() << "memory limits need the plain build";
   MakeHoleFile(Dir() + "LEER.TXT", 48 << 20);
-  EXPECT_TRUE(WithinMemory([&] { FormatFile(Dir(), "LEER.TXT", 63, 0, 'B'); }, 16 << 20));
+  EXPECT_TRUE(WithinMemory([&] { static_cast<void>(FormatFile(Dir(), "LEER.TXT", 63, 0, 'B')); },
+                           16 << 20));
   // The empty pending line, the word, and its blank (kept under B).
   EXPECT_EQ(fs::file_size(dir_ / "LEER.TXT"), (48u << 20) + 5);
 }
@@ -265,8 +260,7 @@ TEST_F(FormatterTest, LongInputLinesLoseNoText) {
   const std::string longWord(300, 'x');
   Put("LONG.TXT", line + "\r\n" + longWord + "\r\n");
 
-  FormatFile(Dir(), "LONG.TXT", 63, 0, 'L');
-  ASSERT_FALSE(FormatFailed);
+  ASSERT_TRUE(FormatFile(Dir(), "LONG.TXT", 63, 0, 'L'));
 
   std::istringstream out(Get("LONG.TXT"));
   std::string got;
@@ -290,20 +284,15 @@ TEST_F(FormatterTest, LongInputLinesLoseNoText) {
 
 TEST_F(FormatterTest, WordLongerThanWidthAtWidthZeroTerminates) {
   Put("T.TXT", "abc de\r\n");
-  FormatFile(Dir(), "T.TXT", 0, 0, 'B');
-  EXPECT_FALSE(FormatFailed);
+  EXPECT_TRUE(FormatFile(Dir(), "T.TXT", 0, 0, 'B'));
   EXPECT_EQ(Get("T.TXT"), "\r\nabc\r\nde \r\n");
 }
 
 TEST_F(FormatterTest, MissingFileFailsWithoutWorkFile) {
   Put("OTHER.TXT", "x\r\n");
-  FormatFile(Dir(), "NONE.TXT", 20, 0, 'L');
-  EXPECT_TRUE(FormatFailed);
+  EXPECT_FALSE(FormatFile(Dir(), "NONE.TXT", 20, 0, 'L'));
   EXPECT_EQ(Entries(), std::vector<std::string>{"OTHER.TXT"});
-
-  FormatFailed = false;
-  FormatFile(Dir() + "nodir/", "OTHER.TXT", 20, 0, 'L');
-  EXPECT_TRUE(FormatFailed);
+  EXPECT_FALSE(FormatFile(Dir() + "nodir/", "OTHER.TXT", 20, 0, 'L'));
 }
 
 // A text on a full disk, a read-only text and a text that is not a regular
@@ -311,25 +300,22 @@ TEST_F(FormatterTest, MissingFileFailsWithoutWorkFile) {
 TEST_F(FormatterTest, TextThatCannotBeReplacedStaysAsItWas) {
   const std::string text = "aa   bb\r\n";
   Put("TEXT.TXT", text + std::string(5000, 'x'));
+  bool formatted = true;
   {
     FileSizeLimit full(1000);
-    FormatFile(Dir(), "TEXT.TXT", 20, 0, 'L');
+    formatted = FormatFile(Dir(), "TEXT.TXT", 20, 0, 'L');
   }
-  EXPECT_TRUE(FormatFailed);
+  EXPECT_FALSE(formatted);
   EXPECT_EQ(Get("TEXT.TXT"), text + std::string(5000, 'x'));
   EXPECT_EQ(Entries(), std::vector<std::string>{"TEXT.TXT"});
 
   Put("NUR.TXT", text);
   fs::permissions(dir_ / "NUR.TXT", fs::perms::owner_read | fs::perms::group_read);
-  FormatFailed = false;
-  FormatFile(Dir(), "NUR.TXT", 20, 0, 'L');
-  EXPECT_TRUE(FormatFailed);
+  EXPECT_FALSE(FormatFile(Dir(), "NUR.TXT", 20, 0, 'L'));
   EXPECT_EQ(Get("NUR.TXT"), text);
 
   ASSERT_EQ(mkfifo((dir_ / "ROHR.TXT").c_str(), 0644), 0);
-  FormatFailed = false;
-  FormatFile(Dir(), "ROHR.TXT", 20, 0, 'L');  // returns at once
-  EXPECT_TRUE(FormatFailed);
+  EXPECT_FALSE(FormatFile(Dir(), "ROHR.TXT", 20, 0, 'L'));
   EXPECT_EQ(Entries(), (std::vector<std::string>{"NUR.TXT", "ROHR.TXT", "TEXT.TXT"}));
 }
 
@@ -341,8 +327,7 @@ TEST_F(FormatterTest, LinkedTextKeepsItsLinkAndPermissions) {
   fs::permissions(dir_ / "texte/echt.txt",
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   fs::create_symlink("texte/echt.txt", dir_ / "KAP.TXT");
-  FormatFile(Dir(), "KAP.TXT", 20, 0, 'L');
-  EXPECT_FALSE(FormatFailed);
+  EXPECT_TRUE(FormatFile(Dir(), "KAP.TXT", 20, 0, 'L'));
   EXPECT_TRUE(fs::is_symlink(dir_ / "KAP.TXT"));
   EXPECT_EQ(Get("texte/echt.txt"), "aa bb\r\n");
   EXPECT_EQ(fs::status(dir_ / "texte/echt.txt").permissions(),
@@ -355,14 +340,12 @@ TEST_F(FormatterTest, PlantedWorkFileIsNeverWrittenThrough) {
   Put("aussen.txt", "fremd");
   fs::create_symlink(dir_ / "aussen.txt", dir_ / "work.$$$");
   Put("KAP.TXT", "aa   bb\r\n");
-  FormatFile(Dir(), "KAP.TXT", 20, 0, 'L');
-  EXPECT_FALSE(FormatFailed);
+  EXPECT_TRUE(FormatFile(Dir(), "KAP.TXT", 20, 0, 'L'));
   EXPECT_EQ(Get("KAP.TXT"), "aa bb\r\n");
   EXPECT_EQ(Get("aussen.txt"), "fremd");
   EXPECT_TRUE(fs::is_symlink(dir_ / "work.$$$"));
   Put("WORK.$$$", "aa   bb\r\n");
-  FormatFile(Dir(), "WORK.$$$", 20, 0, 'L');
-  EXPECT_FALSE(FormatFailed);
+  EXPECT_TRUE(FormatFile(Dir(), "WORK.$$$", 20, 0, 'L'));
   EXPECT_EQ(Get("WORK.$$$"), "aa bb\r\n");
 }
 
@@ -372,9 +355,7 @@ TEST_F(FormatterTest, RefusesNamesThatAreNotBare) {
   Put("sub/T.TXT", text);
   for (const char* name : {"sub/T.TXT", "sub\\T.TXT", "..", ""}) {
     SCOPED_TRACE(name);
-    FormatFailed = false;
-    FormatFile(Dir(), name, 20, 0, 'L');
-    EXPECT_TRUE(FormatFailed);
+    EXPECT_FALSE(FormatFile(Dir(), name, 20, 0, 'L'));
   }
   EXPECT_EQ(Get("sub/T.TXT"), text);
 }
@@ -383,8 +364,7 @@ TEST_F(FormatterTest, ReplacesFileFoundWithOtherCase) {
   Put("kap1.txt", "aa   bb\r\n");
   std::string dosDir = Dir();
   dosDir.back() = '\\';
-  FormatFile(dosDir, "KAP1.TXT", 20, 0, 'L');
-  EXPECT_FALSE(FormatFailed);
+  EXPECT_TRUE(FormatFile(dosDir, "KAP1.TXT", 20, 0, 'L'));
   EXPECT_EQ(Entries(), std::vector<std::string>{"kap1.txt"});
   EXPECT_EQ(Get("kap1.txt"), "aa bb\r\n");
 }

@@ -60,7 +60,7 @@ TEST_F(GlobalFormatTest, FlaggedFilesAreFormattedUntilOneFails) {
                                 Bytes(Record(drei)), Bytes(Record(vier)),     Bytes(Record(fuenf))};
 
   bool stopped = false;
-  GlobalFormat(stopped);
+  stopped = !GlobalFormat();
   EXPECT_TRUE(stopped);
 
   EXPECT_EQ(Get("A.TXT"), kFormatted);
@@ -85,7 +85,7 @@ TEST_F(GlobalFormatTest, KeyStopsTheWalkAfterTheCurrentFile) {
   HeadlessPushKeys("x");
 
   bool stopped = false;
-  GlobalFormat(stopped);
+  stopped = !GlobalFormat();
   EXPECT_TRUE(stopped);
   EXPECT_EQ(HeadlessPendingKeys(), 0u);
   EXPECT_EQ(Get("A.TXT"), kFormatted);
@@ -94,7 +94,7 @@ TEST_F(GlobalFormatTest, KeyStopsTheWalkAfterTheCurrentFile) {
 
   // Without a key every flagged file is done.
   stopped = true;
-  GlobalFormat(stopped);
+  stopped = !GlobalFormat();
   EXPECT_FALSE(stopped);
   EXPECT_EQ(Get("C.TXT"), kFormatted);
 }
@@ -114,11 +114,11 @@ TEST_F(GlobalFormatTest, ManyTextsAndATextLinkedTwiceEndAsFormattedOneByOne) {
     if (i == 62) Add(nullptr, "Verweis", "L60.TXT");
   }
   Put("TWICE.TXT", kText);
-  FormatFile(Options.globalPath, "TWICE.TXT", 20, 2, 'R');
-  FormatFile(Options.globalPath, "TWICE.TXT", 20, 2, 'R');
+  ASSERT_TRUE(FormatFile(Options.globalPath, "TWICE.TXT", 20, 2, 'R'));
+  ASSERT_TRUE(FormatFile(Options.globalPath, "TWICE.TXT", 20, 2, 'R'));
 
   bool stopped = true;
-  GlobalFormat(stopped);
+  stopped = !GlobalFormat();
   EXPECT_FALSE(stopped);
   for (int i = 0; i < kTexts; ++i) {
     const std::string name = "T" + std::to_string(i) + ".TXT";

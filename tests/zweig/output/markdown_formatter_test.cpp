@@ -157,7 +157,7 @@ TEST_F(MarkdownProjectTest, GlobalFormattingKeepsTheBlocksOfMarkdownTextsOnly) {
 
   ASSERT_TRUE(WriteTextKind(Path("TEST"), TextKind::Markdown));
   bool stopped = true;
-  GlobalFormat(stopped);
+  stopped = !GlobalFormat();
   EXPECT_FALSE(stopped);
   const std::vector<std::string> out = Split(Get("A.TXT"), "\r\n");
   ExpectBlocksKept(Split(Text("\r\n"), "\r\n"), out, 30);
@@ -166,15 +166,15 @@ TEST_F(MarkdownProjectTest, GlobalFormattingKeepsTheBlocksOfMarkdownTextsOnly) {
   // The same text in a plain project is formatted as designed.
   ASSERT_TRUE(WriteTextKind(Path("TEST"), TextKind::Plain));
   Put("A.TXT", Text("\r\n"));
-  GlobalFormat(stopped);
-  FormatFile(Options.globalPath, "PLAIN.TXT", 30, 6, 'B');
+  stopped = !GlobalFormat();
+  ASSERT_TRUE(FormatFile(Options.globalPath, "PLAIN.TXT", 30, 6, 'B'));
   EXPECT_EQ(Get("A.TXT"), Get("PLAIN.TXT"));
 
   // A kind that cannot be read formats nothing.
   std::filesystem::remove(Path("TEST.ZWT"));
   std::filesystem::create_directory(Path("TEST.ZWT"));
   Put("A.TXT", Text("\r\n"));
-  GlobalFormat(stopped);
+  stopped = !GlobalFormat();
   EXPECT_TRUE(stopped);
   EXPECT_EQ(Get("A.TXT"), Text("\r\n"));
 }

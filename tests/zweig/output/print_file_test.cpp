@@ -91,7 +91,7 @@ TEST_F(PrintFileTest, DefaultSettingsGiveChapterAndContentsPages) {
   Put("BIENEN.TXT", "Die Biene fliegt.\r\nSie sammelt Nektar.\r\n");
 
   bool failed = true;
-  CreatePrintFile(failed);
+  failed = !CreatePrintFile();
   EXPECT_FALSE(failed);
 
   const std::string m = Sp(12);
@@ -314,7 +314,7 @@ TEST_F(PrintFileTest, TextsLinkedUnderThePrintFilesNamesAreNeverReplaced) {
     Add(nullptr, "Eins");
     Add(nullptr, "Kapitel", name);
     bool failed = false;
-    CreatePrintFile(failed);
+    failed = !CreatePrintFile();
     EXPECT_TRUE(failed);
     EXPECT_EQ(Get(name), "mein Kapitel\r\n");
     EXPECT_EQ(Names().size(), 1u);
@@ -331,7 +331,7 @@ TEST_F(PrintFileTest, FilesAreCreatedWithUpperCaseNames) {
 TEST_F(PrintFileTest, ProjectWithoutTopicsGivesTwoEmptyFiles) {
   Options.printerInit = "27";
   bool failed = true;
-  CreatePrintFile(failed);
+  failed = !CreatePrintFile();
   EXPECT_FALSE(failed);
   EXPECT_EQ(Names(), (std::vector<std::string>{"TEST.CHP", "TEST.PRT"}));
   EXPECT_EQ(Get("TEST.PRT"), "");
@@ -342,7 +342,7 @@ TEST_F(PrintFileTest, PrintFileThatCannotBeCreatedFailsWithNothingWritten) {
   Add(nullptr, "Eins");
   Options.globalPath += "fehlt/";
   bool failed = false;
-  CreatePrintFile(failed);
+  failed = !CreatePrintFile();
   EXPECT_TRUE(failed);
   Options.globalPath.resize(Options.globalPath.size() - 6);
   EXPECT_TRUE(Names().empty());
@@ -399,7 +399,7 @@ TEST_F(PrintFileTest, LinkedPipesDevicesAndHugeLinesArePrintedSafely) {
   if (!ZW_MEMORY_LIMITS) return;
   MakeHoleFile(Path("LEER.TXT"), 16 << 20);
   Add(nullptr, "Leer", "LEER.TXT");
-  EXPECT_TRUE(WithinMemory([] { CreatePrintFile(); }, 8 << 20));
+  EXPECT_TRUE(WithinMemory([] { static_cast<void>(CreatePrintFile()); }, 8 << 20));
   EXPECT_GT(fs::file_size(Path("TEST.PRT")), 16u << 20);
 }
 
@@ -414,7 +414,7 @@ TEST_F(PrintFileTest, KeyStopsTheWalkAndTheFileIsStillComplete) {
   HeadlessPushKey(KeyF1);
 
   bool failed = false;
-  CreatePrintFile(failed);
+  failed = !CreatePrintFile();
   EXPECT_TRUE(failed);
   EXPECT_EQ(HeadlessPendingKeys(), 0u);
   const std::string prt = Get("TEST.PRT");

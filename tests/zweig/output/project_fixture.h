@@ -46,10 +46,10 @@ class ProjectWalkTest : public ::testing::Test {
     TreeNode* last = parent->firstChild;
     while (last != nullptr && last->next != nullptr) last = last->next;
     if (last == nullptr) {
-      TreeAdd(ProjectTree, parent, true, &record, sizeof record);
+      EXPECT_TRUE(TreeAdd(ProjectTree, parent, true, &record, sizeof record));
       return parent->firstChild;
     }
-    TreeAdd(ProjectTree, last, false, &record, sizeof record);
+    EXPECT_TRUE(TreeAdd(ProjectTree, last, false, &record, sizeof record));
     return last->next;
   }
 
