@@ -180,6 +180,9 @@ def main():
     write('zweig_ini', 'odd', b'kapitelnummern=NEIN\n=\nohne Gleichheitszeichen\n\x00\r' +
           b'x' * 300 + b'\nKapitelnummern=1')
 
+    write('text_replace', 'lines', chunks(b'der Honig\r\nHONIG\nhonigwabe\rHonig\x1aHonig' +
+                                          b'x' * 300 + b' Honig', b'Honig',
+                                          b'\x01\x05\x02\x01\x03\x01\x04\x01\x05\x01\x06\x01'))
     write('writing_targets', 'targets', b'; ZWEIGWERK: Schreibziele dieses Projektes\r\n'
                                         b'Projektziel=80000\r\nTagesziel=1.500\r\nHeute=2025-01-04 41230\r\n')
     write('writing_targets', 'odd', b'heute=2025-13-40 5\nHeute=2025-01-04\nTagesziel=99999999999\n'

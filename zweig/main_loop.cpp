@@ -22,6 +22,7 @@
 #include "zweig/output/global_search.h"
 #include "zweig/output/print_file.h"
 #include "zweig/project_history.h"
+#include "zweig/project_replace.h"
 #include "zweig/project_recovery.h"
 #include "zweig/project_start.h"
 #include "zweig/topic_files.h"
@@ -104,9 +105,15 @@ void GlobalFormatCommand(const Workshop& workshop) {
   if (!GlobalFormat()) Message(kGlobalFormatStoppedMessage);
 }
 
-void GlobalSearchCommand(const Workshop& workshop) {
+void GlobalSearchCommand(Workshop& workshop) {
   if (!RequireProject(workshop)) return;
-  if (!GlobalSearch()) Message(kGlobalSearchStoppedMessage);
+  // The hit list's keys of the replace across the project.
+  ProjectReplace replace;
+  const bool complete = GlobalSearch(
+      [&replace](KeyCode key, StringList* hits) { return replace.OnKey(key, hits); },
+      ProjectReplace::KeyHint());
+  if (replace.HeadingsChanged()) workshop.projectSaved = false;
+  if (!complete) Message(kGlobalSearchStoppedMessage);
 }
 
 void RunExternalEntries(char letter) {

@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "common/host/file_stamp.h"
 #include "common/host/files.h"
 #include "common/project/project_files.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/keyboard.h"
 #include "common/ui/string_list.h"
 #include "zweig/config/desktop.h"
+#include "zweig/config/extra_settings.h"
 #include "zweig/config/options.h"
 #include "zweig/config/settings.h"
 #include "zweig/output/hit_list.h"
@@ -33,6 +35,8 @@ bool SearchFile(StringList* hits, std::string_view directory, std::string_view f
   // Only plain files: opening a pipe or a device could wait for ever.
   TextReader file;
   if (!FileExists(path) || !file.Open(path)) return true;
+  // The text as it was read: a replace of its hits asks when it changed.
+  RememberStamp(path);
 
   HitEntry hit;
   hit.fileName = fileName;
@@ -76,7 +80,7 @@ bool SearchProjectTexts(StringList* hits, TreeNode* root) {
   return !stopped;
 }
 
-bool GlobalSearch() {
+bool GlobalSearch(const HitListKeys& keys, const std::vector<std::string>& keyHint) {
   TreeNode* root = ProjectTree->root;
   if (root->firstChild == nullptr) return true;
   KeyCode key = 0;
@@ -86,7 +90,9 @@ bool GlobalSearch() {
   StringListHandle hits = ListInit();
   if (hits == nullptr) return false;
   const bool complete = SearchProjectTexts(hits.get(), root);
-  ShowStatus(nullptr, "");
-  ShowHitList(hits.get(), Options.globalPath);
+  StatusExtras extras;
+  if (Extras.keyHint) extras.hint = keyHint;
+  ShowStatus(nullptr, "", extras);
+  ShowHitList(hits.get(), Options.globalPath, keys);
   return complete;
 }

@@ -3,7 +3,11 @@
 // shown in " Fundstellen-Liste ".
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "zweig/output/hit_list.h"
 
 inline constexpr char kGlobalSearchStoppedMessage[] = "Globale Suche konnte nicht beendet werden";
 inline constexpr char kNoSearchTermMessage[] = "Es ist kein Such-Begriff angegeben worden";
@@ -27,7 +31,9 @@ struct TreeNode;
 [[nodiscard]] bool SearchProjectTexts(StringList* hits, TreeNode* root);
 
 // Runs " Such-Optionen " (Esc: nothing else happens), searches the linked
-// files of ProjectTree (which must exist) and shows the hits. False when the
-// search ended early: a key was pressed, SearchFile stopped it, or there was
-// no memory for the list.
-[[nodiscard]] bool GlobalSearch();
+// files of ProjectTree (which must exist) and shows the hits, with the keys
+// of the caller's (and their names on the status line while the key hint
+// is on). False when the search ended early: a key was pressed, SearchFile
+// stopped it, or there was no memory for the list.
+[[nodiscard]] bool GlobalSearch(const HitListKeys& keys = {},
+                                const std::vector<std::string>& keyHint = {});

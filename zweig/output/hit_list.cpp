@@ -52,27 +52,32 @@ void OpenHit(std::string_view directory, const HitEntry& hit) {
 
 }  // namespace
 
-void ShowHitList(StringList* hits, std::string_view directory) {
+void ShowHitList(StringList* hits, std::string_view directory, const HitListKeys& keys) {
   WindowHandle w = OpenWindow(1, 2, 80, 23, Colors.editorText, kHitListTitle);
   if (w == nullptr) return;
   ClrScr();
   ListSetArea(hits, kAreaX, kAreaY, kAreaWidth, kAreaHeight);
-  if (ListEmpty(hits)) {
-    // The picker returns at once on an empty list; the empty window is
-    // shown until a key is pressed, so that a search without hits is seen.
-    WaitKey();
-  } else {
-    const uint8_t normal = Colors.treeText;
-    const uint8_t selected = Colors.treeSelected;
-    for (;;) {
-      KeyCode key = 0;
+  const uint8_t normal = Colors.treeText;
+  const uint8_t selected = Colors.treeSelected;
+  for (;;) {
+    KeyCode key = 0;
+    if (ListEmpty(hits)) {
+      // The picker returns at once on an empty list; the empty window is
+      // shown until a key is pressed, so that a search without hits is seen.
+      key = ReadKeyCode();
+    } else {
       if (!RunListPicker(
               hits, [hits, normal](uint16_t width) { DrawHit(hits, width, normal); },
               [hits, selected](uint16_t width) { DrawHit(hits, width, selected); }, key)) {
         break;
       }
-      if (key != KeyEnter || hits->currentData == nullptr) break;
-      OpenHit(directory, CurrentHit(hits));
+      if (key == KeyEnter && hits->currentData != nullptr) {
+        OpenHit(directory, CurrentHit(hits));
+        continue;
+      }
     }
+    if (!keys || !keys(key, hits)) break;
+    ClrScr();
+    ListSetArea(hits, kAreaX, kAreaY, kAreaWidth, kAreaHeight);
   }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "common/ui/string_list.h"
@@ -22,8 +23,14 @@ struct HitEntry {
   ShortString<kHitTextLength> text;  // the line as searched, cut
 };
 
+// Keys of the hit list besides Enter, handled by its caller: true when the
+// key was taken (the list stays open and is drawn again from its top,
+// its entries as the handler left them).
+using HitListKeys = std::function<bool(KeyCode key, StringList* hits)>;
+
 // The list window over the hits: Enter opens the highlighted hit's file
 // (directory + file name) in the built-in editor at the hit and comes back
-// to the list at the same entry afterwards; any other key closes it. An
-// empty list stays on the screen until a key is pressed.
-void ShowHitList(StringList* hits, std::string_view directory);
+// to the list at the same entry afterwards; a key that keys takes keeps the
+// list open; any other key closes it. An empty list stays on the screen
+// until a key is pressed.
+void ShowHitList(StringList* hits, std::string_view directory, const HitListKeys& keys = {});
