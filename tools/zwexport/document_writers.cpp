@@ -7,6 +7,7 @@
 #include "common/convert/typography.h"
 #include "common/convert/word_text.h"
 #include "common/host/cp437.h"
+#include "common/host/files.h"
 #include "tools/zwexport/escape.h"
 #include "tools/zwexport/open_blocks.h"
 #include "tools/zwexport/opml_writer.h"
@@ -184,8 +185,10 @@ class HtmlWriter : public DocumentWriter {
   void EndTopic() override {
     CloseParagraph();
     if (MarkdownTexts() && hasText_) {
-      const MarkdownDocument document = ParseMarkdownText(
-          markdown_, {.headingOffset = level_, .typography = options_.typography});
+      const MarkdownDocument document =
+          ParseMarkdownText(markdown_, {.headingOffset = level_,
+                                        .typography = options_.typography,
+                                        .linkDefinitions = options_.linkDefinitions});
       if (document != nullptr) AppendMarkdownHtml(out_, document.get(), options_.rawHtml);
       markdown_.clear();
     }
@@ -205,13 +208,48 @@ class HtmlWriter : public DocumentWriter {
     typography_.AppendText(typographic_, glyphs_);
     AppendHtmlUtf8(out_, typographic_);
   }
-  void AppendHeadingText(const ExportTopic& topic) {
+  // The heading after its number; a Markdown project's heading is inline
+  // Markdown as written (emphasis, code, links), rendered as cmark renders
+  // an ATX heading's contents. In the contents (inContents) links are left
+  // out, as they would stand inside the contents' own link.
+  void AppendHeadingText(const ExportTopic& topic, bool inContents = false) {
     if (!topic.number.empty()) {
       out_ += "<span class=\"nr\">" + topic.number + "</span>";
       if (!topic.heading.empty()) out_ += ' ';
     }
+    if (MarkdownTexts() && AppendMarkdownHeading(topic.heading, inContents)) return;
     typography_.StartBlock();
     AppendText(topic.heading);
+  }
+  bool AppendMarkdownHeading(std::string_view cp437, bool inContents) {
+    glyphs_ = "# ";
+    AppendCp437Glyphs(glyphs_, cp437);
+    const MarkdownDocument document =
+        ParseMarkdownText(glyphs_, {.headingOffset = 0,
+                                    .typography = options_.typography,
+                                    .linkDefinitions = options_.linkDefinitions});
+    if (document == nullptr) return false;
+    typographic_.clear();
+    AppendMarkdownHtml(typographic_, document.get(), options_.rawHtml);
+    constexpr std::string_view kOpen = "<h1>", kClose = "</h1>\n";
+    std::string_view html = typographic_;
+    if (!html.starts_with(kOpen) || !html.ends_with(kClose)) return false;
+    html = html.substr(kOpen.size(), html.size() - kOpen.size() - kClose.size());
+    if (!inContents) {
+      out_ += html;
+      return true;
+    }
+    while (!html.empty()) {
+      const std::size_t tag = html.find("<a");
+      const std::size_t end = html.find("</a>");
+      const std::size_t cut = std::min(tag, end);
+      out_ += html.substr(0, cut);
+      if (cut == std::string_view::npos) break;
+      const std::size_t after = cut == end ? end + 4 : html.find('>', tag);
+      if (after == std::string_view::npos) break;
+      html.remove_prefix(cut == end ? after : after + 1);
+    }
+    return true;
   }
   // Nested lists, one item per topic.
   void AppendContents(const std::vector<ExportTopic>& topics) {
@@ -229,7 +267,7 @@ class HtmlWriter : public DocumentWriter {
         for (; depth > level; --depth) out_ += "</ul>\n</li>\n";
       }
       out_ += "<li><a href=\"#k" + std::to_string(i + 1) + "\">";
-      AppendHeadingText(topics[i]);
+      AppendHeadingText(topics[i], true);
       out_ += "</a>\n";
     }
     out_ += "</li>\n";
@@ -296,6 +334,29 @@ class TextWriter : public DocumentWriter {
 };
 
 }  // namespace
+
+std::string GatherLinkDefinitions(const std::vector<ExportTopic>& topics,
+                                  const std::string& directory) {
+  LinkDefinitions definitions;
+  std::string line, glyphs;
+  for (const ExportTopic& topic : topics) {
+    TextReader reader;
+    if (!topic.linked || !reader.Open(directory + topic.fileName)) continue;
+    while (reader.ReadLine(line, kMaxTextLine)) {
+      if (!definitions.Wants(line)) continue;
+      glyphs.clear();
+      AppendCp437Glyphs(glyphs, line);
+      definitions.Line(glyphs);
+    }
+    reader.Close();
+    definitions.EndText();
+  }
+  return definitions.Text();
+}
+
+bool RendersTextsAlone(DocumentFormat format) {
+  return format == DocumentFormat::Html;
+}
 
 namespace {
 
