@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const int offset = data[0] % 8;
   const bool typography = (data[1] & 1) != 0;
   const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
-  const MarkdownDocument document =
-      ParseMarkdownText(text, {.headingOffset = offset, .typography = typography});
+  const MarkdownDocument document = ParseMarkdownText(
+      text, {.headingOffset = offset, .typography = typography, .linkDefinitions = {}});
   fuzz::Check(document != nullptr, "no document");
   std::string html;
   AppendMarkdownHtml(html, document.get(), false);

@@ -78,7 +78,107 @@ void MakePreformatted(cmark_node* paragraph) {
 
 }  // namespace
 
-MarkdownDocument ParseMarkdownText(std::string_view utf8, const MarkdownPreparation& preparation) {
+namespace {
+
+std::string_view WithoutBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  return s;
+}
+
+// A line that may start a link reference definition: up to three blanks,
+// "[", a label without "]" in it (nor an unescaped "["), "]:". After is
+// what follows the colon.
+bool StartsDefinition(std::string_view line, std::string_view& after) {
+  std::size_t at = 0;
+  while (at < 3 && at < line.size() && line[at] == ' ') ++at;
+  if (at >= line.size() || line[at] != '[') return false;
+  for (std::size_t i = at + 1; i < line.size(); ++i) {
+    if (line[i] == '\\') {
+      ++i;
+    } else if (line[i] == '[') {
+      return false;
+    } else if (line[i] == ']') {
+      if (i == at + 1 || i + 1 >= line.size() || line[i + 1] != ':') return false;
+      after = line.substr(i + 2);
+      return true;
+    }
+  }
+  return false;
+}
+
+// True when text is nothing but link reference definitions: cmark renders
+// nothing of it.
+bool OnlyDefinitions(const std::string& text) {
+  char* html = cmark_markdown_to_html(text.data(), text.size(), CMARK_OPT_DEFAULT);
+  if (html == nullptr) return false;
+  const bool empty = html[0] == '\0';
+  std::free(html);
+  return empty;
+}
+
+}  // namespace
+
+void LinkDefinitions::Line(std::string_view line) {
+  if (lines_ > 0) {
+    const std::string_view rest = WithoutBlanks(line);
+    const bool title = !rest.empty() && (rest[0] == '"' || rest[0] == '\'' || rest[0] == '(');
+    if (!rest.empty() && (needsAddress_ || (title && lines_ < 3))) {
+      candidate_.append(line);
+      candidate_ += '\n';
+      needsAddress_ = false;
+      ++lines_;
+      return;
+    }
+    Finish();
+  }
+  std::string_view after;
+  if (!StartsDefinition(line, after)) return;
+  candidate_.assign(line);
+  candidate_ += '\n';
+  needsAddress_ = WithoutBlanks(after).empty();
+  lines_ = 1;
+}
+
+bool LinkDefinitions::Wants(std::string_view line) const {
+  if (lines_ > 0) return true;
+  std::size_t at = 0;
+  while (at < 3 && at < line.size() && line[at] == ' ') ++at;
+  return at < line.size() && line[at] == '[';
+}
+
+void LinkDefinitions::EndText() {
+  if (lines_ > 0) Finish();
+}
+
+const std::string& LinkDefinitions::Text() {
+  EndText();
+  return text_;
+}
+
+// Keeps the candidate when it is definitions alone, else its first line
+// when that is one on its own.
+void LinkDefinitions::Finish() {
+  if (OnlyDefinitions(candidate_)) {
+    text_ += candidate_;
+  } else if (lines_ > 1) {
+    const std::string first = candidate_.substr(0, candidate_.find('\n') + 1);
+    if (OnlyDefinitions(first)) text_ += first;
+  }
+  candidate_.clear();
+  lines_ = 0;
+  needsAddress_ = false;
+}
+
+MarkdownDocument ParseMarkdownText(std::string_view text, const MarkdownPreparation& preparation) {
+  std::string joined;
+  std::string_view utf8 = text;
+  if (!preparation.linkDefinitions.empty()) {
+    joined.reserve(preparation.linkDefinitions.size() + 1 + text.size());
+    joined.append(preparation.linkDefinitions);
+    joined += '\n';
+    joined.append(text);
+    utf8 = joined;
+  }
   MarkdownDocument document(cmark_parse_document(utf8.data(), utf8.size(), CMARK_OPT_DEFAULT));
   if (document == nullptr) return document;
   TextLines lines(utf8);

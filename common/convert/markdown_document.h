@@ -22,6 +22,37 @@ struct MarkdownPreparation {
   // of the topic the text belongs to.
   int headingOffset = 0;
   bool typography = true;
+  // Link reference definitions of the whole project (LinkDefinitions), so
+  // that a text rendered alone resolves what the whole document would.
+  std::string_view linkDefinitions;
+};
+
+// The link reference definitions ("[name]: address "title"") of the texts
+// of a project, gathered line by line in the texts' order. A text of a
+// project is rendered alone, but a reference in it may be defined in
+// another one (the definitions at the end of a document, in its last
+// chapter): put in front of each text, in their order, they resolve it as
+// in the whole document, the first definition of a name counting. Lines
+// that only look like a definition (a code block's) are left out.
+class LinkDefinitions {
+ public:
+  // The next line of a text (UTF-8, without its end).
+  void Line(std::string_view line);
+  // The text ended (a definition does not run on into the next one).
+  void EndText();
+  // The definitions found, each a line or three, ended by a line feed.
+  const std::string& Text();
+  // Whether Line must see line: a definition is being read, or line may
+  // start one (up to three blanks, then "["). The test reads only ASCII,
+  // so it may be asked of a line before it is converted.
+  bool Wants(std::string_view line) const;
+
+ private:
+  void Finish();
+  std::string candidate_;       // a definition being read
+  bool needsAddress_ = false;   // its label line had no address
+  int lines_ = 0;               // lines of the candidate
+  std::string text_;
 };
 
 // The document of a UTF-8 Markdown text. A preformatted table is a

@@ -7,6 +7,7 @@
 #include "common/convert/typography.h"
 #include "common/convert/word_text.h"
 #include "common/host/cp437.h"
+#include "common/host/files.h"
 #include "tools/zwexport/escape.h"
 #include "tools/zwexport/open_blocks.h"
 #include "tools/zwexport/opml_writer.h"
@@ -184,8 +185,10 @@ class HtmlWriter : public DocumentWriter {
   void EndTopic() override {
     CloseParagraph();
     if (MarkdownTexts() && hasText_) {
-      const MarkdownDocument document = ParseMarkdownText(
-          markdown_, {.headingOffset = level_, .typography = options_.typography});
+      const MarkdownDocument document =
+          ParseMarkdownText(markdown_, {.headingOffset = level_,
+                                        .typography = options_.typography,
+                                        .linkDefinitions = options_.linkDefinitions});
       if (document != nullptr) AppendMarkdownHtml(out_, document.get(), options_.rawHtml);
       markdown_.clear();
     }
@@ -296,6 +299,29 @@ class TextWriter : public DocumentWriter {
 };
 
 }  // namespace
+
+std::string GatherLinkDefinitions(const std::vector<ExportTopic>& topics,
+                                  const std::string& directory) {
+  LinkDefinitions definitions;
+  std::string line, glyphs;
+  for (const ExportTopic& topic : topics) {
+    TextReader reader;
+    if (!topic.linked || !reader.Open(directory + topic.fileName)) continue;
+    while (reader.ReadLine(line, kMaxTextLine)) {
+      if (!definitions.Wants(line)) continue;
+      glyphs.clear();
+      AppendCp437Glyphs(glyphs, line);
+      definitions.Line(glyphs);
+    }
+    reader.Close();
+    definitions.EndText();
+  }
+  return definitions.Text();
+}
+
+bool RendersTextsAlone(DocumentFormat format) {
+  return format == DocumentFormat::Html;
+}
 
 namespace {
 

@@ -13,6 +13,10 @@
 
 namespace zwexport {
 
+// The longest line handed to a writer: longer lines of a text come in
+// pieces, as the editor splits them.
+constexpr std::size_t kMaxTextLine = 255;
+
 // How the texts are written.
 struct ExportOptions {
   // The project's texts: plain texts are escaped, Markdown texts are
@@ -23,6 +27,9 @@ struct ExportOptions {
   // Raw HTML and links of every scheme (javascript: too) in rendered
   // Markdown; left out otherwise.
   bool rawHtml = false;
+  // The link reference definitions of all Markdown texts, for the writers
+  // that render each text alone (GatherLinkDefinitions).
+  std::string linkDefinitions;
 };
 
 struct ExportTopic {
@@ -66,6 +73,15 @@ class DocumentWriter {
  private:
   const std::vector<ExportTopic>* topics_ = nullptr;
 };
+
+// The link reference definitions of the topics' texts in directory, in
+// their order (see LinkDefinitions); a text that cannot be read gives none.
+std::string GatherLinkDefinitions(const std::vector<ExportTopic>& topics,
+                                  const std::string& directory);
+
+// True when the writer of format renders each Markdown text alone and so
+// needs the definitions of the others.
+bool RendersTextsAlone(DocumentFormat format);
 
 // The writer of a format, writing as options say; nullptr for
 // DocumentFormat::Unknown.

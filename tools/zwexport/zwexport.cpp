@@ -22,7 +22,6 @@ namespace zwexport {
 
 namespace {
 
-constexpr std::size_t kMaxLine = 255;
 constexpr std::size_t kFlushAt = 256 * 1024;
 
 const char* const kUsage[] = {
@@ -154,7 +153,7 @@ class Export {
     }
     writer_.BeginText();
     std::string line;
-    while (reader.ReadLine(line, kMaxLine)) {
+    while (reader.ReadLine(line, kMaxTextLine)) {
       writer_.TextLine(line);
       if (writer_.Out().size() >= kFlushAt) Flush();
     }
@@ -397,6 +396,10 @@ int RunZwExport(const std::vector<std::string>& args, bool fullScreen,
   if (failed) {
     CrtWriteLn(kLoadFailed);
     return 1;
+  }
+  if (options.kind == TextKind::Markdown && RendersTextsAlone(format)) {
+    options.linkDefinitions = GatherLinkDefinitions(topics, DirectoryOf(projectPath));
+    writer->SetOptions(options);
   }
 
   NewFile file;

@@ -149,6 +149,44 @@ TEST_F(MarkdownExportTest, HtmlRendersTheTexts) {
   EXPECT_NE(out.find("Aufruf: ZWEXPORT"), std::string::npos);
 }
 
+// A document of every construct, imported by zwimport into a Markdown
+// project and exported to HTML: the same list items, code blocks, links and
+// emphases as cmark's own rendering of the document (headings aside, and
+// one preformatted block more for the table). References defined in the
+// last chapter resolve in the first.
+TEST_F(MarkdownExportTest, AnImportedDocumentRendersAsCmarkRendersIt) {
+  const std::string document =
+      "Vorwort mit *Betonung* und [Verweis][fern].\n\n"
+      "# Erstes\n\n" +
+      Glyphs(kConstructs) +
+      "\nEin [Verweis][fern], ein [zweiter][mehrzeilig] und [keiner][kaputt].\n\n"
+      "    [kaputt]: http://code.de\n\n"
+      "## Zweites\n\n" +
+      kOpenFence +
+      "~~~~\n\n"
+      "# Drittes\n\n"
+      "Text.\n\n"
+      "[fern]: http://fern.de \"Fern\"\n"
+      "[mehrzeilig]:\n  http://zwei.de\n  'Titel'\n"
+      "[kaputt]:\n\n";
+  WriteBytes(dir / "quelle.md", document);
+  std::string out;
+  ASSERT_EQ(RunProgram(dir, "zwimport", "quelle.md NEU", out), 0) << out;
+  ASSERT_EQ(ReadTextKind((dir / "NEU").string()), TextKind::Markdown);
+  ASSERT_EQ(RunProgram(dir, "zwexport", "NEU neu.html", out), 0) << out;
+  const std::string page = ReadBytes(dir / "neu.html");
+  ExpectWellFormed(page);
+  const std::string body = Body(page);
+  const std::string own = CmarkHtml(document);
+  for (const char* element :
+       {"<li>", "<a ", "<em>", "<strong>", "<code>", "<blockquote>", "<ol", "<hr", "<img"}) {
+    EXPECT_EQ(Count(body, element), Count(own, element)) << element;
+  }
+  EXPECT_EQ(Count(body, "<pre"), Count(own, "<pre") + 1);
+  EXPECT_NE(body.find("<a href=\"http://zwei.de\" title=\"Titel\">zweiter</a>"), std::string::npos);
+  EXPECT_NE(body.find("[keiner][kaputt]"), std::string::npos);
+}
+
 // What a Markdown text leaves open at its end, and the line that closes it.
 TEST(OpenBlocksTest, BlocksLeftOpenAreClosed) {
   const struct {
