@@ -248,12 +248,12 @@ std::string Resolve(std::string p, bool fromHost, struct stat* found = nullptr) 
     const std::string_view comp = std::string_view(p).substr(i, j - i);
     i = j + 1;
     const Spelling name = Spell(comp, fromHost);
-    std::string found;
+    std::string entry;
     if (resolving && comp != "." && comp != "..") {
-      found = FindEntry(out, name);
-      if (found.empty()) resolving = false;  // the rest does not exist: keep it as written
+      entry = FindEntry(out, name);
+      if (entry.empty()) resolving = false;  // the rest does not exist: keep it as written
     }
-    out += found.empty() ? name.host : found;
+    out += entry.empty() ? name.host : entry;
     if (j < p.size()) out += '/';
   }
   return out;

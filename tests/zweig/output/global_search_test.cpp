@@ -157,9 +157,9 @@ TEST_P(FindNextHitTest, FindsTheHitsOfAFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FindNextHitTest, ::testing::ValuesIn(kFindCases),
-                         [](const ::testing::TestParamInfo<FindCase>& info) {
+                         [](const ::testing::TestParamInfo<FindCase>& testInfo) {
                            std::string name;
-                           for (const char* p = info.param.what; *p != '\0'; ++p) {
+                           for (const char* p = testInfo.param.what; *p != '\0'; ++p) {
                              name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                            }
                            return name;
