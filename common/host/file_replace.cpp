@@ -222,6 +222,7 @@ bool FileReplacement::BeginWith(const std::string& resolved, const std::string* 
   }
   buffer_.resize(kWriteBuffer);
   used_ = 0;
+  written_ = writingOut_ = 0;
   return true;
 }
 
@@ -241,6 +242,8 @@ void FileReplacement::TakeOver(FileReplacement& other) {
   oldInode_ = other.oldInode_;
   buffer_ = std::move(other.buffer_);
   used_ = other.used_;
+  written_ = other.written_;
+  writingOut_ = other.writingOut_;
   other.state_ = State::Idle;
   other.fd_ = -1;
   other.slot_ = -1;
@@ -264,8 +267,23 @@ int FileReplacement::DuplicateDescriptor() const {
   return state_ == State::Writing ? fcntl(fd_, F_DUPFD_CLOEXEC, 0) : -1;
 }
 
+// Writes to the scratch file. Contents that are synced before they take
+// their place are handed to the disk as they come, a few megabytes at a
+// time, so that the sync finds most of them written already (a hint only:
+// the sync decides).
+bool FileReplacement::WriteOut(const char* data, std::size_t size) {
+  if (!WriteAll(fd_, data, size)) return false;
+  written_ += static_cast<off_t>(size);
+  constexpr off_t kWriteOutStep = 4 << 20;
+  if (written_ - writingOut_ >= kWriteOutStep && NeedsSync()) {
+    sync_file_range(fd_, writingOut_, written_ - writingOut_, SYNC_FILE_RANGE_WRITE);
+    writingOut_ = written_;
+  }
+  return true;
+}
+
 bool FileReplacement::FlushBuffer() {
-  if (used_ > 0 && !WriteAll(fd_, buffer_.data(), used_)) failed_ = true;
+  if (used_ > 0 && !WriteOut(buffer_.data(), used_)) failed_ = true;
   used_ = 0;
   return !failed_;
 }
@@ -277,7 +295,7 @@ bool FileReplacement::Write(const void* data, std::size_t size) {
   if (used_ + size > buffer_.size()) {
     if (!FlushBuffer()) return false;
     if (size >= buffer_.size()) {
-      if (!WriteAll(fd_, bytes, size)) failed_ = true;
+      if (!WriteOut(bytes, size)) failed_ = true;
       return !failed_;
     }
   }

@@ -111,6 +111,7 @@ class FileReplacement {
   friend class ReplacementBatch;
   enum class State { Idle, Writing, Finished };
   bool FlushBuffer();
+  bool WriteOut(const char* data, std::size_t size);
   void RemoveScratch();
   // ownMode >= 0: the name itself with those bits (BeginOwnFile).
   bool BeginWith(const std::string& resolved, const std::string* linkOf, int ownMode = -1);
@@ -137,6 +138,8 @@ class FileReplacement {
   ino_t oldInode_ = 0;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
+  off_t written_ = 0;     // bytes written to the scratch file so far
+  off_t writingOut_ = 0;  // how far the system was asked to write them out
 };
 
 // Commits several replacements as one: every one is finished first, and only

@@ -306,6 +306,7 @@ int RunBookExport(const BookJob& job, bool fullScreen) {
   BookRun run(topics, *writer, DirectoryOf(job.projectPath), rules);
   if (!failure) failure = run.Run(fullScreen, out);
   for (const std::string& note : run.Notes()) CrtWriteLn(note);
+  for (const std::string& note : writer->Notes()) CrtWriteLn(note);
   if (!failure && !out.Commit()) failure = book::Failure{book::kWriteFailed};
   if (failure) {
     out.Discard();
