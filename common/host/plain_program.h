@@ -11,6 +11,7 @@
 #include "common/host/arguments.h"
 #include "common/host/file_replace.h"
 #include "common/host/heap.h"
+#include "common/host/signals.h"
 #include "common/host/terminal.h"
 
 // How a program takes its arguments.

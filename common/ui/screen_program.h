@@ -14,6 +14,7 @@
 #include "common/host/file_replace.h"
 #include "common/host/heap.h"
 #include "common/host/process.h"
+#include "common/host/signals.h"
 #include "common/host/terminal.h"
 #include "common/ui/window.h"
 

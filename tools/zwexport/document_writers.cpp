@@ -8,6 +8,7 @@
 #include "common/convert/word_text.h"
 #include "common/host/cp437.h"
 #include "common/host/files.h"
+#include "common/host/text_file.h"
 #include "tools/zwexport/escape.h"
 #include "tools/zwexport/open_blocks.h"
 #include "tools/zwexport/opml_writer.h"
