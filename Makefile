@@ -7,11 +7,13 @@ BENCHBUILD?= build-bench
 FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 180
 JOBS      ?= $(shell nproc)
+# The plain build (build/, also what CI tests) takes warnings as errors.
+PLAIN     = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZW_WERROR=ON
 
 .PHONY: build test test-plain test-san run run-fresh bench fuzz package format clean
 
 build:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake -S . -B $(BUILD) $(PLAIN) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 test-plain: build
@@ -26,7 +28,7 @@ test-san:
 test: test-plain test-san
 
 run:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake -S . -B $(BUILD) $(PLAIN) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target zw_zweig
 	bash scripts/run-example.sh $(BUILD)/bin $(if $(FRESH),--fresh)
 
@@ -36,7 +38,7 @@ run-fresh:
 # The package folder dist/zweigwerk-1.4 and dist/zweigwerk-1.4.tar.gz, from
 # the programs alone (the tests are not built for it).
 package:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake -S . -B $(BUILD) $(PLAIN) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target zw_programs
 	bash scripts/make-package.sh $(BUILD)/bin dist
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/host/cp437.h"
+#include "common/host/dos_search.h"
 #include "common/host/files.h"
 #include "common/host/recovery_files.h"
 #include "common/project/project_files.h"

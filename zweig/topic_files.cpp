@@ -6,6 +6,7 @@
 
 #include "common/host/cp437.h"
 #include "common/host/files.h"
+#include "common/host/text_file.h"
 #include "common/project/project_files.h"
 #include "common/project/text_kind.h"
 #include "common/project/topic_record.h"

@@ -9,6 +9,7 @@
 #include "common/host/crt.h"
 #include "common/host/file_stamp.h"
 #include "common/host/heap.h"
+#include "common/host/recovery_hook.h"
 #include "common/host/video.h"
 #include "common/project/project_files.h"
 #include "common/project/tree_store.h"
@@ -21,6 +22,9 @@
 #include "zweig/config/external.h"
 #include "zweig/config/extra_settings.h"
 #include "zweig/config/options.h"
+#include "zweig/editor/editor_recovery.h"
+#include "zweig/editor/editor_undo.h"
+#include "zweig/editor/editor_view.h"
 #include "zweig/main_loop.h"
 #include "zweig/output/formatter.h"
 #include "zweig/output/global_search.h"
@@ -42,6 +46,10 @@ inline void ResetEveryModule() {
   ResetForms();
   ResetDialogs();
   ResetProjectFiles();
+  ResetEditor();
+  ResetUndo();
+  ResetTextRecovery();
+  ResetRecoveryHook();
   ResetProjectRecovery();
   ResetProjectHistory();
   ClearExternalTables();

@@ -227,7 +227,7 @@ const PickCase kPickCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PickerScrollTest, ::testing::ValuesIn(kPickCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(StringListTest, PickerReturnsOtherKeysAndKeepsPositionForNextRun) {
   MakeList(40, 15);

@@ -9,6 +9,7 @@
 #include "common/host/files.h"
 #include "common/host/process.h"
 #include "common/host/terminal.h"
+#include "common/host/text_file.h"
 #include "common/project/project_files.h"
 #include "common/project/text_kind.h"
 #include "common/ui/keyboard.h"
@@ -305,6 +306,7 @@ int RunBookExport(const BookJob& job, bool fullScreen) {
   BookRun run(topics, *writer, DirectoryOf(job.projectPath), rules);
   if (!failure) failure = run.Run(fullScreen, out);
   for (const std::string& note : run.Notes()) CrtWriteLn(note);
+  for (const std::string& note : writer->Notes()) CrtWriteLn(note);
   if (!failure && !out.Commit()) failure = book::Failure{book::kWriteFailed};
   if (failure) {
     out.Discard();

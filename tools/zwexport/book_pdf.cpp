@@ -8,6 +8,7 @@
 // and the page number below. The outline (bookmarks) follows the headings.
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "common/host/cp437.h"
 #include "common/host/file_replace.h"
 #include "common/host/process.h"
+#include "tools/zwexport/book_groff.h"
 #include "tools/zwexport/book_writer.h"
 
 namespace book {
@@ -23,6 +25,7 @@ namespace {
 
 constexpr char kContentsTitle[] = "Inhaltsverzeichnis";
 constexpr char kPageMark[] = "zw-seite ";
+constexpr char kMissingGlyph[] = "can't find special character 'u";
 // Input lines are broken at a blank past this length.
 constexpr std::size_t kLineLength = 78;
 
@@ -293,52 +296,29 @@ class FilledText {
   std::size_t length_ = 0;
 };
 
-class PdfWriter : public BookWriter {
+std::string Escaped(std::string_view utf8) {
+  std::string out;
+  AppendGlyphs(out, utf8);
+  return out;
+}
+
+// The groff input of a chapter's heading and blocks.
+class ChapterText {
  public:
-  explicit PdfWriter(std::string typesetter) : typesetter_(std::move(typesetter)) {}
-
-  Failure Begin(const BookInfo& info, const std::string& scratchFolder) override {
-    info_ = info;
-    scratchFolder_ = scratchFolder;
-    if (!body_.Create(scratchFolder)) return Failure{kWriteFailed};
-    return {};
-  }
-
-  Failure AddChapter(const Chapter& chapter) override {
+  std::string Of(const Chapter& chapter) {
     std::string out;
-    const std::string title = Escaped(chapter.Title());
     out += ".ZH " + std::to_string(HeadingStyleLevel(chapter.level)) + " " +
            (chapter.newPage && chapter.index > 0 ? "1" : "0") + " " +
            std::to_string(chapter.index) + "\n";
     out += ".pdfbookmark " + std::to_string(std::max(chapter.level, 1)) + " \"" +
            PlainGlyphs(chapter.Title()) + "\"\n";
-    out += "\\&" + title + "\n.ZE\n";
-    levels_.push_back(HeadingStyleLevel(chapter.level));
-    titles_.push_back(title);
+    out += "\\&" + Escaped(chapter.Title()) + "\n.ZE\n";
     first_ = true;
     AddBlocks(out, chapter.blocks, 0);
-    body_.Write(out);
-    return body_.Failed() ? Failure{kWriteFailed} : Failure{};
-  }
-
-  Failure Finish(FileReplacement& out) override {
-    if (!body_.Flush()) return Failure{kWriteFailed};
-    // The first run tells the page each chapter begins on; the second sets
-    // the book with them.
-    std::map<std::size_t, long> pages;
-    Progress(" Satz mit groff: Seiten");
-    if (Failure failure = Typeset(false, pages, nullptr)) return failure;
-    Progress(" Satz mit groff: PDF");
-    return Typeset(true, pages, &out);
-  }
-
- private:
-  static std::string Escaped(std::string_view utf8) {
-    std::string out;
-    AppendGlyphs(out, utf8);
     return out;
   }
 
+ private:
   // A paragraph (or a cell) of spans: fonts by their marks, links clickable.
   void Inlines(FilledText& text, const Spans& spans) {
     for (std::size_t i = 0; i < spans.size(); ++i) {
@@ -500,6 +480,60 @@ class PdfWriter : public BookWriter {
     first_ = true;
   }
 
+  bool first_ = true;  // the next paragraph follows a heading
+};
+
+}  // namespace
+
+std::string GroffChapter(const Chapter& chapter) {
+  return ChapterText().Of(chapter);
+}
+
+namespace {
+
+class PdfWriter : public BookWriter {
+ public:
+  explicit PdfWriter(std::string typesetter) : typesetter_(std::move(typesetter)) {}
+
+  Failure Begin(const BookInfo& info, const std::string& scratchFolder) override {
+    info_ = info;
+    scratchFolder_ = scratchFolder;
+    if (!body_.Create(scratchFolder)) return Failure{kWriteFailed};
+    return {};
+  }
+
+  Failure AddChapter(const Chapter& chapter) override {
+    levels_.push_back(HeadingStyleLevel(chapter.level));
+    titles_.push_back(Escaped(chapter.Title()));
+    body_.Write(GroffChapter(chapter));
+    return body_.Failed() ? Failure{kWriteFailed} : Failure{};
+  }
+
+  Failure Finish(FileReplacement& out) override {
+    if (!body_.Flush()) return Failure{kWriteFailed};
+    // The first run tells the page each chapter begins on; the second sets
+    // the book with them.
+    std::map<std::size_t, long> pages;
+    Progress(" Satz mit groff: Seiten");
+    if (Failure failure = Typeset(false, pages, nullptr)) return failure;
+    if (!missing_.empty()) {
+      std::string shown;
+      std::size_t count = 0;
+      for (char32_t c : missing_) {
+        if (++count > 12) {
+          shown += " ...";
+          break;
+        }
+        shown += ' ';
+        shown += Utf8ToCp437(EncodeUtf8(c));
+      }
+      Note("Hinweis: Diese Zeichen hat die Schrift des PDF nicht; sie fehlen dort:" + shown);
+    }
+    Progress(" Satz mit groff: PDF");
+    return Typeset(true, pages, &out);
+  }
+
+ private:
   // The groff input before the chapters: the macros, the pages of the
   // chapters' headers, the title page and the contents.
   std::string Front(const std::map<std::size_t, long>& pages, bool final) const {
@@ -517,7 +551,7 @@ class PdfWriter : public BookWriter {
         out += ".ds zw-seite!" + std::to_string(page) + " \"" + title + "\n";
       }
     }
-    out += ".LP\n.nf\n.sp 7c\n.ce\n.ps 26\n.vs 32\n\\f[B]" + Escaped(info_.title) + "\\f[R]\n";
+    out += ".LP\n.nf\n.sp 8c\n.ce\n.ps 26\n.vs 32\n\\f[B]" + Escaped(info_.title) + "\\f[R]\n";
     if (!info_.author.empty()) {
       out += ".sp 1c\n.ce\n.ps 15\n.vs 19\n\\&" + Escaped(info_.author) + "\n";
     }
@@ -540,7 +574,8 @@ class PdfWriter : public BookWriter {
       }
       out += ".ad b\n.hy \\n[HY]\n";
     }
-    out += ".nr zw-body 1\n.bp 1\n";
+    // The chapters' pages, numbered from 1 (none for a book without them).
+    if (!levels_.empty()) out += ".nr zw-body 1\n.bp 1\n";
     return out;
   }
 
@@ -573,6 +608,12 @@ class PdfWriter : public BookWriter {
         if (!final &&
             std::sscanf(text.c_str() + sizeof kPageMark - 1, "%zu %ld", &index, &page) == 2) {
           pages.emplace(index, page);
+        }
+      } else if (const std::size_t at = text.find(kMissingGlyph); at != std::string::npos) {
+        // A character the fonts lack: groff leaves it out.
+        unsigned code = 0;
+        if (!final && std::sscanf(text.c_str() + at + sizeof kMissingGlyph - 1, "%x", &code) == 1) {
+          missing_.insert(static_cast<char32_t>(code));
         }
       } else if (firstError.empty()) {
         firstError = text;
@@ -616,9 +657,9 @@ class PdfWriter : public BookWriter {
   BookInfo info_;
   std::string scratchFolder_;
   AnonymousFile body_;
+  std::set<char32_t> missing_;       // characters the fonts have no glyph for
   std::vector<int> levels_;          // the heading style level of each chapter
   std::vector<std::string> titles_;  // each chapter's heading as groff input
-  bool first_ = true;                // the next paragraph follows a heading
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "common/convert/word_text.h"
 #include "common/host/cp437.h"
 #include "common/host/files.h"
+#include "common/host/text_file.h"
 #include "tools/zwexport/escape.h"
 #include "tools/zwexport/open_blocks.h"
 #include "tools/zwexport/opml_writer.h"
@@ -208,13 +209,48 @@ class HtmlWriter : public DocumentWriter {
     typography_.AppendText(typographic_, glyphs_);
     AppendHtmlUtf8(out_, typographic_);
   }
-  void AppendHeadingText(const ExportTopic& topic) {
+  // The heading after its number; a Markdown project's heading is inline
+  // Markdown as written (emphasis, code, links), rendered as cmark renders
+  // an ATX heading's contents. In the contents (inContents) links are left
+  // out, as they would stand inside the contents' own link.
+  void AppendHeadingText(const ExportTopic& topic, bool inContents = false) {
     if (!topic.number.empty()) {
       out_ += "<span class=\"nr\">" + topic.number + "</span>";
       if (!topic.heading.empty()) out_ += ' ';
     }
+    if (MarkdownTexts() && AppendMarkdownHeading(topic.heading, inContents)) return;
     typography_.StartBlock();
     AppendText(topic.heading);
+  }
+  bool AppendMarkdownHeading(std::string_view cp437, bool inContents) {
+    glyphs_ = "# ";
+    AppendCp437Glyphs(glyphs_, cp437);
+    const MarkdownDocument document =
+        ParseMarkdownText(glyphs_, {.headingOffset = 0,
+                                    .typography = options_.typography,
+                                    .linkDefinitions = options_.linkDefinitions});
+    if (document == nullptr) return false;
+    typographic_.clear();
+    AppendMarkdownHtml(typographic_, document.get(), options_.rawHtml);
+    constexpr std::string_view kOpen = "<h1>", kClose = "</h1>\n";
+    std::string_view html = typographic_;
+    if (!html.starts_with(kOpen) || !html.ends_with(kClose)) return false;
+    html = html.substr(kOpen.size(), html.size() - kOpen.size() - kClose.size());
+    if (!inContents) {
+      out_ += html;
+      return true;
+    }
+    while (!html.empty()) {
+      const std::size_t tag = html.find("<a");
+      const std::size_t end = html.find("</a>");
+      const std::size_t cut = std::min(tag, end);
+      out_ += html.substr(0, cut);
+      if (cut == std::string_view::npos) break;
+      const std::size_t after = cut == end ? end + 4 : html.find('>', tag);
+      if (after == std::string_view::npos) break;
+      html.remove_prefix(cut == end ? after : after + 1);
+    }
+    return true;
   }
   // Nested lists, one item per topic.
   void AppendContents(const std::vector<ExportTopic>& topics) {
@@ -232,7 +268,7 @@ class HtmlWriter : public DocumentWriter {
         for (; depth > level; --depth) out_ += "</ul>\n</li>\n";
       }
       out_ += "<li><a href=\"#k" + std::to_string(i + 1) + "\">";
-      AppendHeadingText(topics[i]);
+      AppendHeadingText(topics[i], true);
       out_ += "</a>\n";
     }
     out_ += "</li>\n";

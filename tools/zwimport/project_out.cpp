@@ -6,6 +6,7 @@
 #include "common/convert/heading_numbers.h"
 #include "common/host/cp437.h"
 #include "common/host/crt.h"
+#include "common/host/dos_search.h"
 #include "common/host/files.h"
 #include "common/host/new_file.h"
 #include "common/host/scratch_dir.h"

@@ -93,7 +93,9 @@ void EditGlobalParameters() {
       WithHelp(TextField(54, 6, 1, 1, o.alignment), "L=Linksb. R=Rechtsb. C=Zentriert B=Blocksatz",
                [&o] {
                  UpperCase(o.alignment);
-                 if (!IsAlignment(o.alignment)) o.alignment = "L";
+                 // assign(1, ...) rather than = "L": GCC 12 warns of an
+                 // overlap (-Wrestrict) that a one-character literal cannot have.
+                 if (!IsAlignment(o.alignment)) o.alignment.assign(1, 'L');
                }),
       WithHelp(LineField(2, 11, 26, 255, PrinterCodeChars(), o.printerInit),
                "Codes, um Drucker vorzubereiten"),
@@ -133,7 +135,8 @@ void EditSystemSettings() {
                [&o] {
                  // The field holds one character; the editor trims a typed
                  // blank away, but a blank is a separator like any other.
-                 if (o.separator.empty()) o.separator = " ";
+                 // assign(1, ...) for the reason given above.
+                 if (o.separator.empty()) o.separator.assign(1, ' ');
                  BuildFillStrings();
                }),
   };

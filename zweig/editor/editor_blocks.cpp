@@ -6,6 +6,7 @@
 
 #include "common/host/crt.h"
 #include "common/host/files.h"
+#include "common/host/text_file.h"
 #include "common/ui/window.h"
 #include "zweig/editor/editor_buffer.h"
 #include "zweig/editor/editor_commands.h"

@@ -137,7 +137,7 @@ void OfferTextRecovery(uint8_t attr) {
   // save asks when the file changed since.
   RememberStampAs(textPath, copy.Base());
   written = true;
-  writtenState = TextState();
+  writtenState = EditStateId();
 }
 
 void TakeTextRecoveryWhenOpened(std::string_view path) {
@@ -161,10 +161,10 @@ void KeepTextRecovery() {
     if (written) RemoveTextRecovery();
     return;
   }
-  if (!pending && written && writtenState == TextState()) return;
+  if (!pending && written && writtenState == EditStateId()) return;
   if (copy.Write(EditorTextBytes(), RememberedStamp(textPath))) {
     written = true;
-    writtenState = pending ? 0 : TextState();
+    writtenState = pending ? 0 : EditStateId();
   }
 }
 

@@ -263,7 +263,7 @@ bool ReplaceLines(int32_t start, int32_t removeCount, const uint8_t* lines, int3
 
 }  // namespace
 
-uint64_t TextState() {
+uint64_t EditStateId() {
   return state;
 }
 

@@ -23,7 +23,7 @@ constexpr std::size_t kUndoHeadroom = 16384;
 
 // The state of the text: a new value after every change, an earlier one
 // again when undo brings an earlier state back.
-uint64_t TextState();
+uint64_t EditStateId();
 // True when the text differs from what was loaded or last saved (as far as
 // the finished commands tell; see TextChangePending).
 bool TextChanged();

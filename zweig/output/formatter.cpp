@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "common/host/file_replace.h"
 #include "common/host/files.h"
+#include "common/host/text_file.h"
 
 namespace {
 

@@ -15,6 +15,9 @@
 #include <utility>
 
 #include "common/host/cp437.h"
+#include "common/host/dos_search.h"
+#include "common/host/record_file.h"
+#include "common/host/text_file.h"
 
 namespace {
 

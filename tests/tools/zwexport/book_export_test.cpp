@@ -217,7 +217,7 @@ class BookExportTest : public ::testing::Test {
     WriteBytes(dir / kLinkedPoem,
                "Erste Zeile\r\n  einger\x81"
                "ckt\r\n\r\nZweite Strophe\r\n");
-    WriteBytes(dir / "NEU.TXT", "Text auf neuer Seite.\r\n");
+    WriteBytes(dir / "NEU.TXT", "Text auf neuer Seite. \xDB\r\n");
   }
 
   int Export(const std::string& args, std::string& out) {
@@ -238,7 +238,7 @@ class BookExportTest : public ::testing::Test {
         "P Zweite Strophe",
         "H2 1.2 Ohne Datei",
         "H1 2 Neue Seite",
-        "P Text auf neuer Seite.",
+        "P Text auf neuer Seite. \xE2\x96\x88",
         "H2 2.1 Fehlt",
     };
     std::string number = "2.1";
@@ -361,6 +361,10 @@ TEST_F(BookExportTest, PdfReadBackByPoppler) {
                    "ller' --ohne-typografie",
                    out),
             0)
+      << out;
+  // The block character of the last text is not in the PDF's font.
+  EXPECT_NE(out.find("Hinweis: Diese Zeichen hat die Schrift des PDF nicht; sie fehlen dort: \xDB"),
+            std::string::npos)
       << out;
   const std::string info = Output(dir, "pdfinfo buch.pdf");
   EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +4\n"))) << info;

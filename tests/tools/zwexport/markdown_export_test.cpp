@@ -149,6 +149,21 @@ TEST_F(MarkdownExportTest, HtmlRendersTheTexts) {
   EXPECT_NE(out.find("Aufruf: ZWEXPORT"), std::string::npos);
 }
 
+// A Markdown project's headings are Markdown too: rendered in the page, and
+// in the contents without their links (the entry is a link itself).
+TEST_F(MarkdownExportTest, HtmlRendersTheHeadingsMarkdown) {
+  testproject::WriteProject((dir / "BUCH").string(),
+                            {{1, "Ein *\"betontes\"* [Kapitel](http://k.de)", "A.TXT", false}});
+  const std::string page = Export("buch.html");
+  ExpectWellFormed(page);
+  EXPECT_NE(page.find("<h1 id=\"k1\"><span class=\"nr\">1</span> Ein <em>„betontes“</em> "
+                      "<a href=\"http://k.de\">Kapitel</a></h1>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<li><a href=\"#k1\"><span class=\"nr\">1</span> Ein <em>„betontes“</em> "
+                      "Kapitel</a>"),
+            std::string::npos);
+}
+
 // A document of every construct, imported by zwimport into a Markdown
 // project and exported to HTML: the same list items, code blocks, links and
 // emphases as cmark's own rendering of the document (headings aside, and

@@ -14,7 +14,7 @@
 namespace {
 
 TEST(EditorCountsTest, CtrlOCountsTheTextAsItWillBeSaved) {
-  StartHeadlessSession();
+  const HeadlessSession session;
   ScratchFolder folder("zw_counts");
   ClearEditorBuffer();
   ResetEditor();
@@ -46,8 +46,6 @@ TEST(EditorCountsTest, CtrlOCountsTheTextAsItWillBeSaved) {
   EXPECT_EQ(LineString(EditorText.first->text), "eins zwei");
 
   ClearEditorBuffer();
-  CloseWindow(window);
-  EndHeadlessSession();
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "k",
                                "",
                                {{1, "B"}, {1, "C"}, {1, "A"}, {2, "A1"}, {3, "A1a"}}}),
-    [](const ::testing::TestParamInfo<MoveCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<MoveCase>& testInfo) { return testInfo.param.name; });
 
 TEST_F(OutlineTest, MoveThatWouldPassTheDeepestLevelIsRefused) {
   // A, then B with a chain below it down to level 32767 (the deepest the

@@ -13,6 +13,7 @@
 
 #include "common/host/files.h"
 #include "common/host/heap.h"
+#include "common/host/text_file.h"
 #include "common/host/video.h"
 #include "common/ui/string_list.h"
 #include "tests/zweig/output/project_fixture.h"
@@ -157,9 +158,9 @@ TEST_P(FindNextHitTest, FindsTheHitsOfAFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FindNextHitTest, ::testing::ValuesIn(kFindCases),
-                         [](const ::testing::TestParamInfo<FindCase>& info) {
+                         [](const ::testing::TestParamInfo<FindCase>& testInfo) {
                            std::string name;
-                           for (const char* p = info.param.what; *p != '\0'; ++p) {
+                           for (const char* p = testInfo.param.what; *p != '\0'; ++p) {
                              name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                            }
                            return name;

@@ -235,7 +235,7 @@ TEST_P(PrintFileSettingsTest, WritesTheProjectByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrintFileSettingsTest, ::testing::ValuesIn(kSettingsCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(PrintFileTest, LongHeadingIsCutAtBlanksOrHard) {
   // Number column 2, text width 20: avail 13.
