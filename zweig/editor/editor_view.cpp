@@ -15,7 +15,6 @@ EditorGlobals EditorState;
 void ResetEditor() {
   Editor = EditorView{};
   EditorState = EditorGlobals{};
-  DetectVideoSegment();
   EditorText.first = nullptr;
   ReleaseWriteBackReserve();
   ResetUndo();
@@ -40,11 +39,6 @@ bool IsWordCharacter(uint8_t ch) {
 
 bool IsNotEnterable(uint8_t ch) {
   return ch == 10 || ch == 13 || ch == 26;
-}
-
-void DetectVideoSegment() {
-  // Equipment word bits 4 and 5 both set: the 80x25 monochrome start-up mode.
-  EditorState.videoSegment = BiosVideoMode() == 7 ? 0xB000 : 0xB800;
 }
 
 namespace {
