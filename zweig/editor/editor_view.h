@@ -81,7 +81,8 @@ void DrawLine(std::string_view text, int fromColumn, int row);
 void DrawTextCell(int column, int row, uint8_t ch);
 // Redraws text rows fromRow..lastCursorRow + 1 with firstLine and its
 // successors. With repeatKey set, returns early when that key arrives
-// (leaving it in Editor.key); otherwise sets Editor.key to 0 at the end.
+// (leaving it in Editor.key); another key that arrives is put back to be
+// read next. Otherwise sets Editor.key to 0 at the end.
 // True when all rows were drawn, false when cut short.
 bool DrawRows(EditorLine* firstLine, int fromRow);
 // The line shown in text row 1.
