@@ -46,9 +46,7 @@ inline void ResetEveryModule() {
   ResetForms();
   ResetDialogs();
   ResetProjectFiles();
-  ResetEditor();
-  ResetUndo();
-  ResetTextRecovery();
+  ResetEditor();  // with its undo history and recovery copy
   ResetRecoveryHook();
   ResetProjectRecovery();
   ResetProjectHistory();
