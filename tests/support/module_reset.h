@@ -43,7 +43,6 @@ inline void ResetEveryModule() {
   ResetVideo();
   ResetCrt();
   InitWindows();
-  ResetForms();
   ResetDialogs();
   ResetProjectFiles();
   ResetEditor();  // with its undo history and recovery copy
