@@ -318,7 +318,6 @@ int RunZweig(const std::vector<std::string>& args) {
   HeapReserve = kDefaultHeapReserve;
   SetDefaultOptions();
   ClearKeyPushback();
-  DetectVideoSegment();
   LoadOptions();
   LoadExtraSettings();
   LoadEditorTable();

@@ -115,6 +115,11 @@ bool SyncFolder(const std::string& path) {
 
 }  // namespace
 
+bool PlainSnapshotName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 std::string HostFolder(const ProjectPlace& place) {
   if (place.folder.empty()) return "";
   std::string host = ResolvePath(place.folder);
@@ -551,7 +556,12 @@ HistoryStatus History::FileNames(const std::string& id, std::vector<std::string>
   const std::size_t n = git_tree_entrycount(tree.get());
   for (std::size_t i = 0; i < n; ++i) {
     const git_tree_entry* e = git_tree_entry_byindex(tree.get(), i);
-    if (git_tree_entry_type(e) == GIT_OBJECT_BLOB) names.push_back(git_tree_entry_name(e));
+    if (git_tree_entry_type(e) != GIT_OBJECT_BLOB) continue;
+    if (!PlainSnapshotName(git_tree_entry_name(e))) {
+      names.clear();
+      return HistoryStatus::Damaged;
+    }
+    names.push_back(git_tree_entry_name(e));
   }
   return HistoryStatus::Ok;
 }

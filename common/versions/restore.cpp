@@ -36,6 +36,10 @@ bool KeepPresent(History& history, const ProjectState& present, RestoreResult& r
 RestoreResult WriteSnapshotFiles(const History& history, const std::string& id,
                                  const std::string& hostFolder,
                                  const std::vector<std::string>& hostNames) {
+  // Each file goes into the folder itself, never beside or below it.
+  for (const std::string& name : hostNames) {
+    if (!PlainSnapshotName(name)) return Refused(HistoryStatus::Damaged);
+  }
   const HistoryStatus checked = history.Check(id, hostNames);
   if (checked != HistoryStatus::Ok) return Refused(checked);
   RestoreResult r;

@@ -43,12 +43,9 @@ inline void ResetEveryModule() {
   ResetVideo();
   ResetCrt();
   InitWindows();
-  ResetForms();
   ResetDialogs();
   ResetProjectFiles();
-  ResetEditor();
-  ResetUndo();
-  ResetTextRecovery();
+  ResetEditor();  // with its undo history and recovery copy
   ResetRecoveryHook();
   ResetProjectRecovery();
   ResetProjectHistory();

@@ -174,8 +174,14 @@ int RunZwVersion(const std::vector<std::string>& args) {
   const std::string id = chosen->id;
   Line("Stand: " + Shown(*chosen));
   std::vector<std::string> names;
-  const std::string name =
-      history.FileNames(id, names) == HistoryStatus::Ok ? ProjectNameIn(names) : "";
+  const HistoryStatus listed = history.FileNames(id, names);
+  if (listed == HistoryStatus::Damaged) {
+    drop();
+    return Failed(
+        "Der Stand ist besch\x84"
+        "digt; nichts geholt");
+  }
+  const std::string name = listed == HistoryStatus::Ok ? ProjectNameIn(names) : "";
   if (name.empty() || !IsProjectName(name)) {
     drop();
     return Failed("Der Stand enth\x84lt kein Projekt");

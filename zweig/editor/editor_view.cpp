@@ -15,7 +15,6 @@ EditorGlobals EditorState;
 void ResetEditor() {
   Editor = EditorView{};
   EditorState = EditorGlobals{};
-  DetectVideoSegment();
   EditorText.first = nullptr;
   ReleaseWriteBackReserve();
   ResetUndo();
@@ -40,11 +39,6 @@ bool IsWordCharacter(uint8_t ch) {
 
 bool IsNotEnterable(uint8_t ch) {
   return ch == 10 || ch == 13 || ch == 26;
-}
-
-void DetectVideoSegment() {
-  // Equipment word bits 4 and 5 both set: the 80x25 monochrome start-up mode.
-  EditorState.videoSegment = BiosVideoMode() == 7 ? 0xB000 : 0xB800;
 }
 
 namespace {
@@ -88,10 +82,15 @@ void DrawTextCell(int column, int row, uint8_t ch) {
 
 bool DrawRows(EditorLine* firstLine, int fromRow) {
   EditorLine* line = firstLine;
+  bool poll = EditorState.repeatKey != 0;
   for (int row = fromRow; row <= Editor.lastCursorRow + 1; ++row) {
-    if (EditorState.repeatKey != 0 && KeyWaiting()) {
+    if (poll && KeyWaiting()) {
       Editor.key = ReadEditorKey();
       if (Editor.key == EditorState.repeatKey) return false;
+      // Another key (typed ahead of a scroll) waits for its turn in front of
+      // the keys still to come, and this redraw runs to its end.
+      EditorState.keyPushback.insert(0, 1, static_cast<char>(Editor.key));
+      poll = false;
     }
     if (line != nullptr) {
       DrawLine(LineString(line->text), Editor.hOffset + 1, row);

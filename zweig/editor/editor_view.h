@@ -41,7 +41,6 @@ struct EditorView {
 };
 
 struct EditorGlobals {
-  uint16_t videoSegment = 0xB800;
   bool overwriteMode = false;
   uint8_t repeatKey = 0;
   bool commandsEnabled = true;
@@ -60,7 +59,7 @@ struct EditorGlobals {
 extern EditorView Editor;
 extern EditorGlobals EditorState;
 
-// Start-up state of Editor, EditorState (video segment detected again) and
+// Start-up state of Editor, EditorState, the undo history, the recovery copy and
 // the program's text buffer (its lines are forgotten, not freed; the bytes
 // held for the write-back are released). For tests.
 void ResetEditor();
@@ -74,8 +73,6 @@ bool IsNotEnterable(uint8_t ch);
 constexpr uint8_t kTextAttr = 7;
 constexpr uint8_t kControlAttr = 4;
 
-// Chooses the editor's video segment: B000h in the monochrome mode, else B800h.
-void DetectVideoSegment();
 // Writes text row `row` from text column fromColumn to the window's right
 // edge (clamped to the visible columns). Does not move the cursor.
 void DrawLine(std::string_view text, int fromColumn, int row);
@@ -84,7 +81,8 @@ void DrawLine(std::string_view text, int fromColumn, int row);
 void DrawTextCell(int column, int row, uint8_t ch);
 // Redraws text rows fromRow..lastCursorRow + 1 with firstLine and its
 // successors. With repeatKey set, returns early when that key arrives
-// (leaving it in Editor.key); otherwise sets Editor.key to 0 at the end.
+// (leaving it in Editor.key); another key that arrives is put back to be
+// read next. Otherwise sets Editor.key to 0 at the end.
 // True when all rows were drawn, false when cut short.
 bool DrawRows(EditorLine* firstLine, int fromRow);
 // The line shown in text row 1.

@@ -250,6 +250,50 @@ TEST_F(EditorLoopTest, KeysRunTheirCommands) {
   }
 }
 
+// Keys that come while a scroll redraws the window (typed ahead, a burst
+// over a slow link, a paste the terminal does not mark) are kept: only a
+// repeat of the scrolling key cuts the redraw short.
+TEST_F(EditorLoopTest, KeysTypedAheadOfAScrollAreKept) {
+  Lines forty;
+  std::string typed;
+  for (int i = 1; i <= 40; ++i) {
+    forty.push_back("Zeile " + std::to_string(i));
+    typed += forty.back() + (i < 40 ? "\r" : "");
+  }
+  struct Case {
+    const char* what;
+    Lines text;
+    std::string keys;  // all waiting at once
+    Lines expected;
+    uint16_t column, line;
+  };
+  const Lines three = {"a", "b", "c"};
+  Lines down = forty;
+  down[30] = "xyZeile 31";
+  const Case cases[] = {
+      {"lines typed past the window's last row", {}, typed, forty, 9, 40},
+      {"typing after a held Down", forty, std::string(30, '\x18') + "xy", down, 3, 31},
+      {"typing after a held Ctrl-Y", three, "\x19\x19z", {"zc"}, 2, 1},
+      {"an extended key behind a held Down", forty, "\x18\x18" + Ext(scan::End) + "!",
+       [&] {
+         Lines l = forty;
+         l[2] += "!";
+         return l;
+       }(),
+       9, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearEditorBuffer();
+    ResetEditor();
+    Edit(c.text, {c.keys});
+    EXPECT_EQ(BufferLines(), c.expected);
+    EXPECT_EQ(pos_.column, c.column);
+    EXPECT_EQ(pos_.line, c.line);
+    EXPECT_TRUE(EditorState.keyPushback.empty());
+  }
+}
+
 // Pasted text goes in whole: line ends split lines as Enter does, a line
 // longer than a line may hold goes on in the next one, and no pasted byte
 // runs a command.
