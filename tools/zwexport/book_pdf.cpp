@@ -567,7 +567,16 @@ class PdfWriter : public BookWriter {
           break;
         }
         shown += ' ';
-        shown += Utf8ToCp437(EncodeUtf8(c));
+        // A glyph whose code does a job in a text (a line end, a new
+        // page) would do it on the console: it is named by its number.
+        const std::string code = Utf8ToCp437(EncodeUtf8(c));
+        if (code.size() == 1 && !IsCp437TextControl(static_cast<uint8_t>(code[0]))) {
+          shown += code;
+        } else {
+          char name[16];
+          std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+          shown += name;
+        }
       }
       Note("Hinweis: Diese Zeichen hat die Schrift des PDF nicht; sie fehlen dort:" + shown);
     }

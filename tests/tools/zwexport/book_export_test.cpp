@@ -644,6 +644,12 @@ TEST_F(BookExportTest, EveryGlyphThroughEveryFormat) {
         "\xC2\xA2\xC2\xA3\xC2\xA5"}) {
     EXPECT_NE(pdf.find(run), std::string::npos) << run << "\n" << pdf;
   }
+  // A heading may hold the glyphs of the codes that do a job in a text;
+  // the note names those by their numbers, as their codes would do that
+  // job on the console.
+  testproject::WriteProject((dir / "S").string(), {{1, "\x0A\x0D", ""}});
+  ASSERT_EQ(Export("S aus.pdf", out), 0) << out;
+  EXPECT_NE(out.find("sie fehlen dort: U+25D9 U+266A\n"), std::string::npos) << out;
 }
 
 // Wrong calls and refusals: status 1, a message, and nothing in the folder
