@@ -22,6 +22,8 @@
 #include "zweig/config/external.h"
 #include "zweig/config/extra_settings.h"
 #include "zweig/config/options.h"
+#include "zweig/editor/edit_file.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_recovery.h"
 #include "zweig/editor/editor_undo.h"
 #include "zweig/editor/editor_view.h"
@@ -43,12 +45,9 @@ inline void ResetEveryModule() {
   ResetVideo();
   ResetCrt();
   InitWindows();
-  ResetForms();
   ResetDialogs();
   ResetProjectFiles();
-  ResetEditor();
-  ResetUndo();
-  ResetTextRecovery();
+  ResetEditor(ProgramEditor());  // with its undo history and recovery copy
   ResetRecoveryHook();
   ResetProjectRecovery();
   ResetProjectHistory();

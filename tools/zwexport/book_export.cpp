@@ -57,6 +57,8 @@ std::string ProjectTitle(const std::string& projectPath) {
 struct TextRules {
   TextKind kind = TextKind::Plain;
   bool typography = true;
+  // Markdown: the link reference definitions of all the project's texts.
+  std::string linkDefinitions;
 };
 
 // Reads a linked text into blocks: whole lines, however long; a Markdown
@@ -87,7 +89,7 @@ book::Failure ReadText(const std::string& path, const ExportTopic& topic, const 
     return book::Failure{"Fehler: Die Datei " + topic.fileName + " konnte nicht gelesen werden"};
   }
   if (isMarkdown) {
-    blocks = book::MarkdownBlocks(markdown, topic.level, rules.typography);
+    blocks = book::MarkdownBlocks(markdown, topic.level, rules.typography, rules.linkDefinitions);
   } else {
     blocks = builder.Finish();
     if (rules.typography) book::ApplyTypography(blocks);
@@ -262,6 +264,18 @@ int RunBookExport(const BookJob& job, bool fullScreen) {
     CrtWriteLn(kOwnFile);
     return kExitFailed;
   }
+  const TextKindFile kind = ReadTextKindFile(job.projectPath);
+  if (!kind.readable) {
+    CrtWriteLn("Fehler: Die Textart des Projektes l\x84\xE1t sich nicht lesen (" +
+               TextKindPath(job.projectPath) + ")");
+    return kExitFailed;
+  }
+  TextRules rules{kind.kind, job.options.typography, {}};
+  // A part of the book resolves references as the whole book does.
+  if (rules.kind == TextKind::Markdown) {
+    rules.linkDefinitions = GatherLinkDefinitions(topics, DirectoryOf(job.projectPath));
+  }
+
   std::string error;
   if (!SelectTopics(topics, job.options, error)) {
     CrtWriteLn(error);
@@ -270,14 +284,6 @@ int RunBookExport(const BookJob& job, bool fullScreen) {
   if (!job.options.numbers) {
     for (ExportTopic& topic : topics) topic.number.clear();
   }
-
-  const TextKindFile kind = ReadTextKindFile(job.projectPath);
-  if (!kind.readable) {
-    CrtWriteLn("Fehler: Die Textart des Projektes l\x84\xE1t sich nicht lesen (" +
-               TextKindPath(job.projectPath) + ")");
-    return kExitFailed;
-  }
-  const TextRules rules{kind.kind, job.options.typography};
 
   book::BookInfo info;
   info.title =

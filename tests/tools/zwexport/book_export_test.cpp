@@ -472,7 +472,9 @@ TEST_F(BookExportTest, OptionsChooseWhatTheBookHolds) {
 }
 
 // A project of Markdown texts: emphasis, code, links (one that would run a
-// script has its address left out), the text's heading below the topic's,
+// script has its address left out; a reference defined in the last text,
+// in a paragraph and a table cell, resolves in the whole book and in a part
+// without that text), the text's heading below the topic's,
 // lists, quotes, code blocks, tables, raw HTML left out, and German
 // typography everywhere but in code.
 TEST_F(BookExportTest, MarkdownTextsRendered) {
@@ -482,18 +484,18 @@ TEST_F(BookExportTest, MarkdownTextsRendered) {
   WriteBytes(
       dir / "MD1.TXT",
       "Ein *betonter* und **starker** Satz mit `Code` und [Verweis](https://example.org) "
-      "und [Skript](javascript:alert(1)), \"Zitat\" -- Strich ... Ende.\r\n"
+      "und [Skript](javascript:alert(1)), \"Zitat\" -- Strich ... Ende. [Quelle][q]\r\n"
       "Zeile  \r\nnach Umbruch.\r\n\r\n## Unterthema\r\n\r\n"
       "3. drei\r\n4. vier\r\n   - innen *kursiv*\r\n\r\n> Ein Zitat\r\n\r\n"
       "    code \"bleibt\" -- so\r\n\r\n"
-      "| Name | Menge |\r\n|:-----|------:|\r\n| Honig | 2 |\r\n| Wachs \\| Kerze | `3` |\r\n"
+      "| Name | Menge |\r\n|:-----|------:|\r\n| [Honig][q] | 2 |\r\n| Wachs \\| Kerze | `3` |\r\n"
       "\r\n<b>roh</b>\r\n\r\n---\r\n\r\nSchluss.\r\n");
-  WriteBytes(dir / "MD2.TXT", "Nur *ein* Absatz.\r\n");
+  WriteBytes(dir / "MD2.TXT", "Nur *ein* Absatz.\r\n\r\n[q]: https://example.org/q\r\n");
   const std::vector<std::string> expected = {
       "H1 1 Einf\xC3\xBChrung",
       "P Ein _betonter_ und *starker* Satz mit `Code` und [Verweis](https://example.org) und "
-      "Skript, \xE2\x80\x9EZitat\xE2\x80\x9C \xE2\x80\x93 Strich \xE2\x80\xA6 Ende. Zeile\nnach "
-      "Umbruch.",
+      "Skript, \xE2\x80\x9EZitat\xE2\x80\x9C \xE2\x80\x93 Strich \xE2\x80\xA6 Ende. "
+      "[Quelle](https://example.org/q) Zeile\nnach Umbruch.",
       "H3 Unterthema",
       "OL3",
       "- P drei",
@@ -504,7 +506,7 @@ TEST_F(BookExportTest, MarkdownTextsRendered) {
       "CODE code \"bleibt\" -- so",
       "TABLE",
       "| Name | Menge |",
-      "| Honig | 2 |",
+      "| [Honig](https://example.org/q) | 2 |",
       "| Wachs | Kerze | `3` |",
       "P roh",
       "HR",
@@ -532,6 +534,11 @@ TEST_F(BookExportTest, MarkdownTextsRendered) {
     const auto first = std::find(shapes.begin(), shapes.end(), "H1 1 Einf\xC3\xBChrung");
     EXPECT_EQ(std::vector<std::string>(first, shapes.end()), *lines) << format;
   }
+  std::string part;
+  ASSERT_EQ(Export("MD teil.epub --teil 1", part), 0) << part;
+  EXPECT_NE(
+      Output(dir, "pandoc -f epub -t commonmark teil.epub").find("[Quelle](https://example.org/q)"),
+      std::string::npos);
   // pandoc reads ODF's lists and tables only in part: their markup itself.
   std::string out;
   ASSERT_EQ(Export("MD md.odt", out), 0) << out;
