@@ -1,5 +1,8 @@
 #include "zweig/project_recovery.h"
 
+#include "zweig/editor/edit_file.h"
+#include "zweig/editor/editor.h"
+
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
@@ -233,7 +236,7 @@ void KeepProjectRecovery() {
 }
 
 void KeepRecoveryFiles() {
-  KeepTextRecovery();
+  KeepTextRecovery(ProgramEditor());
   KeepProjectRecovery();
 }
 

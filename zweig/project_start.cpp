@@ -12,6 +12,8 @@
 #include "common/project/tree_store.h"
 #include "zweig/config/external.h"
 #include "zweig/config/options.h"
+#include "zweig/editor/edit_file.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_recovery.h"
 #include "zweig/topic_files.h"
 #include "zweig/tree_view.h"
@@ -75,7 +77,7 @@ void OfferCopyOf(TreeNode* node, StartScan& scan) {
   }
   // The editor takes the copy over when it opens the text.
   copy.Detach();
-  TakeTextRecoveryWhenOpened(path);
+  TakeTextRecoveryWhenOpened(ProgramEditor(), path);
   EditTopicText(record);
 }
 

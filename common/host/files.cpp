@@ -62,8 +62,14 @@ struct FolderNames {
   ino_t inode = 0;
   timespec modified{};
   bool stable = false;
+  // The folder's host prefix as it was read ("" for the current folder);
+  // while held, the listing may answer lookups of names in it before the
+  // disk is asked (see HeldFolder).
+  std::string hostDir;
+  bool held = true;
   std::unordered_map<std::string, std::string> byFolded;
-  std::unordered_set<std::string> regularFiles;  // the entries listed as regular files
+  // Every entry, with true for those listed as regular files.
+  std::unordered_map<std::string, bool> entries;
 };
 constexpr std::size_t kFoldersKept = 16;
 constexpr long long kStableAgeNs = 100'000'000;  // 0.1 s
@@ -83,7 +89,8 @@ void AddFolded(std::unordered_map<std::string, std::string>& byFolded, std::stri
   if (!added && entry < std::string_view(it->second)) it->second.assign(entry);
 }
 
-const FolderNames* ReadFolder(const std::string& openDir, const struct stat& st) {
+const FolderNames* ReadFolder(const std::string& hostDir, const std::string& openDir,
+                              const struct stat& st) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   DIR* d = opendir(openDir.c_str());
@@ -94,9 +101,10 @@ const FolderNames* ReadFolder(const std::string& openDir, const struct stat& st)
   names.inode = st.st_ino;
   names.modified = st.st_mtim;
   names.stable = Nanoseconds(st.st_mtim) < Nanoseconds(now) - kStableAgeNs;
+  names.hostDir = hostDir;
   while (dirent* e = readdir(d)) {
     AddFolded(names.byFolded, e->d_name);
-    if (e->d_type == DT_REG) names.regularFiles.emplace(e->d_name);
+    names.entries.emplace(e->d_name, e->d_type == DT_REG);
   }
   closedir(d);
   for (FolderNames& f : folderCache) {
@@ -157,16 +165,37 @@ std::string FindCaseVariant(const std::string& hostDir, std::string_view name,
     }
     names = nullptr;
   }
-  if (names == nullptr) names = ReadFolder(openDir, st);
+  if (names == nullptr) names = ReadFolder(hostDir, openDir, st);
   if (names == nullptr) return {};
   auto it = names->byFolded.find(FoldCase(name));
   if (it == names->byFolded.end()) return {};
   // The listing holds while the folder is unchanged, so does the kind of
   // file it lists: a regular file needs no second look before it is opened.
-  if (entryStat != nullptr && names->regularFiles.contains(it->second)) {
-    entryStat->st_mode = S_IFREG;
+  if (entryStat != nullptr) {
+    const auto entry = names->entries.find(it->second);
+    if (entry != names->entries.end() && entry->second) entryStat->st_mode = S_IFREG;
   }
   return it->second;
+}
+
+// The listing of the folder at hostDir when it holds every name the folder
+// has now: read from that prefix, stable, and the folder's identity and
+// modification time unchanged (the folder is looked at for that, so a
+// change by another program shows at once). A listing found out of date
+// answers no more lookups this way until the folder is read again.
+const FolderNames* HeldFolder(const std::string& hostDir) {
+  for (FolderNames& f : folderCache) {
+    if (!f.held || f.hostDir != hostDir) continue;
+    struct stat st;
+    if (f.stable && stat(hostDir.empty() ? "." : hostDir.c_str(), &st) == 0 &&
+        f.device == st.st_dev && f.inode == st.st_ino &&
+        Nanoseconds(f.modified) == Nanoseconds(st.st_mtim)) {
+      return &f;
+    }
+    f.held = false;
+    return nullptr;
+  }
+  return nullptr;
 }
 
 // One name of a path in the two spellings a lookup tries: host, the bytes
@@ -209,6 +238,29 @@ std::string Resolve(std::string p, bool fromHost, struct stat* found = nullptr) 
   p.erase(std::unique(p.begin(), p.end(), [](char a, char b) { return a == '/' && b == '/'; }),
           p.end());
   if (p.empty()) return p;
+  // The name of a folder whose names are held is looked up in them alone:
+  // as written when the folder has it, else in another case. (A name that
+  // the raw CP437 bytes of an earlier build may spell takes the way below.)
+  const std::size_t lastSlash = p.rfind('/');
+  const std::size_t nameStart = lastSlash == std::string::npos ? 0 : lastSlash + 1;
+  if (nameStart < p.size() && !folderCache.empty()) {
+    const std::string_view namePart = std::string_view(p).substr(nameStart);
+    if (namePart != "." && namePart != "..") {
+      const std::string hostDir = Spell(std::string_view(p).substr(0, nameStart), fromHost).host;
+      const Spelling name = Spell(namePart, fromHost);
+      const FolderNames* held = name.host == name.cp437 ? HeldFolder(hostDir) : nullptr;
+      if (held != nullptr) {
+        auto entry = held->entries.find(name.host);
+        if (entry == held->entries.end() && HasCp437CaseLetter(name.cp437)) {
+          const auto variant = held->byFolded.find(FoldCase(name.cp437));
+          if (variant != held->byFolded.end()) entry = held->entries.find(variant->second);
+        }
+        if (entry == held->entries.end()) return hostDir + name.host;
+        if (found != nullptr && entry->second) found->st_mode = S_IFREG;
+        return hostDir + entry->first;
+      }
+    }
+  }
   // A path that exists as written needs no component looked up.
   const Spelling whole = Spell(p, fromHost);
   struct stat st;
@@ -256,19 +308,6 @@ std::string Resolve(std::string p, bool fromHost, struct stat* found = nullptr) 
   return out;
 }
 
-// Splits a normalised path into its directory prefix (empty or ending in
-// "/") and its last component.
-void SplitLast(const std::string& path, std::string& dir, std::string& name) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) {
-    dir.clear();
-    name = path;
-  } else {
-    dir = path.substr(0, slash + 1);
-    name = path.substr(slash + 1);
-  }
-}
-
 bool StatFollow(const std::string& path, struct stat& st) {
   return stat(path.c_str(), &st) == 0;
 }
@@ -278,6 +317,17 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 }
 
 }  // namespace
+
+void SplitLast(const std::string& path, std::string& dir, std::string& name) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    dir.clear();
+    name = path;
+  } else {
+    dir = path.substr(0, slash + 1);
+    name = path.substr(slash + 1);
+  }
+}
 
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat stA {};

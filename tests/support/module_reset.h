@@ -22,6 +22,8 @@
 #include "zweig/config/external.h"
 #include "zweig/config/extra_settings.h"
 #include "zweig/config/options.h"
+#include "zweig/editor/edit_file.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_recovery.h"
 #include "zweig/editor/editor_undo.h"
 #include "zweig/editor/editor_view.h"
@@ -45,7 +47,7 @@ inline void ResetEveryModule() {
   InitWindows();
   ResetDialogs();
   ResetProjectFiles();
-  ResetEditor();  // with its undo history and recovery copy
+  ResetEditor(ProgramEditor());  // with its undo history and recovery copy
   ResetRecoveryHook();
   ResetProjectRecovery();
   ResetProjectHistory();
