@@ -266,6 +266,8 @@ void ShowVersionList() {
   }
   WindowHandle w = OpenWindow(1, 2, 80, 23, Colors.editorText, kVersionListTitle);
   if (w == nullptr) return;
+  // The tree view's key hint is not for this window.
+  ShowStatus(w.get(), "");
   std::size_t index = 0;
   bool damageSaid = false;
   for (;;) {

@@ -13,19 +13,6 @@
 
 namespace {
 
-// Splits a normalised path into its directory prefix (empty or ending in
-// "/") and its last component.
-void SplitLast(const std::string& path, std::string& dir, std::string& name) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) {
-    dir.clear();
-    name = path;
-  } else {
-    dir = path.substr(0, slash + 1);
-    name = path.substr(slash + 1);
-  }
-}
-
 bool StatFollow(const std::string& path, struct stat& st) {
   return stat(path.c_str(), &st) == 0;
 }

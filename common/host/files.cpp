@@ -308,19 +308,6 @@ std::string Resolve(std::string p, bool fromHost, struct stat* found = nullptr) 
   return out;
 }
 
-// Splits a normalised path into its directory prefix (empty or ending in
-// "/") and its last component.
-void SplitLast(const std::string& path, std::string& dir, std::string& name) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) {
-    dir.clear();
-    name = path;
-  } else {
-    dir = path.substr(0, slash + 1);
-    name = path.substr(slash + 1);
-  }
-}
-
 bool StatFollow(const std::string& path, struct stat& st) {
   return stat(path.c_str(), &st) == 0;
 }
@@ -330,6 +317,17 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 }
 
 }  // namespace
+
+void SplitLast(const std::string& path, std::string& dir, std::string& name) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    dir.clear();
+    name = path;
+  } else {
+    dir = path.substr(0, slash + 1);
+    name = path.substr(slash + 1);
+  }
+}
 
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat stA {};

@@ -45,6 +45,9 @@ std::string ResolvedName(std::string_view path);
 // A bare file name of the project directory: not empty, no "/" or "\", not
 // "." or "..".
 bool IsBareFileName(std::string_view name);
+// Splits a normalised path into its directory prefix (empty or ending in
+// "/") and its last component.
+void SplitLast(const std::string& path, std::string& dir, std::string& name);
 // True when both paths name one existing file, under any spelling, letter
 // case or link.
 bool SameFile(const std::string& a, const std::string& b);

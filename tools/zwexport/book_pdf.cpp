@@ -116,10 +116,19 @@ constexpr char kPrelude[] = R"(.\" Set by zwexport (ZWEIGWERK).
 .pdfview /PageMode /UseOutlines
 )";
 
+// Where text given to groff ends up: set on the page, or in a PDF string
+// (an outline entry, the information, a link's address), which takes its
+// characters as they are.
+enum class GlyphUse { Page, PdfString };
+
 // Text as groff reads it: every character that is not plain ASCII as a
 // named glyph (so the input never depends on groff's reading of UTF-8),
-// the characters groff would take for its own as glyphs too.
-void AppendGlyphs(std::string& out, std::string_view utf8) {
+// the characters groff would take for its own as glyphs too. On the page
+// ^ ~ and ` are the ASCII glyphs (groff sets them as accents and a
+// quote), and y with diaeresis, which the PDF fonts draw as nothing, is
+// put together from its letter and accent. A PDF string keeps the
+// apostrophe as it is (it would lose the glyph).
+void AppendGlyphs(std::string& out, std::string_view utf8, GlyphUse use = GlyphUse::Page) {
   while (!utf8.empty()) {
     const Utf8Step step = DecodeUtf8(utf8);
     if (step.status != Utf8Step::Ok) {
@@ -137,7 +146,7 @@ void AppendGlyphs(std::string& out, std::string_view utf8) {
         out += "\\[dq]";
         continue;
       case '\'':
-        out += "\\[aq]";
+        out += use == GlyphUse::Page ? "\\[aq]" : "'";
         continue;
       case '\t':
         out += ' ';
@@ -150,6 +159,17 @@ void AppendGlyphs(std::string& out, std::string_view utf8) {
         continue;
       default:
         break;
+    }
+    if (use == GlyphUse::Page) {
+      const char* glyph = c == '^'    ? "\\[ha]"
+                          : c == '~'  ? "\\[ti]"
+                          : c == '`'  ? "\\[ga]"
+                          : c == 0xFF ? "\\o'y\\[ad]'"
+                                      : nullptr;
+      if (glyph != nullptr) {
+        out += glyph;
+        continue;
+      }
     }
     if (c >= 0x20 && c < 0x7F) {
       out += static_cast<char>(c);
@@ -189,7 +209,7 @@ std::string PlainGlyphs(std::string_view utf8) {
         out += "\"\"";
       } else {
         const std::size_t n = (static_cast<unsigned char>(c) & 0x80) != 0 ? piece.size() - i : 1;
-        AppendGlyphs(out, piece.substr(i, n));
+        AppendGlyphs(out, piece.substr(i, n), GlyphUse::PdfString);
         i += n;
         continue;
       }
@@ -259,6 +279,14 @@ class FilledText {
     out_ += request;
     out_ += '\n';
     space_ = false;
+  }
+  // A link: a request line of its own, whose line ends groff would take
+  // for blanks. A word right before it (no blank between) is held to it
+  // by \c; the request itself ends in \c where a word follows right after
+  // it (its -A option).
+  void Link(std::string_view request) {
+    if (open_ && !space_) out_ += "\\c";
+    Request(request);
   }
   void End() {
     if (open_) out_ += '\n';
@@ -330,11 +358,23 @@ class ChapterText {
       const char* font = FontOf(span.marks);
       const bool plain = std::string_view(font) == "R";
       if (!span.link.empty()) {
-        std::string request = ".pdfhref W -D \"" + PlainGlyphs(span.link) + "\" -- ";
+        // Blanks at the ends of the link's text part it from its
+        // neighbours; the request's argument would drop them.
+        std::string_view words = span.text;
+        if (!words.empty() && words.front() == ' ') text.Words(" ");
+        while (!words.empty() && words.front() == ' ') words.remove_prefix(1);
+        const bool blankAfter = !words.empty() && words.back() == ' ';
+        while (!words.empty() && words.back() == ' ') words.remove_suffix(1);
+        const Span* next = i + 1 < spans.size() ? &spans[i + 1] : nullptr;
+        const bool sticks = !blankAfter && next != nullptr && next->kind == Span::Kind::Text &&
+                            !next->text.empty() && next->text.front() != ' ';
+        std::string request = ".pdfhref W -D \"" + PlainGlyphs(span.link) + "\" ";
+        if (sticks) request += "-A \"\\c\" ";
+        request += "-- ";
         if (!plain) request += std::string("\\f[") + font + "]";
-        request += Escaped(span.text);
+        request += Escaped(words);
         if (!plain) request += "\\f[R]";
-        text.Request(request);
+        text.Link(request);
         continue;
       }
       if (!plain) text.Glue(std::string("\\f[") + font + "]");
@@ -377,8 +417,10 @@ class ChapterText {
           Inlines(text, block.spans);
           break;
         }
-        // Lines kept as written, marks and all.
+        // Lines kept as written, marks and all; the empty lines between
+        // them (a poem's stanzas, a letter's parts) as a space.
         std::string lines;
+        if (!first_) out += ".sp .5v\n";
         out += ".LP\n.nf\n";
         for (const Span& span : block.spans) {
           if (span.kind == Span::Kind::LineBreak) {
@@ -525,7 +567,16 @@ class PdfWriter : public BookWriter {
           break;
         }
         shown += ' ';
-        shown += Utf8ToCp437(EncodeUtf8(c));
+        // A glyph whose code does a job in a text (a line end, a new
+        // page) would do it on the console: it is named by its number.
+        const std::string code = Utf8ToCp437(EncodeUtf8(c));
+        if (code.size() == 1 && !IsCp437TextControl(static_cast<uint8_t>(code[0]))) {
+          shown += code;
+        } else {
+          char name[16];
+          std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+          shown += name;
+        }
       }
       Note("Hinweis: Diese Zeichen hat die Schrift des PDF nicht; sie fehlen dort:" + shown);
     }

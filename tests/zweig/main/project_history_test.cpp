@@ -131,9 +131,14 @@ TEST_F(ProjectHistoryTest, ListCompareAndRestoreAText) {
   ASSERT_EQ(Snapshots().size(), 2u);
 
   SetHeadlessStarvedHandler(nullptr);
+  // The status line as the tree view leaves it, its key hint included.
+  StatusExtras hint;
+  hint.hint = {"F1 Hilfe"};
+  ShowStatus(nullptr, "", hint);
   IdleSteps steps;
   steps.Add(
       [] {
+        EXPECT_EQ(ScreenRow(25).find("F1 Hilfe"), std::string::npos) << "the tree view's hint";
         // Newest first, with how many texts differ from now.
         const int named = RowShowing("Fassung 2");
         const int saved = RowShowing("(gespeichert)");
