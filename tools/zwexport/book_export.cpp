@@ -103,6 +103,24 @@ std::string BookText(std::string_view cp437, bool typography) {
   return typography ? GermanTypographyOf(glyphs) : glyphs;
 }
 
+// A topic's heading as the book shows it. A Markdown project's heading is
+// inline Markdown as written: the book shows its text, without the marks
+// (emphasis, code, a link's address), which a heading of the book does
+// not carry.
+std::string BookHeading(std::string_view cp437, const TextRules& rules) {
+  if (rules.kind == TextKind::Markdown) {
+    const std::string_view definitions = cp437.find('[') != std::string_view::npos
+                                             ? std::string_view(rules.linkDefinitions)
+                                             : std::string_view();
+    const book::Blocks blocks =
+        book::MarkdownBlocks("# " + book::Glyphs(cp437) + "\n", 0, rules.typography, definitions);
+    if (blocks.size() == 1 && blocks[0].kind == book::Block::Kind::Heading) {
+      return book::PlainText(blocks[0].spans);
+    }
+  }
+  return BookText(cp437, rules.typography);
+}
+
 // Writes the chapters with a progress window; the first failure ends it.
 class BookRun {
  public:
@@ -132,7 +150,7 @@ class BookRun {
     chapter.index = index;
     chapter.level = topic.level;
     chapter.number = topic.number;
-    chapter.heading = BookText(topic.heading, rules_.typography);
+    chapter.heading = BookHeading(topic.heading, rules_);
     chapter.newPage = topic.newPage;
     if (topic.linked) {
       CrtWriteLn(" Bearbeite Datei: " + topic.fileName);
@@ -294,7 +312,7 @@ int RunBookExport(const BookJob& job, bool fullScreen) {
   info.contents = job.options.contents;
   for (const ExportTopic& topic : topics) {
     info.lines.push_back(
-        book::ContentsLine{topic.level, topic.number, BookText(topic.heading, rules.typography)});
+        book::ContentsLine{topic.level, topic.number, BookHeading(topic.heading, rules)});
   }
   info.identifier = book::StableIdentifier(info);
 

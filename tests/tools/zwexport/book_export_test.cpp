@@ -490,7 +490,8 @@ TEST_F(BookExportTest, OptionsChooseWhatTheBookHolds) {
   EXPECT_EQ(Output(dir, "pdftotext k.pdf -").find("Inhaltsverzeichnis"), std::string::npos);
 }
 
-// A project of Markdown texts: emphasis, code, links (one that would run a
+// A project of Markdown texts (its headings Markdown too, shown as their
+// text): emphasis, code, links (one that would run a
 // script has its address left out; a reference defined in the last text,
 // in a paragraph and a table cell, resolves in the whole book and in a part
 // without that text), the text's heading below the topic's,
@@ -498,7 +499,7 @@ TEST_F(BookExportTest, OptionsChooseWhatTheBookHolds) {
 // typography everywhere but in code.
 TEST_F(BookExportTest, MarkdownTextsRendered) {
   testproject::WriteProject((dir / "MD").string(),
-                            {{1, "Einf\x81hrung", "MD1.TXT"}, {1, "Zweites", "MD2.TXT"}});
+                            {{1, "Einf\x81hrung", "MD1.TXT"}, {1, "Zweites *Kapitel*", "MD2.TXT"}});
   WriteBytes(dir / "MD.ZWT", "Textart=Markdown\r\n");
   WriteBytes(
       dir / "MD1.TXT",
@@ -531,7 +532,7 @@ TEST_F(BookExportTest, MarkdownTextsRendered) {
       "P roh",
       "HR",
       "P Schluss.",
-      "H1 2 Zweites",
+      "H1 2 Zweites Kapitel",
       "P Nur _ein_ [Absatz](https://example.org/a).",
   };
   // What each reader keeps of it: pandoc's DOCX reader sees no rule and
@@ -574,7 +575,7 @@ TEST_F(BookExportTest, MarkdownTextsRendered) {
   const std::string text = Output(dir, "pdftotext md.pdf -");
   for (const char* piece :
        {"\xE2\x80\x9EZitat\xE2\x80\x9C \xE2\x80\x93 Strich \xE2\x80\xA6", "code \"bleibt\" -- so",
-        "Wachs | Kerze", "Unterthema", "Nur ein Absatz."}) {
+        "Wachs | Kerze", "Unterthema", "Nur ein Absatz.", "2 Zweites Kapitel"}) {
     EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
   }
   EXPECT_EQ(text.find("<b>"), std::string::npos);
