@@ -54,7 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (AddProjectWord("P", word)) {
     const ProjectWordFile after = ReadProjectWords("P");
     fuzz::Check(after.readable, "a list written cannot be read");
-    fuzz::Check(std::is_sorted(after.words.begin(), after.words.end()), "the list is not in order");
+    // A word the list holds already leaves the file as it was; a list
+    // written again is in order.
+    fuzz::Check(after.words == before.words ||
+                    std::is_sorted(after.words.begin(), after.words.end()),
+                "the list is not in order");
     for (const std::string& w : before.words) {
       fuzz::Check(std::find(after.words.begin(), after.words.end(), w) != after.words.end(),
                   "a word of the list was lost");
