@@ -51,6 +51,9 @@ constexpr char kPrelude[] = R"(.\" Set by zwexport (ZWEIGWERK).
 .nr zw-body 0
 .nr zw-page-body 0
 .ds zw-head
+.\" No character of a title line stands for the page number (a chapter's
+.\" "100 %" in the header); the footer takes the number register.
+.pc
 .\" Page header: the chapter that begins on the page, else the one before.
 .de PT
 .nr zw-page-body \\n[zw-body]

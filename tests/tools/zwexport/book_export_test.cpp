@@ -196,7 +196,8 @@ class BookExportTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   // One project for every format: joined and verbatim texts, a topic
-  // without a file and one whose file is missing, a chapter on a new page,
+  // without a file and one whose file is missing, a chapter on a new page
+  // (its heading with a sign a page header could take for the page number),
   // levels down to 10, and text that markup or the typesetter could take
   // for their own.
   void WriteFixture() {
@@ -204,7 +205,7 @@ class BookExportTest : public ::testing::Test {
         {1, "Vorwort \"Anfang\" & <Ende>", "VORWORT.TXT"},
         {2, "Unterkapitel", kLinkedPoem, false},
         {2, "Ohne Datei", ""},
-        {1, "Neue Seite", "NEU.TXT", true, true},
+        {1, "Neue Seite 100%", "NEU.TXT", true, true},
         {2, "Fehlt's", "FEHLT.TXT"},
     };
     for (int level = 3; level <= 10; ++level) {
@@ -238,7 +239,7 @@ class BookExportTest : public ::testing::Test {
         "ckt",
         "P Zweite Strophe",
         "H2 1.2 Ohne Datei",
-        "H1 2 Neue Seite",
+        "H1 2 Neue Seite 100%",
         "P Text auf neuer Seite. \xE2\x96\x88",
         "H2 2.1 Fehlt's",
     };
@@ -384,7 +385,7 @@ TEST_F(BookExportTest, PdfReadBackByPoppler) {
                             "2.1.1.1.1.1.1.1.1.1 Tiefe 10"}) {
     EXPECT_NE(contents.find(entry), std::string::npos) << entry << "\n" << contents;
   }
-  EXPECT_TRUE(std::regex_search(contents, std::regex("Neue Seite[ .]*2\n"))) << contents;
+  EXPECT_TRUE(std::regex_search(contents, std::regex("Neue Seite 100%[ .]*2\n"))) << contents;
   EXPECT_TRUE(std::regex_search(contents, std::regex("Unterkapitel[ .]*1\n"))) << contents;
 
   const std::string first = page(3);
@@ -428,7 +429,7 @@ TEST_F(BookExportTest, PdfReadBackByPoppler) {
       << indented[-1].first << " " << indented[1].first;
   EXPECT_EQ(first.find("root:"), std::string::npos);
   EXPECT_EQ(first.rfind("2 Neue Seite"), std::string::npos);
-  EXPECT_EQ(second.rfind("2 Neue Seite\n", 0), 0u) << second;  // the header
+  EXPECT_EQ(second.rfind("2 Neue Seite 100%\n", 0), 0u) << second;  // the header
   EXPECT_NE(second.find("Text auf neuer Seite."), std::string::npos);
 
   const std::string outline = Output(dir, "pdftohtml -xml -i -stdout buch.pdf");
@@ -436,7 +437,7 @@ TEST_F(BookExportTest, PdfReadBackByPoppler) {
       "<outline>\n<item page=\"3\">1 Vorwort &#34;Anfang&#34; &amp; &lt;Ende&gt;</item>\n"
       "<outline>\n<item page=\"3\">1.1 Unterkapitel</item>\n"
       "<item page=\"3\">1.2 Ohne Datei</item>\n</outline>\n"
-      "<item page=\"4\">2 Neue Seite</item>\n<outline>\n<item page=\"4\">2.1 Fehlt's</item>\n";
+      "<item page=\"4\">2 Neue Seite 100%</item>\n<outline>\n<item page=\"4\">2.1 Fehlt's</item>\n";
   EXPECT_NE(outline.find(expected), std::string::npos) << outline;
 }
 
@@ -456,8 +457,8 @@ TEST_F(BookExportTest, OptionsChooseWhatTheBookHolds) {
        {"H1 1 Vorwort \xE2\x80\x9E"
         "Anfang\xE2\x80\x9C & <Ende>"},
        "BUCH"},
-      {"--ab 'neue seite' --titel 'Zweiter \"Teil\"'",
-       {"H1 2 Neue Seite", "H2 2.1 Fehlt\xE2\x80\x99s", "H3 2.1.1 Tiefe 3"},
+      {"--ab 'neue seite 100%' --titel 'Zweiter \"Teil\"'",
+       {"H1 2 Neue Seite 100%", "H2 2.1 Fehlt\xE2\x80\x99s", "H3 2.1.1 Tiefe 3"},
        "Zweiter \xE2\x80\x9ETeil\xE2\x80\x9C"},
       {"--teil 1.1 --ohne-nummern", {"H1 Unterkapitel"}, "BUCH"},
   };
