@@ -249,13 +249,19 @@ const char* FontOf(uint8_t marks) {
 }
 
 // Filled text: words go onto input lines of a sensible length, each line
-// starting with \& so that no text is read as a request.
+// starting with \& so that no text is read as a request. Text that keeps
+// its lines (keepBlanks) keeps the blanks they start with too.
 class FilledText {
  public:
-  explicit FilledText(std::string& out) : out_(out) {}
+  explicit FilledText(std::string& out, bool keepBlanks = false)
+      : out_(out), keepBlanks_(keepBlanks) {}
 
   void Words(std::string_view escaped) {
     std::size_t at = 0;
+    while (keepBlanks_ && lineStart_ && at < escaped.size() && escaped[at] == ' ') {
+      Piece("\\ ");
+      ++at;
+    }
     while (at < escaped.size()) {
       const std::size_t blank = escaped.find(' ', at);
       const std::size_t end = blank == std::string_view::npos ? escaped.size() : blank;
@@ -272,6 +278,7 @@ class FilledText {
     }
   }
   // Something that sticks to the word before it (a font change).
+  // The blanks a line starts with may still follow it.
   void Glue(std::string_view raw) {
     if (space_) Break();
     Start();
@@ -290,6 +297,14 @@ class FilledText {
   void Link(std::string_view request) {
     if (open_ && !space_) out_ += "\\c";
     Request(request);
+    lineStart_ = false;
+  }
+  // The end of a line of text that keeps its lines; an empty line stays a
+  // line.
+  void LineBreak() {
+    if (lineStart_) Start();
+    Request(".br");
+    lineStart_ = true;
   }
   void End() {
     if (open_) out_ += '\n';
@@ -319,11 +334,14 @@ class FilledText {
     Start();
     out_ += piece;
     length_ += piece.size();
+    lineStart_ = false;
   }
 
   std::string& out_;
+  bool keepBlanks_;
   bool open_ = false;
   bool space_ = false;
+  bool lineStart_ = true;  // nothing of the current line is written yet
   std::size_t length_ = 0;
 };
 
@@ -355,7 +373,7 @@ class ChapterText {
     for (std::size_t i = 0; i < spans.size(); ++i) {
       const Span& span = spans[i];
       if (span.kind == Span::Kind::LineBreak) {
-        text.Request(".br");
+        text.LineBreak();
         continue;
       }
       const char* font = FontOf(span.marks);
@@ -393,12 +411,20 @@ class ChapterText {
     first_ = false;
   }
 
+  // Code: its lines as written in a fixed-width font, without hyphens;
+  // a line longer than the page's is broken at a blank rather than run
+  // off the page.
   void CodeBlock(std::string& out, const Block& block) {
-    out += ".LD\n.ft CR\n.ps -1\n";
+    out += ".LD\n.fi\n.ad l\n.nh\n.ft CR\n.ps -1\n";
+    FilledText text(out, true);
+    bool firstLine = true;
     for (std::string_view line : CodeLines(block)) {
-      out += "\\&" + Escaped(ExpandTabs(line)) + "\n";
+      if (!firstLine) text.LineBreak();
+      firstLine = false;
+      text.Words(Escaped(ExpandTabs(line)));
     }
-    out += ".ps\n.ft R\n.DE\n";
+    text.LineBreak();
+    out += ".ps\n.ft R\n.DE\n.ad b\n.hy \\n[HY]\n";
     first_ = false;
   }
 
@@ -415,29 +441,22 @@ class ChapterText {
         break;
       }
       case Block::Kind::Verbatim: {
-        if (listDepth > 0) {
-          FilledText text(out);
-          Inlines(text, block.spans);
-          break;
+        // Lines kept as written, marks, indents and all, each ended by a
+        // break; a line longer than the page's is broken rather than run
+        // off it. The empty lines between them (a poem's stanzas, a
+        // letter's parts) as a space.
+        Spans lines = block.spans;
+        for (Span& span : lines) span.text = ExpandTabs(span.text);
+        if (listDepth == 0) {
+          if (!first_) out += ".sp .5v\n";
+          out += ".LP\n.ad l\n";
         }
-        // Lines kept as written, marks and all; the empty lines between
-        // them (a poem's stanzas, a letter's parts) as a space.
-        std::string lines;
-        if (!first_) out += ".sp .5v\n";
-        out += ".LP\n.nf\n";
-        for (const Span& span : block.spans) {
-          if (span.kind == Span::Kind::LineBreak) {
-            out += "\\&" + lines + "\n";
-            lines.clear();
-            continue;
-          }
-          const char* font = FontOf(span.marks);
-          if (std::string_view(font) != "R") lines += std::string("\\f[") + font + "]";
-          lines += Escaped(ExpandTabs(span.text));
-          if (std::string_view(font) != "R") lines += "\\f[R]";
+        FilledText text(out, true);
+        Inlines(text, lines);
+        if (listDepth == 0) {
+          out += ".ad b\n";
+          first_ = false;
         }
-        out += "\\&" + lines + "\n.fi\n";
-        first_ = false;
         break;
       }
       case Block::Kind::Code:

@@ -218,12 +218,20 @@ class BookExportTest : public ::testing::Test {
                "e, \x15 3 und \\Pfad.\r\n.so /etc/passwd\r\n'sp 5\r\n");
     WriteBytes(dir / kLinkedPoem,
                "Erste Zeile\r\n  einger\x81"
-               "ckt\r\n\r\nZweite Strophe\r\n");
+               "ckt\r\n\r\n" +
+                   LongLine() + "\r\n");
     WriteBytes(dir / "NEU.TXT", "Text auf neuer Seite. \xDB\r\n");
   }
 
   int Export(const std::string& args, std::string& out) {
     return testproject::RunProgram(dir, "zwexport", args, out);
+  }
+
+  // A line of a text that keeps its lines, wider than any page.
+  static std::string LongLine() {
+    std::string line = "Zweite Strophe, breiter als die Seite:";
+    for (int i = 0; i < 20; ++i) line += " und weiter";
+    return line + " bis zum Schluss.";
   }
 
   // The chapters as every reader should find them; headings deeper than
@@ -237,7 +245,7 @@ class BookExportTest : public ::testing::Test {
         "H2 1.1 Unterkapitel",
         "P Erste Zeile\neinger\xC3\xBC"
         "ckt",
-        "P Zweite Strophe",
+        "P " + LongLine(),
         "H2 1.2 Ohne Datei",
         "H1 2 Neue Seite 100%",
         "P Text auf neuer Seite. \xE2\x96\x88",
@@ -400,6 +408,7 @@ TEST_F(BookExportTest, PdfReadBackByPoppler) {
       "Erste Zeile\neinger\xC3\xBC"
       "ckt",
       "Zweite Strophe",
+      "Schluss.",  // broken at the page's width, not run off it
       "1.2 Ohne Datei",
       "\n1\n",
   };
@@ -502,15 +511,17 @@ TEST_F(BookExportTest, MarkdownTextsRendered) {
   testproject::WriteProject((dir / "MD").string(),
                             {{1, "Einf\x81hrung", "MD1.TXT"}, {1, "Zweites *Kapitel*", "MD2.TXT"}});
   WriteBytes(dir / "MD.ZWT", "Textart=Markdown\r\n");
-  WriteBytes(
-      dir / "MD1.TXT",
-      "Ein *betonter* und **starker** Satz mit `Code` und [Verweis](https://example.org) "
-      "und [Skript](javascript:alert(1)), \"Zitat\" -- Strich ... Ende. [Quelle][q]\r\n"
-      "Zeile  \r\nnach Umbruch.\r\n\r\n## Unterthema\r\n\r\n"
-      "3. drei\r\n4. vier\r\n   - innen *kursiv*\r\n\r\n> Ein Zitat\r\n\r\n"
-      "    code \"bleibt\" -- so\r\n\r\n"
-      "| Name | Menge |\r\n|:-----|------:|\r\n| [Honig][q] | 2 |\r\n| Wachs \\| Kerze | `3` |\r\n"
-      "\r\n<b>roh</b>\r\n\r\n---\r\n\r\nSchluss.\r\n");
+  WriteBytes(dir / "MD1.TXT",
+             "Ein *betonter* und **starker** Satz mit `Code` und [Verweis](https://example.org) "
+             "und [Skript](javascript:alert(1)), \"Zitat\" -- Strich ... Ende. [Quelle][q]\r\n"
+             "Zeile  \r\nnach Umbruch.\r\n\r\n## Unterthema\r\n\r\n"
+             "3. drei\r\n4. vier\r\n   - innen *kursiv*\r\n\r\n> Ein Zitat\r\n\r\n"
+             "    code \"bleibt\" -- so\r\n    " +
+                 LongLine() +
+                 "\r\n\r\n"
+                 "| Name | Menge |\r\n|:-----|------:|\r\n| [Honig][q] | 2 |\r\n| Wachs \\| Kerze "
+                 "| `3` |\r\n"
+                 "\r\n<b>roh</b>\r\n\r\n---\r\n\r\nSchluss.\r\n");
   WriteBytes(dir / "MD2.TXT",
              "Nur *ein* [Absatz](https://example.org/a).\r\n\r\n[q]: https://example.org/q\r\n");
   const std::vector<std::string> expected = {
@@ -525,7 +536,7 @@ TEST_F(BookExportTest, MarkdownTextsRendered) {
       "- UL",
       "- - P innen _kursiv_",
       "> P Ein Zitat",
-      "CODE code \"bleibt\" -- so",
+      "CODE code \"bleibt\" -- so\n" + LongLine(),
       "TABLE",
       "| Name | Menge |",
       "| [Honig](https://example.org/q) | 2 |",
@@ -574,9 +585,9 @@ TEST_F(BookExportTest, MarkdownTextsRendered) {
   EXPECT_EQ(content.find("javascript"), std::string::npos);
   ASSERT_EQ(Export("MD md.pdf", out), 0) << out;
   const std::string text = Output(dir, "pdftotext md.pdf -");
-  for (const char* piece :
-       {"\xE2\x80\x9EZitat\xE2\x80\x9C \xE2\x80\x93 Strich \xE2\x80\xA6", "code \"bleibt\" -- so",
-        "Wachs | Kerze", "Unterthema", "Nur ein Absatz.", "2 Zweites Kapitel"}) {
+  for (const char* piece : {"\xE2\x80\x9EZitat\xE2\x80\x9C \xE2\x80\x93 Strich \xE2\x80\xA6",
+                            "code \"bleibt\" -- so", "Wachs | Kerze", "Unterthema",
+                            "Nur ein Absatz.", "2 Zweites Kapitel", "bis zum Schluss."}) {
     EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
   }
   EXPECT_EQ(text.find("<b>"), std::string::npos);
