@@ -204,7 +204,7 @@ class BookExportTest : public ::testing::Test {
     std::vector<testproject::Topic> topics = {
         {1, "Vorwort \"Anfang\" & <Ende>", "VORWORT.TXT"},
         {2, "Unterkapitel", kLinkedPoem, false},
-        {2, "Ohne Datei", ""},
+        {2, "Ohne Datei (leer)", ""},
         {1, "Neue Seite 100%", "NEU.TXT", true, true},
         {2, "Fehlt's", "FEHLT.TXT"},
     };
@@ -246,7 +246,7 @@ class BookExportTest : public ::testing::Test {
         "P Erste Zeile\neinger\xC3\xBC"
         "ckt",
         "P " + LongLine(),
-        "H2 1.2 Ohne Datei",
+        "H2 1.2 Ohne Datei (leer)",
         "H1 2 Neue Seite 100%",
         "P Text auf neuer Seite. \xE2\x96\x88",
         "H2 2.1 Fehlt's",
@@ -367,7 +367,7 @@ TEST_F(BookExportTest, WordProcessorStructures) {
 // outline, and the typesetter's own commands in a text kept as text.
 TEST_F(BookExportTest, PdfReadBackByPoppler) {
   std::string out;
-  ASSERT_EQ(Export("BUCH buch.pdf --autor 'Erika M\xC3\xBC"
+  ASSERT_EQ(Export("BUCH buch.pdf --autor 'Erika (M\xC3\xBC"
                    "ller' --ohne-typografie",
                    out),
             0)
@@ -378,7 +378,7 @@ TEST_F(BookExportTest, PdfReadBackByPoppler) {
       << out;
   const std::string info = Output(dir, "pdfinfo buch.pdf");
   EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +4\n"))) << info;
-  EXPECT_NE(info.find("Author:          Erika M\xC3\xBCller"), std::string::npos) << info;
+  EXPECT_NE(info.find("Author:          Erika (M\xC3\xBCller"), std::string::npos) << info;
   EXPECT_NE(info.find("Title:           BUCH"), std::string::npos) << info;
 
   auto page = [&](int n) {
@@ -387,10 +387,10 @@ TEST_F(BookExportTest, PdfReadBackByPoppler) {
   };
   const std::string title = page(1);
   EXPECT_NE(title.find("BUCH"), std::string::npos);
-  EXPECT_NE(title.find("Erika M\xC3\xBCller"), std::string::npos);
+  EXPECT_NE(title.find("Erika (M\xC3\xBCller"), std::string::npos);
   const std::string contents = page(2);
-  for (const char* entry : {"Inhaltsverzeichnis", "1 Vorwort", "1.2 Ohne Datei", "2 Neue Seite",
-                            "2.1.1.1.1.1.1.1.1.1 Tiefe 10"}) {
+  for (const char* entry : {"Inhaltsverzeichnis", "1 Vorwort", "1.2 Ohne Datei (leer)",
+                            "2 Neue Seite", "2.1.1.1.1.1.1.1.1.1 Tiefe 10"}) {
     EXPECT_NE(contents.find(entry), std::string::npos) << entry << "\n" << contents;
   }
   EXPECT_TRUE(std::regex_search(contents, std::regex("Neue Seite 100%[ .]*2\n"))) << contents;
@@ -409,7 +409,7 @@ TEST_F(BookExportTest, PdfReadBackByPoppler) {
       "ckt",
       "Zweite Strophe",
       "Schluss.",  // broken at the page's width, not run off it
-      "1.2 Ohne Datei",
+      "1.2 Ohne Datei (leer)",
       "\n1\n",
   };
   std::size_t at = 0;
@@ -445,7 +445,7 @@ TEST_F(BookExportTest, PdfReadBackByPoppler) {
   const std::string expected =
       "<outline>\n<item page=\"3\">1 Vorwort &#34;Anfang&#34; &amp; &lt;Ende&gt;</item>\n"
       "<outline>\n<item page=\"3\">1.1 Unterkapitel</item>\n"
-      "<item page=\"3\">1.2 Ohne Datei</item>\n</outline>\n"
+      "<item page=\"3\">1.2 Ohne Datei (leer)</item>\n</outline>\n"
       "<item page=\"4\">2 Neue Seite 100%</item>\n<outline>\n<item page=\"4\">2.1 Fehlt's</item>\n";
   EXPECT_NE(outline.find(expected), std::string::npos) << outline;
 }
@@ -459,7 +459,7 @@ TEST_F(BookExportTest, OptionsChooseWhatTheBookHolds) {
     const char* title;
   } cases[] = {
       {"--teil 1 --ohne-typografie",
-       {"H1 1 Vorwort \"Anfang\" & <Ende>", "H2 1.1 Unterkapitel", "H2 1.2 Ohne Datei"},
+       {"H1 1 Vorwort \"Anfang\" & <Ende>", "H2 1.1 Unterkapitel", "H2 1.2 Ohne Datei (leer)"},
        "BUCH"},
       // German typography unless asked not to.
       {"--teil 1",
@@ -511,22 +511,23 @@ TEST_F(BookExportTest, MarkdownTextsRendered) {
   testproject::WriteProject((dir / "MD").string(),
                             {{1, "Einf\x81hrung", "MD1.TXT"}, {1, "Zweites *Kapitel*", "MD2.TXT"}});
   WriteBytes(dir / "MD.ZWT", "Textart=Markdown\r\n");
-  WriteBytes(dir / "MD1.TXT",
-             "Ein *betonter* und **starker** Satz mit `Code` und [Verweis](https://example.org) "
-             "und [Skript](javascript:alert(1)), \"Zitat\" -- Strich ... Ende. [Quelle][q]\r\n"
-             "Zeile  \r\nnach Umbruch.\r\n\r\n## Unterthema\r\n\r\n"
-             "3. drei\r\n4. vier\r\n   - innen *kursiv*\r\n\r\n> Ein Zitat\r\n\r\n"
-             "    code \"bleibt\" -- so\r\n    " +
-                 LongLine() +
-                 "\r\n\r\n"
-                 "| Name | Menge |\r\n|:-----|------:|\r\n| [Honig][q] | 2 |\r\n| Wachs \\| Kerze "
-                 "| `3` |\r\n"
-                 "\r\n<b>roh</b>\r\n\r\n---\r\n\r\nSchluss.\r\n");
+  WriteBytes(
+      dir / "MD1.TXT",
+      "Ein *betonter* und **starker** Satz mit `Code` und [Verweis](<https://example.org/a_(b>) "
+      "und [Skript](javascript:alert(1)), \"Zitat\" -- Strich ... Ende. [Quelle][q]\r\n"
+      "Zeile  \r\nnach Umbruch.\r\n\r\n## Unterthema\r\n\r\n"
+      "3. drei\r\n4. vier\r\n   - innen *kursiv*\r\n\r\n> Ein Zitat\r\n\r\n"
+      "    code \"bleibt\" -- so\r\n    " +
+          LongLine() +
+          "\r\n\r\n"
+          "| Name | Menge |\r\n|:-----|------:|\r\n| [Honig][q] | 2 |\r\n| Wachs \\| Kerze "
+          "| `3` |\r\n"
+          "\r\n<b>roh</b>\r\n\r\n---\r\n\r\nSchluss.\r\n");
   WriteBytes(dir / "MD2.TXT",
              "Nur *ein* [Absatz](https://example.org/a).\r\n\r\n[q]: https://example.org/q\r\n");
   const std::vector<std::string> expected = {
       "H1 1 Einf\xC3\xBChrung",
-      "P Ein _betonter_ und *starker* Satz mit `Code` und [Verweis](https://example.org) und "
+      "P Ein _betonter_ und *starker* Satz mit `Code` und [Verweis](https://example.org/a_(b) und "
       "Skript, \xE2\x80\x9EZitat\xE2\x80\x9C \xE2\x80\x93 Strich \xE2\x80\xA6 Ende. "
       "[Quelle](https://example.org/q) Zeile\nnach Umbruch.",
       "H3 Unterthema",
@@ -578,7 +579,7 @@ TEST_F(BookExportTest, MarkdownTextsRendered) {
   const std::string content = Output(dir, "unzip -p md.odt content.xml");
   for (const char* piece :
        {"text:start-value=\"3\"", "<table:table-header-rows>", "text:style-name=\"Source_20_Text\"",
-        "xlink:href=\"https://example.org\"", "text:outline-level=\"3\">Unterthema</text:h>",
+        "xlink:href=\"https://example.org/a_(b\"", "text:outline-level=\"3\">Unterthema</text:h>",
         "<text:p text:style-name=\"Horizontal_20_Line\"/>"}) {
     EXPECT_NE(content.find(piece), std::string::npos) << piece;
   }
@@ -591,6 +592,11 @@ TEST_F(BookExportTest, MarkdownTextsRendered) {
     EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
   }
   EXPECT_EQ(text.find("<b>"), std::string::npos);
+  // The address keeps its parenthesis (as %28: a lone one would end the
+  // PDF's string).
+  EXPECT_NE(
+      Output(dir, "pdftohtml -xml -i -stdout md.pdf").find("href=\"https://example.org/a_%28b\""),
+      std::string::npos);
 }
 
 // Every glyph of the code page (but the bytes that do a job in a text) in
