@@ -98,5 +98,7 @@ void OfferTextCopiesAtStart() {
   if (ProjectTree == nullptr) return;
   StartScan scan;
   scan.withCopies = TextsWithCopies(scan.listed);
+  // A folder listed without a single copy has none to offer.
+  if (scan.listed && scan.withCopies.empty()) return;
   OfferCopiesBelow(ProjectTree->root->firstChild, scan);
 }

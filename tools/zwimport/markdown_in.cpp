@@ -285,10 +285,16 @@ ReadResult ReadMarkdown(std::string source, std::string_view preambleHeading,
     Piece piece{memory.Table(), document.substr(at, end - at), nullptr};
     if (!memory.Run(&ParsePiece, &piece)) {
       // A smaller piece, down to a line; a block that needs more fails.
-      if (grown || end <= LineEndFrom(document, at + 1)) {
+      const std::size_t firstLineEnd = LineEndFrom(document, at + 1);
+      if (grown || end <= firstLineEnd) {
         return {ReadResult::Status::OutOfMemory, lineBase + 1};
       }
       want = usual = std::max<std::size_t>(piece.bytes.size() / 2, 1);
+      // A line longer than the half would end the smaller piece where this
+      // one ends: that piece is the first line alone.
+      if (LineEndFrom(document, at + std::min(want, document.size() - at)) >= end) {
+        want = firstLineEnd - at;
+      }
       continue;
     }
     cmark_node* tree = piece.document;

@@ -171,6 +171,18 @@ TEST(ZwImportMarkdown, TreesWithinTheirMemory) {
       zwimport::ReadMarkdown(list, "", outline, {.memory = 200 << 10});
   EXPECT_EQ(result.status, zwimport::ReadResult::Status::OutOfMemory);
   EXPECT_EQ(result.line, 5);
+
+  // A paragraph of one long line: the pieces before it shrink to lines,
+  // and the section that does not fit is refused (once, not halved
+  // forever), from the block before the long line on.
+  std::string line;
+  for (int i = 0; i < 20000; ++i) line += "Wort ";
+  const std::string longLine = "# Eins\n\nkurz\n\n" + line + "\n\n# Zwei\n";
+  const zwimport::ReadResult refused =
+      zwimport::ReadMarkdown(longLine, "", outline, {.memory = 200 << 10});
+  EXPECT_EQ(refused.status, zwimport::ReadResult::Status::OutOfMemory);
+  EXPECT_EQ(refused.line, 3);
+  EXPECT_EQ(Shape(ReadMarkdown(longLine, "", {.memory = 4 << 20})), Lines({"1 Eins", "1 Zwei"}));
 }
 
 // As outliners write it: a head with a title, attributes of their own,
