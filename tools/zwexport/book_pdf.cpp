@@ -186,12 +186,16 @@ void AppendGlyphs(std::string& out, std::string_view utf8, GlyphUse use = GlyphU
   }
 }
 
-// Text of an outline entry, the document's information or a link's
-// address, given to groff as a quoted argument that ends up in a PDF
-// string: the characters up to U+00FF as glyphs, the others by their plain
-// stand-ins; a double quote doubled, parentheses escaped for the PDF
-// string, a backslash (which no layer would pass on as itself) as "/".
-std::string PlainGlyphs(std::string_view utf8) {
+// Where a PDF string goes: groff escapes the parentheses of an outline
+// entry itself, not those of the document's information.
+enum class PdfString { Outline, Information };
+
+// Text of an outline entry or the document's information, given to groff
+// as a quoted argument that ends up in a PDF string: the characters up to
+// U+00FF as glyphs, the others by their plain stand-ins; a double quote
+// doubled, parentheses escaped for the PDF string where groff does not, a
+// backslash (which no layer would pass on as itself) as "/".
+std::string PlainGlyphs(std::string_view utf8, PdfString target) {
   std::string out;
   while (!utf8.empty()) {
     const Utf8Step step = DecodeUtf8(utf8);
@@ -204,7 +208,7 @@ std::string PlainGlyphs(std::string_view utf8) {
     for (std::size_t i = 0; i < piece.size();) {
       const char c = piece[i];
       if (c == '(' || c == ')') {
-        out += "\\\\";
+        if (target == PdfString::Information) out += "\\\\";
         out += c;
       } else if (c == '\\') {
         out += '/';
@@ -219,6 +223,25 @@ std::string PlainGlyphs(std::string_view utf8) {
       ++i;
     }
     utf8.remove_prefix(length);
+  }
+  return out;
+}
+
+// A link's address as groff passes it into the PDF: printable ASCII as it
+// is; every other byte, and the parentheses (which, unbalanced, end the
+// PDF string), quotes and backslashes percent-encoded, as a URI may be
+// written.
+std::string Address(std::string_view url) {
+  std::string out;
+  for (const char c : url) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte > 0x20 && byte < 0x7F && c != '(' && c != ')' && c != '"' && c != '\\') {
+      out += c;
+      continue;
+    }
+    char code[4];
+    std::snprintf(code, sizeof code, "%%%02X", byte);
+    out += code;
   }
   return out;
 }
@@ -360,7 +383,7 @@ class ChapterText {
            (chapter.newPage && chapter.index > 0 ? "1" : "0") + " " +
            std::to_string(chapter.index) + "\n";
     out += ".pdfbookmark " + std::to_string(std::max(chapter.level, 1)) + " \"" +
-           PlainGlyphs(chapter.Title()) + "\"\n";
+           PlainGlyphs(chapter.Title(), PdfString::Outline) + "\"\n";
     out += "\\&" + Escaped(chapter.Title()) + "\n.ZE\n";
     first_ = true;
     AddBlocks(out, chapter.blocks, 0);
@@ -389,7 +412,7 @@ class ChapterText {
         const Span* next = i + 1 < spans.size() ? &spans[i + 1] : nullptr;
         const bool sticks = !blankAfter && next != nullptr && next->kind == Span::Kind::Text &&
                             !next->text.empty() && next->text.front() != ' ';
-        std::string request = ".pdfhref W -D \"" + PlainGlyphs(span.link) + "\" ";
+        std::string request = ".pdfhref W -D \"" + Address(span.link) + "\" ";
         if (sticks) request += "-A \"\\c\" ";
         request += "-- ";
         if (!plain) request += std::string("\\f[") + font + "]";
@@ -611,9 +634,9 @@ class PdfWriter : public BookWriter {
   // chapters' headers, the title page and the contents.
   std::string Front(const std::map<std::size_t, long>& pages, bool final) const {
     std::string out = kPrelude;
-    out += ".pdfinfo /Title \"" + PlainGlyphs(info_.title) + "\"\n";
+    out += ".pdfinfo /Title \"" + PlainGlyphs(info_.title, PdfString::Information) + "\"\n";
     if (!info_.author.empty()) {
-      out += ".pdfinfo /Author \"" + PlainGlyphs(info_.author) + "\"\n";
+      out += ".pdfinfo /Author \"" + PlainGlyphs(info_.author, PdfString::Information) + "\"\n";
     }
     if (final) {
       std::map<long, std::string> heads;
