@@ -129,7 +129,14 @@ int main() {
   StartHeadlessTerminal();
   InitWindows();
   SetDefaultOptions();
-  auto print = [&](const char* name) { return Best([&] { return PrintFile(dir, name); }); };
+  // Each print file changes the folder (NAME.PRT): the next run starts, as
+  // a user's would, once that change lies back.
+  auto print = [&](const char* name) {
+    return Best([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      return PrintFile(dir, name);
+    });
+  };
 
   const double copyUpper = zwcopy("GROSS"), copyExact = zwcopy("KLEIN");
   const double wordUpper = zwword("GROSS"), wordExact = zwword("KLEIN");

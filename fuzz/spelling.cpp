@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/host/files.h"
+#include "common/host/text_file.h"
 #include "fuzz/fuzz_support.h"
 #include "zweig/spell/markdown_mask.h"
 #include "zweig/spell/project_words.h"

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "zweig/editor/edit_file.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_buffer.h"
 
 namespace {
@@ -62,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
 
   EditorLine* first = nullptr;
-  const TextLoad result = LoadTextFile("T.TXT", first);
+  const TextLoad result = LoadTextFile(ProgramEditor(), "T.TXT", first);
   SetTextFileReaderForTests(nullptr);
   const std::vector<std::string> loaded = Lines(first);
   const std::vector<std::string> expected = ExpectedLines(file);
@@ -80,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   } else {
     fuzz::Check(loaded == expected, "the lines loaded are not the file's");
     // Saved and loaded again, the text is the same.
-    EditorText.first = first;
-    SaveTextFile("T.TXT", EditorText);
+    ProgramEditor().text.first = first;
+    SaveTextFile("T.TXT", ProgramEditor().text);
     std::string joined;
     for (std::size_t i = 0; i < loaded.size(); ++i) {
       if (i > 0) joined += "\r\n";
@@ -90,12 +92,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::Check(fuzz::ReadFile("T.TXT") == joined, "the saved text is not the lines loaded");
     EditorLine* again = nullptr;
     SetHeapCapacity(kDefaultHeapCapacity);
-    fuzz::Check(LoadTextFile("T.TXT", again) == TextLoad::kComplete && Lines(again) == loaded,
+    fuzz::Check(LoadTextFile(ProgramEditor(), "T.TXT", again) == TextLoad::kComplete &&
+                    Lines(again) == loaded,
                 "the saved text loads otherwise");
-    FreeLines(again);
-    EditorText.first = nullptr;
+    FreeLines(ProgramEditor(), again);
+    ProgramEditor().text.first = nullptr;
   }
-  FreeLines(first);
+  FreeLines(ProgramEditor(), first);
   fuzz::CheckHeapReleased();
   fuzz::EndSession();
   return 0;

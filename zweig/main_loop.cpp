@@ -16,14 +16,16 @@
 #include "zweig/config/menus.h"
 #include "zweig/config/options.h"
 #include "zweig/config/settings.h"
+#include "zweig/editor/edit_file.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_loop.h"
 #include "zweig/editor/editor_view.h"
 #include "zweig/output/global_format.h"
 #include "zweig/output/global_search.h"
 #include "zweig/output/print_file.h"
 #include "zweig/project_history.h"
-#include "zweig/project_replace.h"
 #include "zweig/project_recovery.h"
+#include "zweig/project_replace.h"
 #include "zweig/project_start.h"
 #include "zweig/topic_files.h"
 #include "zweig/topic_ops.h"
@@ -109,9 +111,9 @@ void GlobalSearchCommand(Workshop& workshop) {
   if (!RequireProject(workshop)) return;
   // The hit list's keys of the replace across the project.
   ProjectReplace replace;
-  const bool complete = GlobalSearch(
-      [&replace](KeyCode key, StringList* hits) { return replace.OnKey(key, hits); },
-      ProjectReplace::KeyHint());
+  const bool complete =
+      GlobalSearch([&replace](KeyCode key, StringList* hits) { return replace.OnKey(key, hits); },
+                   ProjectReplace::KeyHint());
   if (replace.HeadingsChanged()) workshop.projectSaved = false;
   if (!complete) Message(kGlobalSearchStoppedMessage);
 }
@@ -317,8 +319,7 @@ int RunZweig(const std::vector<std::string>& args) {
   InitWindows();
   HeapReserve = kDefaultHeapReserve;
   SetDefaultOptions();
-  ClearKeyPushback();
-  DetectVideoSegment();
+  ClearKeyPushback(ProgramEditor());
   LoadOptions();
   LoadExtraSettings();
   LoadEditorTable();

@@ -1,5 +1,8 @@
 #include "zweig/project_recovery.h"
 
+#include "zweig/editor/edit_file.h"
+#include "zweig/editor/editor.h"
+
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
@@ -74,6 +77,9 @@ bool written = false;  // the copies there are ours
 Digest writtenDigest;  // the tree they hold
 RecoveryCopy treCopy;  // the copies of the two files
 RecoveryCopy tinCopy;
+// The copies found are being asked about: a pause (or a signal) meanwhile
+// neither writes nor removes them, whatever the tree in memory is.
+bool asking = false;
 
 std::string TrePath() {
   return base + ".TRE";
@@ -173,8 +179,11 @@ bool OfferProjectRecovery(bool& loaded) {
     return false;
   }
   const bool changed = tre == RecoveryFound::kChanged || tin != RecoveryFound::kCurrent;
-  if (!AskRecoveryQuestion(Colors.message, ProjectRecoverySubject(Options.projectName),
-                           changed ? kRecoveryProjectChanged : "")) {
+  asking = true;
+  const bool take = AskRecoveryQuestion(Colors.message, ProjectRecoverySubject(Options.projectName),
+                                        changed ? kRecoveryProjectChanged : "");
+  asking = false;
+  if (!take) {
     RemoveCopies();
     open = loaded;
     return false;
@@ -209,7 +218,7 @@ void DiscardProjectRecovery() {
 }
 
 void KeepProjectRecovery() {
-  if (!open || treCopy.Kept() || ProjectTree == nullptr) return;
+  if (!open || asking || treCopy.Kept() || ProjectTree == nullptr) return;
   const Digest now = TreeDigest();
   if (now == saved) {
     RemoveCopies();  // ours only, a level copy written alone included
@@ -227,7 +236,7 @@ void KeepProjectRecovery() {
 }
 
 void KeepRecoveryFiles() {
-  KeepTextRecovery();
+  KeepTextRecovery(ProgramEditor());
   KeepProjectRecovery();
 }
 
@@ -236,6 +245,7 @@ void ResetProjectRecovery() {
   base.clear();
   saved = writtenDigest = Digest{};
   written = false;
+  asking = false;
   treCopy.Detach();
   tinCopy.Detach();
 }

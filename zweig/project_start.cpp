@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "common/host/cp437.h"
+#include "common/host/dos_search.h"
 #include "common/host/files.h"
 #include "common/host/recovery_files.h"
 #include "common/project/project_files.h"
 #include "common/project/tree_store.h"
 #include "zweig/config/external.h"
 #include "zweig/config/options.h"
+#include "zweig/editor/edit_file.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_recovery.h"
 #include "zweig/topic_files.h"
 #include "zweig/tree_view.h"
@@ -74,7 +77,7 @@ void OfferCopyOf(TreeNode* node, StartScan& scan) {
   }
   // The editor takes the copy over when it opens the text.
   copy.Detach();
-  TakeTextRecoveryWhenOpened(path);
+  TakeTextRecoveryWhenOpened(ProgramEditor(), path);
   EditTopicText(record);
 }
 
@@ -95,5 +98,7 @@ void OfferTextCopiesAtStart() {
   if (ProjectTree == nullptr) return;
   StartScan scan;
   scan.withCopies = TextsWithCopies(scan.listed);
+  // A folder listed without a single copy has none to offer.
+  if (scan.listed && scan.withCopies.empty()) return;
   OfferCopiesBelow(ProjectTree->root->firstChild, scan);
 }

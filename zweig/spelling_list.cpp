@@ -6,6 +6,7 @@
 
 #include "common/host/crt.h"
 #include "common/host/files.h"
+#include "common/host/text_file.h"
 #include "common/project/project_files.h"
 #include "common/project/text_kind.h"
 #include "common/project/topic_record.h"
@@ -18,6 +19,7 @@
 #include "zweig/config/extra_settings.h"
 #include "zweig/config/options.h"
 #include "zweig/editor/edit_file.h"
+#include "zweig/editor/editor.h"
 #include "zweig/output/project_walk.h"
 #include "zweig/spell/program_speller.h"
 #include "zweig/topic_ops.h"
@@ -118,13 +120,13 @@ void SpellingListWindow::OpenPlace(const UnknownWord& word) {
     return;
   }
   const std::string path = Options.globalPath + word.first.fileName;
-  if (!LoadEditorFile(path)) return;
+  if (!LoadEditorFile(ProgramEditor(), path)) return;
   EditPosition position;
   position.column = static_cast<int32_t>(std::min<uint32_t>(word.first.column, kMaxEditColumn));
   position.line = static_cast<int32_t>(
       std::min<uint32_t>(word.first.line, std::numeric_limits<int32_t>::max()));
   position.row = kPlaceRow;
-  EditFile(path, position, Colors.treeWindow, Colors.message);
+  EditFile(ProgramEditor(), path, position, Colors.treeWindow, Colors.message);
 }
 
 bool SpellingListWindow::CheckAgain() {

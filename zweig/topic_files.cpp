@@ -6,6 +6,7 @@
 
 #include "common/host/cp437.h"
 #include "common/host/files.h"
+#include "common/host/text_file.h"
 #include "common/project/project_files.h"
 #include "common/project/text_kind.h"
 #include "common/project/topic_record.h"
@@ -18,6 +19,7 @@
 #include "zweig/config/external.h"
 #include "zweig/config/options.h"
 #include "zweig/editor/edit_file.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_view.h"
 #include "zweig/main_loop.h"
 #include "zweig/output/formatter.h"
@@ -47,7 +49,7 @@ uint16_t ToRecordWord(int32_t value) {
 // when it cannot be read), opened at the cursor position kept in the record,
 // which gets the final position back.
 void EditWithBuiltInEditor(const std::string& path, TopicRecord& record) {
-  if (!LoadEditorFile(path)) ClearEditorBuffer();
+  if (!LoadEditorFile(ProgramEditor(), path)) ClearEditorBuffer(ProgramEditor());
   ShowStatus(TreeWindow(), "");
   // The record's fields are packed: the editor works on an aligned copy,
   // which it brings into its own ranges. Its line numbers are wider than the
@@ -56,7 +58,7 @@ void EditWithBuiltInEditor(const std::string& path, TopicRecord& record) {
   position.column = record.editColumn;
   position.line = record.editLine;
   position.row = record.editRow;
-  EditFile(path, position, Colors.editorText, Colors.message, record.width);
+  EditFile(ProgramEditor(), path, position, Colors.editorText, Colors.message, record.width);
   record.editColumn = ToRecordWord(position.column);
   record.editLine = ToRecordWord(position.line);
   record.editRow = ToRecordWord(position.row);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/host/crt.h"
+#include "common/host/dos_search.h"
 #include "common/host/files.h"
 #include "common/project/folder_projects.h"
 #include "common/project/project_files.h"

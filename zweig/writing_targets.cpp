@@ -38,6 +38,16 @@ struct CountedText {
 };
 std::map<std::string, CountedText> countedTexts;
 
+// The day's start as this run took it: a file that cannot keep it (one that
+// cannot be read whole, a folder that cannot be written) does not make each
+// count start the day again.
+struct DayStart {
+  std::string pathAndName;
+  std::string day;
+  uint64_t words = 0;
+};
+DayStart dayStartOfRun;
+
 std::string_view Trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -132,6 +142,17 @@ std::string PathAndName() {
   return Options.globalPath + Options.projectName;
 }
 
+// A file without today's start gets the one this run took, or else words
+// (the first count of the day).
+void StartTheDay(TargetFile& file, const std::string& today, uint64_t words) {
+  const std::string pathAndName = PathAndName();
+  if (dayStartOfRun.pathAndName != pathAndName || dayStartOfRun.day != today) {
+    dayStartOfRun = DayStart{pathAndName, today, words};
+  }
+  file.day = today;
+  file.dayStart = dayStartOfRun.words;
+}
+
 std::string Percent(uint64_t done, uint64_t target) {
   const uint64_t percent = target == 0 ? 0 : done * 100 / target;
   std::string text = std::to_string(percent) + " %";
@@ -194,8 +215,7 @@ WritingProgress CurrentWritingProgress() {
   if (file.day != today) {
     // The first count of a day is its start; kept, so that a restart
     // later in the day goes on from it.
-    file.day = today;
-    file.dayStart = progress.projectWords;
+    StartTheDay(file, today, progress.projectWords);
     (void)WriteTargetFile(PathAndName(), file);
   }
   progress.todayWords =
@@ -277,10 +297,7 @@ void EditWritingTargets() {
   file.hasProjectTarget = file.hasDayTarget = true;
   // A day counts from the moment it has a target.
   const std::string today = Today();
-  if (file.day != today) {
-    file.day = today;
-    file.dayStart = ProjectWords();
-  }
+  if (file.day != today) StartTheDay(file, today, ProjectWords());
   if (!WriteTargetFile(PathAndName(), file)) {
     MessageBox("Die Schreibziele konnten nicht gespeichert werden", Colors.message);
   }
@@ -302,5 +319,6 @@ void SetTodayForTests(std::string day) {
 
 void ResetWritingTargets() {
   countedTexts.clear();
+  dayStartOfRun = DayStart{};
   todayForTests.clear();
 }

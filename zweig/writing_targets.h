@@ -25,8 +25,8 @@ struct TargetFile {
   uint32_t dayTarget = 0;
   bool hasProjectTarget = false;  // the file names them (0 included)
   bool hasDayTarget = false;
-  std::string day;         // "YYYY-MM-DD", empty when none is kept
-  uint64_t dayStart = 0;   // the project's words at the day's start
+  std::string day;        // "YYYY-MM-DD", empty when none is kept
+  uint64_t dayStart = 0;  // the project's words at the day's start
   // False when a file is there that could not be read whole: it is never
   // written over then.
   bool readable = true;
@@ -70,5 +70,5 @@ void EditWritingTargets();
 // the clock's again).
 std::string Today();
 void SetTodayForTests(std::string day);
-// Forgets the counted texts. For tests.
+// Forgets the counted texts and the day's start. For tests.
 void ResetWritingTargets();

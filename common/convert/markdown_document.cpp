@@ -169,14 +169,20 @@ void LinkDefinitions::Finish() {
   needsAddress_ = false;
 }
 
+std::string WithLinkDefinitions(std::string_view text, std::string_view linkDefinitions) {
+  std::string joined;
+  joined.reserve(linkDefinitions.size() + 1 + text.size());
+  joined.append(linkDefinitions);
+  if (!linkDefinitions.empty()) joined += '\n';
+  joined.append(text);
+  return joined;
+}
+
 MarkdownDocument ParseMarkdownText(std::string_view text, const MarkdownPreparation& preparation) {
   std::string joined;
   std::string_view utf8 = text;
   if (!preparation.linkDefinitions.empty()) {
-    joined.reserve(preparation.linkDefinitions.size() + 1 + text.size());
-    joined.append(preparation.linkDefinitions);
-    joined += '\n';
-    joined.append(text);
+    joined = WithLinkDefinitions(text, preparation.linkDefinitions);
     utf8 = joined;
   }
   MarkdownDocument document(cmark_parse_document(utf8.data(), utf8.size(), CMARK_OPT_DEFAULT));

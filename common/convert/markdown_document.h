@@ -49,11 +49,17 @@ class LinkDefinitions {
 
  private:
   void Finish();
-  std::string candidate_;       // a definition being read
-  bool needsAddress_ = false;   // its label line had no address
-  int lines_ = 0;               // lines of the candidate
+  std::string candidate_;      // a definition being read
+  bool needsAddress_ = false;  // its label line had no address
+  int lines_ = 0;              // lines of the candidate
   std::string text_;
 };
+
+// The text as cmark reads a text of a project: the project's link
+// reference definitions in front of it, apart by an empty line, so that
+// its references resolve as in the whole document. The text's first line
+// is then the line after the definitions and the empty line.
+std::string WithLinkDefinitions(std::string_view text, std::string_view linkDefinitions);
 
 // The document of a UTF-8 Markdown text. A preformatted table is a
 // CMARK_NODE_CUSTOM_BLOCK whose children are the table's inline nodes, its

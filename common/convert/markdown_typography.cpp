@@ -3,6 +3,7 @@
 #include <cmark.h>
 
 #include <string>
+#include <string_view>
 
 #include "common/convert/typography.h"
 
@@ -20,6 +21,21 @@ void JoinFollowingTexts(cmark_node* node) {
     next = after;
   }
   cmark_node_set_literal(node, joined.c_str());
+}
+
+// A link that shows its own address (<https://...>, <name@host>): its
+// text is the address, which must read as it is.
+bool ShowsItsAddress(cmark_node* link) {
+  cmark_node* text = cmark_node_first_child(link);
+  if (text == nullptr || cmark_node_next(text) != nullptr ||
+      cmark_node_get_type(text) != CMARK_NODE_TEXT) {
+    return false;
+  }
+  const char* url = cmark_node_get_url(link);
+  const char* literal = cmark_node_get_literal(text);
+  if (url == nullptr || literal == nullptr) return false;
+  const std::string_view address(url);
+  return address == literal || address == std::string("mailto:") + literal;
 }
 
 }  // namespace
@@ -49,6 +65,12 @@ void ApplyGermanTypography(cmark_node* root) {
           }
           break;
         }
+        case CMARK_NODE_LINK:
+          if (ShowsItsAddress(node)) {
+            typography.AfterWord();
+            descend = false;
+          }
+          break;
         case CMARK_NODE_CODE:
         case CMARK_NODE_HTML_INLINE:
         case CMARK_NODE_CUSTOM_INLINE:

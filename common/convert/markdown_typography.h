@@ -1,8 +1,8 @@
 // German typography (common/convert/typography.h) over a parsed CommonMark
 // document (libcmark): the text of paragraphs, headings, emphasis, links and
-// image descriptions is converted; code spans, code blocks, raw HTML and
-// custom blocks (the preformatted tables of the exports) are left as they
-// are.
+// image descriptions is converted; code spans, code blocks, raw HTML,
+// links that show their own address and custom blocks (the preformatted
+// tables of the exports) are left as they are.
 #pragma once
 
 struct cmark_node;

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "common/host/file_replace.h"
+#include "common/host/signals.h"
 
 namespace {
 

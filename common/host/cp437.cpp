@@ -467,6 +467,49 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
   return out;
 }
 
+bool WideToUtf8(std::string_view bytes, std::string& utf8) {
+  const auto byte = [&](std::size_t i) {
+    return static_cast<char32_t>(static_cast<uint8_t>(bytes[i]));
+  };
+  std::size_t unit = 0;
+  bool little = false;
+  if (bytes.starts_with(std::string_view("\xFF\xFE\0\0", 4))) {
+    unit = 4, little = true;
+  } else if (bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4))) {
+    unit = 4;
+  } else if (bytes.starts_with("\xFF\xFE")) {
+    unit = 2, little = true;
+  } else if (bytes.starts_with("\xFE\xFF")) {
+    unit = 2;
+  } else {
+    return false;
+  }
+  // The unit at i as a number, in the mark's byte order.
+  const auto value = [&](std::size_t i) {
+    char32_t v = 0;
+    for (std::size_t k = 0; k < unit; ++k) v = v << 8 | byte(little ? i + unit - 1 - k : i + k);
+    return v;
+  };
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  std::size_t i = unit;
+  for (; i + unit <= bytes.size(); i += unit) {
+    char32_t ch = value(i);
+    if (unit == 2 && ch >= 0xD800 && ch < 0xDC00 && i + 4 <= bytes.size()) {
+      const char32_t low = value(i + 2);
+      if (low >= 0xDC00 && low < 0xE000) {
+        ch = 0x10000 + ((ch - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      }
+    }
+    if ((ch >= 0xD800 && ch < 0xE000) || ch > 0x10FFFF) ch = U'\uFFFD';
+    AppendUtf8(out, ch);
+  }
+  if (i < bytes.size()) AppendUtf8(out, U'\uFFFD');
+  utf8 = std::move(out);
+  return true;
+}
+
 std::string Cp437ToHostName(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());

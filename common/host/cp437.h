@@ -48,6 +48,12 @@ bool IsUtf8(std::string_view bytes);
 // euro sign at 80h-9Fh) as UTF-8; the five codes it leaves empty become
 // U+FFFD.
 std::string Windows1252ToUtf8(std::string_view bytes);
+// Text in UTF-16 or UTF-32 behind its byte order mark (FF FE, FE FF,
+// FF FE 00 00, 00 00 FE FF) as UTF-8, without the mark; false, and utf8
+// left alone, for bytes without such a mark. A unit that is no character (a
+// lone surrogate, a value beyond U+10FFFF, a last unit cut short) becomes
+// U+FFFD.
+bool WideToUtf8(std::string_view bytes, std::string& utf8);
 
 // The usual stand-in for a character that CP437 cannot hold: typographic
 // quotes as '"' and "'", dashes and the minus sign as "-", the ellipsis as

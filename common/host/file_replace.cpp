@@ -15,71 +15,18 @@
 #include <memory>
 
 #include "common/host/files.h"
+#include "common/host/scratch_registry.h"
+#include "common/host/signals.h"
 
 namespace {
 
 constexpr std::size_t kWriteBuffer = 64 * 1024;
 constexpr int kNameAttempts = 100;
-constexpr int kMaxLinkHops = 40;
 // Room for the scratch name's additions within the host's name limit.
 constexpr std::size_t kMaxStem = 200;
 constexpr char kScratchExtension[] = ".$$$";
 
-// ------------------------------------------------- registry of scratch files
-// Filled and emptied with the ending signals held back, read by the signal
-// handlers: a slot's path is complete before the slot counts as used.
-constexpr int kSlots = 64;
-struct Slot {
-  volatile sig_atomic_t used;
-  volatile sig_atomic_t folder;  // a scratch folder: removed after the files
-  char path[PATH_MAX];
-};
-Slot slots[kSlots];
-
-int Register(const std::string& path, bool folder = false) {
-  if (path.size() >= PATH_MAX) return -1;
-  for (int i = 0; i < kSlots; ++i) {
-    if (slots[i].used) continue;
-    std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
-    slots[i].folder = folder ? 1 : 0;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    slots[i].used = 1;
-    return i;
-  }
-  return -1;
-}
-
-void Unregister(int& slot) {
-  if (slot >= 0) slots[slot].used = 0;
-  slot = -1;
-}
-
-// ---------------------------------------------------------------- signals
-
-struct sigaction previousAction[NSIG];
-bool installed = false;
 bool syncToDisk = true;
-
-void OnEndingSignal(int sig, siginfo_t* info, void*) {
-  const int savedErrno = errno;
-  RemoveScratchFilesNow();
-  sigaction(sig, &previousAction[sig], nullptr);
-  // A fault returns and happens again under the previous action; a signal
-  // that was sent is raised again.
-  const bool fault = sig != SIGABRT && info != nullptr && info->si_code > 0;
-  if (!fault) raise(sig);
-  errno = savedErrno;
-}
-
-void HandleSignal(int sig) {
-  struct sigaction old {};
-  if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
-  struct sigaction act {};
-  sigemptyset(&act.sa_mask);
-  act.sa_sigaction = OnEndingSignal;
-  act.sa_flags = SA_SIGINFO;
-  sigaction(sig, &act, &previousAction[sig]);
-}
 
 // ------------------------------------------------------------- names
 
@@ -244,7 +191,7 @@ bool FileReplacement::BeginWith(const std::string& resolved, const std::string* 
       if (fd_ < 0 && errno != EEXIST) break;
     }
     if (fd_ < 0 && !linked_) return false;
-    slot_ = Register(scratch_);
+    slot_ = RegisterUnfinished(scratch_);
     if (slot_ < 0) {
       if (fd_ >= 0) close(fd_);
       fd_ = -1;
@@ -275,6 +222,7 @@ bool FileReplacement::BeginWith(const std::string& resolved, const std::string* 
   }
   buffer_.resize(kWriteBuffer);
   used_ = 0;
+  written_ = writingOut_ = 0;
   return true;
 }
 
@@ -294,6 +242,8 @@ void FileReplacement::TakeOver(FileReplacement& other) {
   oldInode_ = other.oldInode_;
   buffer_ = std::move(other.buffer_);
   used_ = other.used_;
+  written_ = other.written_;
+  writingOut_ = other.writingOut_;
   other.state_ = State::Idle;
   other.fd_ = -1;
   other.slot_ = -1;
@@ -317,8 +267,23 @@ int FileReplacement::DuplicateDescriptor() const {
   return state_ == State::Writing ? fcntl(fd_, F_DUPFD_CLOEXEC, 0) : -1;
 }
 
+// Writes to the scratch file. Contents that are synced before they take
+// their place are handed to the disk as they come, a few megabytes at a
+// time, so that the sync finds most of them written already (a hint only:
+// the sync decides).
+bool FileReplacement::WriteOut(const char* data, std::size_t size) {
+  if (!WriteAll(fd_, data, size)) return false;
+  written_ += static_cast<off_t>(size);
+  constexpr off_t kWriteOutStep = 4 << 20;
+  if (written_ - writingOut_ >= kWriteOutStep && NeedsSync()) {
+    sync_file_range(fd_, writingOut_, written_ - writingOut_, SYNC_FILE_RANGE_WRITE);
+    writingOut_ = written_;
+  }
+  return true;
+}
+
 bool FileReplacement::FlushBuffer() {
-  if (used_ > 0 && !WriteAll(fd_, buffer_.data(), used_)) failed_ = true;
+  if (used_ > 0 && !WriteOut(buffer_.data(), used_)) failed_ = true;
   used_ = 0;
   return !failed_;
 }
@@ -330,7 +295,7 @@ bool FileReplacement::Write(const void* data, std::size_t size) {
   if (used_ + size > buffer_.size()) {
     if (!FlushBuffer()) return false;
     if (size >= buffer_.size()) {
-      if (!WriteAll(fd_, bytes, size)) failed_ = true;
+      if (!WriteOut(bytes, size)) failed_ = true;
       return !failed_;
     }
   }
@@ -461,7 +426,7 @@ bool FileReplacement::Commit() {
 bool FileReplacement::PutInPlace() {
   if (!anonymous_) {
     if (std::rename(scratch_.c_str(), target_.c_str()) != 0) return false;
-    Unregister(slot_);
+    UnregisterUnfinished(slot_);
     return true;
   }
   if (linkat(AT_FDCWD, scratch_.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
@@ -493,7 +458,7 @@ void FileReplacement::RemoveScratch() {
   {
     EndingSignalsHeld held;
     if (slot_ >= 0) unlink(scratch_.c_str());
-    Unregister(slot_);
+    UnregisterUnfinished(slot_);
   }
   state_ = State::Idle;
   InvalidateNameCache(scratch_);
@@ -572,96 +537,6 @@ std::size_t ReplacementBatch::Commit() {
   for (FileReplacement* r : list) r->Discard();
   pending_.clear();
   return renamed;
-}
-
-std::string FollowLinks(const std::string& path, int hops) {
-  std::string p = path;
-  for (int hop = 0; hop < hops; ++hop) {
-    struct stat st {};
-    if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
-    std::string link(PATH_MAX, '\0');
-    const ssize_t n = readlink(p.c_str(), link.data(), link.size());
-    if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return {};
-    link.resize(static_cast<std::size_t>(n));
-    p = link[0] == '/' ? link : DirectoryOf(p) + link;
-  }
-  return hops == kMaxLinkHops ? std::string() : p;
-}
-
-std::string FollowLinks(const std::string& path) {
-  return FollowLinks(path, kMaxLinkHops);
-}
-
-// ---------------------------------------------------------------- signals
-
-const std::vector<int>& EndingSignals() {
-  static const std::vector<int> signals = [] {
-    std::vector<int> s = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
-                          SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGXCPU};
-#ifdef SIGSTKFLT
-    s.push_back(SIGSTKFLT);
-#endif
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) s.push_back(sig);
-    return s;
-  }();
-  return signals;
-}
-
-const std::vector<int>& FaultSignals() {
-  static const std::vector<int> signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS};
-  return signals;
-}
-
-EndingSignalsHeld::EndingSignalsHeld() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int sig : EndingSignals()) sigaddset(&set, sig);
-  sigprocmask(SIG_BLOCK, &set, &previous_);
-}
-
-EndingSignalsHeld::~EndingSignalsHeld() {
-  sigprocmask(SIG_SETMASK, &previous_, nullptr);
-}
-
-bool EndingSignalsHeld::Pending() const {
-  sigset_t pending;
-  if (sigpending(&pending) != 0) return false;
-  for (int sig : EndingSignals()) {
-    if (sigismember(&pending, sig) == 1) return true;
-  }
-  return false;
-}
-
-void InstallScratchFileCleanup() {
-  if (installed) return;
-  installed = true;
-  signal(SIGXFSZ, SIG_IGN);
-  signal(SIGPIPE, SIG_IGN);
-  for (int sig : EndingSignals()) HandleSignal(sig);
-  for (int sig : FaultSignals()) HandleSignal(sig);
-}
-
-void RemoveScratchFilesNow() {
-  for (Slot& slot : slots) {
-    if (slot.used && !slot.folder) unlink(slot.path);
-  }
-  for (Slot& slot : slots) {
-    if (slot.used && slot.folder) rmdir(slot.path);
-  }
-}
-
-int RegisterUnfinished(const std::string& path, bool folder) {
-  return Register(path, folder);
-}
-
-void UnregisterUnfinished(int& handle) {
-  Unregister(handle);
-}
-
-std::size_t RegisteredScratchFiles() {
-  std::size_t n = 0;
-  for (const Slot& slot : slots) n += slot.used ? 1 : 0;
-  return n;
 }
 
 void SetSyncToDisk(bool on) {

@@ -24,11 +24,10 @@
 // - A file with several hard links: the name written to gets the new
 //   contents, the other names keep the old ones.
 // - Scratch files are registered while they exist, so that a signal that ends
-//   the program removes them (see RemoveScratchFilesNow), and the ending
-//   signals are held back while scratch files are created and renamed.
+//   the program removes them (scratch_registry.h), and the ending signals are
+//   held back while scratch files are created and renamed (signals.h).
 #pragma once
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -112,6 +111,7 @@ class FileReplacement {
   friend class ReplacementBatch;
   enum class State { Idle, Writing, Finished };
   bool FlushBuffer();
+  bool WriteOut(const char* data, std::size_t size);
   void RemoveScratch();
   // ownMode >= 0: the name itself with those bits (BeginOwnFile).
   bool BeginWith(const std::string& resolved, const std::string* linkOf, int ownMode = -1);
@@ -138,6 +138,8 @@ class FileReplacement {
   ino_t oldInode_ = 0;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
+  off_t written_ = 0;     // bytes written to the scratch file so far
+  off_t writingOut_ = 0;  // how far the system was asked to write them out
 };
 
 // Commits several replacements as one: every one is finished first, and only
@@ -179,51 +181,6 @@ class ReplacementBatch {
   std::vector<std::unique_ptr<FileReplacement>> pending_;
 };
 
-// The file a path names once symbolic links are followed (the path itself
-// when it is no link, or the place a dangling link points to). Empty when the
-// links go round in circles. With hops, at most that many links are followed.
-std::string FollowLinks(const std::string& path);
-std::string FollowLinks(const std::string& path, int hops);
-
-// Ending signals: those whose default action ends the program (sent by other
-// programs, the terminal or a timer), not the faults of the program itself.
-const std::vector<int>& EndingSignals();
-// Faults that end the program: segmentation fault, bus error and the like.
-const std::vector<int>& FaultSignals();
-
-// Holds the ending signals back while it lives; they arrive when it ends.
-class EndingSignalsHeld {
- public:
-  EndingSignalsHeld();
-  ~EndingSignalsHeld();
-  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-  // An ending signal is waiting: a long run of steps held back can undo
-  // what it did before the signal takes its course.
-  bool Pending() const;
-
- private:
-  sigset_t previous_;
-};
-
-// Program start: SIGXFSZ and SIGPIPE are ignored, so that a write past the
-// file-size limit or into a closed pipe fails and is reported by its writer;
-// every ending signal and fault removes the registered scratch files before
-// it takes its course. Signals ignored at start (nohup) stay ignored.
-// Terminal handlers installed later hand over to these.
-void InstallScratchFileCleanup();
-// Removes every registered scratch file (then every registered folder, if
-// it is empty by then). Async-signal-safe.
-void RemoveScratchFilesNow();
-// For writers of their own that make a file (or a scratch folder) which is
-// no use until it is complete: registers it so that a signal that ends the
-// program removes it. Returns a handle, or -1 when no more can be held;
-// hold the ending signals back (EndingSignalsHeld) from its creation until
-// it is registered. Unregister once it is complete or removed.
-int RegisterUnfinished(const std::string& path, bool folder = false);
-void UnregisterUnfinished(int& handle);
-// Scratch files registered now. For tests.
-std::size_t RegisteredScratchFiles();
 // Whether contents are synced to the disk before they replace a file (on at
 // program start). Only a stop of the whole machine tells the difference;
 // fuzz targets, which replace files thousands of times a second in a

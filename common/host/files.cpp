@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,10 +20,6 @@
 #include "common/host/cp437.h"
 
 namespace {
-
-constexpr std::size_t kReadBufferSize = 256 * 1024;
-constexpr std::size_t kRecordBufferSize = 64 * 1024;
-constexpr char kCtrlZ = 26;
 
 bool NameExists(const std::string& path) {
   struct stat st;
@@ -65,8 +62,14 @@ struct FolderNames {
   ino_t inode = 0;
   timespec modified{};
   bool stable = false;
+  // The folder's host prefix as it was read ("" for the current folder);
+  // while held, the listing may answer lookups of names in it before the
+  // disk is asked (see HeldFolder).
+  std::string hostDir;
+  bool held = true;
   std::unordered_map<std::string, std::string> byFolded;
-  std::unordered_set<std::string> regularFiles;  // the entries listed as regular files
+  // Every entry, with true for those listed as regular files.
+  std::unordered_map<std::string, bool> entries;
 };
 constexpr std::size_t kFoldersKept = 16;
 constexpr long long kStableAgeNs = 100'000'000;  // 0.1 s
@@ -86,7 +89,8 @@ void AddFolded(std::unordered_map<std::string, std::string>& byFolded, std::stri
   if (!added && entry < std::string_view(it->second)) it->second.assign(entry);
 }
 
-const FolderNames* ReadFolder(const std::string& openDir, const struct stat& st) {
+const FolderNames* ReadFolder(const std::string& hostDir, const std::string& openDir,
+                              const struct stat& st) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   DIR* d = opendir(openDir.c_str());
@@ -97,9 +101,10 @@ const FolderNames* ReadFolder(const std::string& openDir, const struct stat& st)
   names.inode = st.st_ino;
   names.modified = st.st_mtim;
   names.stable = Nanoseconds(st.st_mtim) < Nanoseconds(now) - kStableAgeNs;
+  names.hostDir = hostDir;
   while (dirent* e = readdir(d)) {
     AddFolded(names.byFolded, e->d_name);
-    if (e->d_type == DT_REG) names.regularFiles.emplace(e->d_name);
+    names.entries.emplace(e->d_name, e->d_type == DT_REG);
   }
   closedir(d);
   for (FolderNames& f : folderCache) {
@@ -160,16 +165,37 @@ std::string FindCaseVariant(const std::string& hostDir, std::string_view name,
     }
     names = nullptr;
   }
-  if (names == nullptr) names = ReadFolder(openDir, st);
+  if (names == nullptr) names = ReadFolder(hostDir, openDir, st);
   if (names == nullptr) return {};
   auto it = names->byFolded.find(FoldCase(name));
   if (it == names->byFolded.end()) return {};
   // The listing holds while the folder is unchanged, so does the kind of
   // file it lists: a regular file needs no second look before it is opened.
-  if (entryStat != nullptr && names->regularFiles.contains(it->second)) {
-    entryStat->st_mode = S_IFREG;
+  if (entryStat != nullptr) {
+    const auto entry = names->entries.find(it->second);
+    if (entry != names->entries.end() && entry->second) entryStat->st_mode = S_IFREG;
   }
   return it->second;
+}
+
+// The listing of the folder at hostDir when it holds every name the folder
+// has now: read from that prefix, stable, and the folder's identity and
+// modification time unchanged (the folder is looked at for that, so a
+// change by another program shows at once). A listing found out of date
+// answers no more lookups this way until the folder is read again.
+const FolderNames* HeldFolder(const std::string& hostDir) {
+  for (FolderNames& f : folderCache) {
+    if (!f.held || f.hostDir != hostDir) continue;
+    struct stat st;
+    if (f.stable && stat(hostDir.empty() ? "." : hostDir.c_str(), &st) == 0 &&
+        f.device == st.st_dev && f.inode == st.st_ino &&
+        Nanoseconds(f.modified) == Nanoseconds(st.st_mtim)) {
+      return &f;
+    }
+    f.held = false;
+    return nullptr;
+  }
+  return nullptr;
 }
 
 // One name of a path in the two spellings a lookup tries: host, the bytes
@@ -212,6 +238,29 @@ std::string Resolve(std::string p, bool fromHost, struct stat* found = nullptr) 
   p.erase(std::unique(p.begin(), p.end(), [](char a, char b) { return a == '/' && b == '/'; }),
           p.end());
   if (p.empty()) return p;
+  // The name of a folder whose names are held is looked up in them alone:
+  // as written when the folder has it, else in another case. (A name that
+  // the raw CP437 bytes of an earlier build may spell takes the way below.)
+  const std::size_t lastSlash = p.rfind('/');
+  const std::size_t nameStart = lastSlash == std::string::npos ? 0 : lastSlash + 1;
+  if (nameStart < p.size() && !folderCache.empty()) {
+    const std::string_view namePart = std::string_view(p).substr(nameStart);
+    if (namePart != "." && namePart != "..") {
+      const std::string hostDir = Spell(std::string_view(p).substr(0, nameStart), fromHost).host;
+      const Spelling name = Spell(namePart, fromHost);
+      const FolderNames* held = name.host == name.cp437 ? HeldFolder(hostDir) : nullptr;
+      if (held != nullptr) {
+        auto entry = held->entries.find(name.host);
+        if (entry == held->entries.end() && HasCp437CaseLetter(name.cp437)) {
+          const auto variant = held->byFolded.find(FoldCase(name.cp437));
+          if (variant != held->byFolded.end()) entry = held->entries.find(variant->second);
+        }
+        if (entry == held->entries.end()) return hostDir + name.host;
+        if (found != nullptr && entry->second) found->st_mode = S_IFREG;
+        return hostDir + entry->first;
+      }
+    }
+  }
   // A path that exists as written needs no component looked up.
   const Spelling whole = Spell(p, fromHost);
   struct stat st;
@@ -259,10 +308,18 @@ std::string Resolve(std::string p, bool fromHost, struct stat* found = nullptr) 
   return out;
 }
 
-// Splits a normalised path into its directory prefix (empty or ending in
-// "/") and its last component.
+bool StatFollow(const std::string& path, struct stat& st) {
+  return stat(path.c_str(), &st) == 0;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
 void SplitLast(const std::string& path, std::string& dir, std::string& name) {
-  std::size_t slash = path.rfind('/');
+  const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) {
     dir.clear();
     name = path;
@@ -271,42 +328,6 @@ void SplitLast(const std::string& path, std::string& dir, std::string& name) {
     name = path.substr(slash + 1);
   }
 }
-
-bool StatFollow(const std::string& path, struct stat& st) {
-  return stat(path.c_str(), &st) == 0;
-}
-
-// Matches one part (name or extension) of a DOS pattern: "*" any run of
-// characters, "?" one character or nothing once the part is used up.
-bool MatchPart(std::string_view pat, std::string_view s) {
-  std::size_t p = 0, i = 0;
-  std::size_t starP = std::string_view::npos, starI = 0;
-  while (true) {
-    if (p < pat.size() && pat[p] == '*') {
-      starP = p++;
-      starI = i;
-      continue;
-    }
-    if (i == s.size()) {
-      // Remaining "?" and "*" match nothing at the end of the part.
-      while (p < pat.size() && (pat[p] == '?' || pat[p] == '*')) ++p;
-      if (p == pat.size()) return true;
-    } else if (p < pat.size() && (pat[p] == '?' || Cp437Upper(pat[p]) == Cp437Upper(s[i]))) {
-      ++p;
-      ++i;
-      continue;
-    }
-    if (starP == std::string_view::npos || starI >= s.size()) return false;
-    p = starP + 1;
-    i = ++starI;
-  }
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-}  // namespace
 
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat stA {};
@@ -537,516 +558,30 @@ std::FILE* OpenFileRead(std::string_view path) {
   return f;
 }
 
-// ---------------------------------------------------------------- TextReader
-
-TextReader::~TextReader() {
-  Close();
-}
-
-bool TextReader::Open(std::string_view path) {
-  Close();
-  error_ = false;
-  ended_ = false;
-  pos_ = len_ = 0;
-  file_ = OpenFileRead(path);
-  if (file_ == nullptr) return false;
-  std::setvbuf(file_, nullptr, _IONBF, 0);  // reads go straight into buf_
-  // Not value-initialised: only the part that a read fills is ever touched.
-  buf_.reset(new char[kReadBufferSize]);
-  return true;
-}
-
-int TextReader::Peek() {
-  if (pos_ < len_) return static_cast<unsigned char>(buf_[pos_]);
-  if (ended_ || file_ == nullptr) return EOF;
-  pos_ = 0;
-  clearKnown_ = false;
-  len_ = std::fread(buf_.get(), 1, kReadBufferSize, file_);
-  if (len_ < kReadBufferSize) {
-    if (std::ferror(file_)) error_ = true;
-    ended_ = true;
-  }
-  if (const void* z = std::memchr(buf_.get(), kCtrlZ, len_)) {
-    len_ = static_cast<std::size_t>(static_cast<const char*>(z) - buf_.get());
-    ended_ = true;
-  }
-  if (len_ == 0) {
-    ended_ = true;
-    return EOF;
-  }
-  return static_cast<unsigned char>(buf_[pos_]);
-}
-
-int TextReader::Get() {
-  int c = Peek();
-  if (c != EOF) ++pos_;
-  return c;
-}
-
 namespace {
 
-// The first CR or LF in [p, end), or end: sixteen bytes at a time where the
-// processor has SSE2.
-const char* FindLineEnd(const char* p, const char* end) {
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  for (; end - p >= 16; p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
-    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
-  }
-#endif
-  while (p < end && *p != '\r' && *p != '\n') ++p;
-  return p;
-}
-
-#if defined(__SSE2__)
-// Set bits of a mask (without relying on a popcount instruction).
-std::size_t BitCount(uint64_t x) {
-  x = x - ((x >> 1) & 0x5555555555555555u);
-  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
-  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-  return static_cast<std::size_t>((x * 0x0101010101010101u) >> 56);
-}
-
-// Bit i set where byte i of the 64 bytes v[0..3] equals the byte in what.
-uint64_t Matches64(const __m128i (&v)[4], __m128i what) {
-  uint64_t mask = 0;
-  for (int k = 0; k < 4; ++k) {
-    const auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[k], what)));
-    mask |= static_cast<uint64_t>(bits) << (16 * k);
-  }
-  return mask;
-}
-#endif
-
-// Passes over the lines that start at p and end before limit, as long as
-// none is longer than maxLength (each is one line to ReadLine), 64 bytes at
-// a time where the processor has SSE2; adds their number to count and
-// returns the start of the first line not passed over. limit must lie
-// before the end of the buffer.
-const char* SkipShortLines(const char* p, const char* limit, std::size_t maxLength,
-                           std::size_t& count) {
-#if defined(__SSE2__)
-  constexpr std::size_t kBlock = 64;
-  // Lines between two line ends of one block are never longer than that.
-  if (maxLength < kBlock) return p;
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const char* lineStart = p;
-  uint64_t afterCr = 0;  // 1 when the byte before the block is a CR
-  for (const char* q = p; limit - q >= static_cast<std::ptrdiff_t>(kBlock); q += kBlock) {
-    __m128i v[4];
-    for (int k = 0; k < 4; ++k)
-      v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k));
-    const uint64_t crs = Matches64(v, cr);
-    const uint64_t lfs = Matches64(v, lf);
-    const uint64_t any = crs | lfs;
-    if (any == 0) {
-      if (static_cast<std::size_t>(q + kBlock - lineStart) > maxLength) break;
-      afterCr = 0;
-      continue;
-    }
-    if (static_cast<std::size_t>(q + __builtin_ctzll(any) - lineStart) > maxLength) break;
-    // A LF right behind a CR ends no line of its own.
-    count += BitCount(crs | (lfs & ~((crs << 1) | afterCr)));
-    afterCr = crs >> 63;
-    lineStart = q + kBlock - __builtin_clzll(any);  // behind the block's last CR or LF
-  }
-  // A CR that ended the last block and the LF behind it end one line.
-  if (afterCr != 0 && *lineStart == '\n') ++lineStart;
-  return lineStart;
-#else
-  (void)limit;
-  (void)maxLength;
-  (void)count;
-  return p;
-#endif
+// The folder part of a host path, with its final "/"; empty for a bare name.
+std::string LinkDirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 }  // namespace
 
-bool TextReader::ReadLine(std::string& line, std::size_t maxLength) {
-  line.clear();
-  continues_ = false;
-  if (maxLength == 0) maxLength = 1;
-  if (Peek() == EOF) return false;
-  while (true) {
-    const char* start = buf_.get() + pos_;
-    const char* end = buf_.get() + len_;
-    const std::size_t room = maxLength - line.size();
-    if (room < static_cast<std::size_t>(end - start)) end = start + room;
-    const char* p = FindLineEnd(start, end);
-    line.append(start, p);
-    pos_ = static_cast<std::size_t>(p - buf_.get());
-    if (line.size() == maxLength) {
-      // A full piece: the rest of a longer line comes as the next line; a
-      // line end right behind the piece belongs to it.
-      int c = Peek();
-      if (c == '\r' || c == '\n') {
-        Get();
-        if (c == '\r' && Peek() == '\n') Get();
-      } else {
-        continues_ = c != EOF;
-      }
-      return !error_;
-    }
-    if (p < end) {
-      // The line end: CR LF, LF or a lone CR; the buffer is only refilled
-      // when a CR is its last byte.
-      if (*p == '\n' || p + 1 < buf_.get() + len_) {
-        pos_ += *p == '\r' && p[1] == '\n' ? 2 : 1;
-        return true;
-      }
-      int c = Get();
-      if (c == '\r' && Peek() == '\n') Get();
-      return true;
-    }
-    if (Peek() == EOF) return !error_;  // last line without a line end
+std::string FollowLinks(const std::string& path, int hops) {
+  std::string p = path;
+  for (int hop = 0; hop < hops; ++hop) {
+    struct stat st {};
+    if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    std::string link(PATH_MAX, '\0');
+    const ssize_t n = readlink(p.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return {};
+    link.resize(static_cast<std::size_t>(n));
+    p = link[0] == '/' ? link : LinkDirectoryOf(p) + link;
   }
-}
-std::size_t TextReader::SkipLines(std::size_t maxLength,
-                                  const std::function<std::size_t(std::string_view)>& find) {
-  if (maxLength == 0) maxLength = 1;
-  std::size_t skipped = 0;
-  while (Peek() != EOF) {
-    const char* const base = buf_.get();
-    const char* const end = base + len_;
-    // The end of the line at pos_, known from an earlier call while the
-    // same line is read piece by piece.
-    if (!clearKnown_ || pos_ < clearFrom_ || pos_ > clearTo_) {
-      clearKnown_ = true;
-      clearFrom_ = pos_;
-      clearTo_ = static_cast<std::size_t>(FindLineEnd(base + pos_, end) - base);
-    }
-    const std::size_t found = find(std::string_view(base + pos_, len_ - pos_));
-    const char* const wanted = found == std::string_view::npos ? end : base + pos_ + found;
-    const char* p = base + pos_;
-    const char* e = base + clearTo_;
-    for (;;) {
-      if (e == end || wanted < e) {
-        // The line goes on beyond the buffer, or holds the place: whole
-        // pieces before the place are passed over, and before the buffer's
-        // last byte, which must stay to tell whether a line end follows.
-        const char* const stop = std::min(wanted, e == end ? end - 1 : e);
-        const std::size_t pieces = stop > p ? static_cast<std::size_t>(stop - p) / maxLength : 0;
-        pos_ = static_cast<std::size_t>(p - base) + pieces * maxLength;
-        return skipped + pieces;
-      }
-      const char* next = e + 1;
-      if (*e == '\r') {
-        if (next == end) {  // a LF may follow in the next fill
-          pos_ = static_cast<std::size_t>(p - base);
-          return skipped;
-        }
-        if (*next == '\n') ++next;
-      }
-      if (wanted < next) {  // the place is the line end itself
-        pos_ = static_cast<std::size_t>(p - base);
-        return skipped;
-      }
-      const std::size_t length = static_cast<std::size_t>(e - p);
-      skipped += length == 0 ? 1 : (length + maxLength - 1) / maxLength;
-      p = next;
-      if (p == end) break;
-      p = SkipShortLines(p, std::min(wanted, end - 1), maxLength, skipped);
-      e = FindLineEnd(p, end);
-      clearFrom_ = static_cast<std::size_t>(p - base);
-      clearTo_ = static_cast<std::size_t>(e - base);
-    }
-    pos_ = len_;
-  }
-  return skipped;
+  return hops == kMaxLinkHops ? std::string() : p;
 }
 
-bool TextReader::ReadLineCut(std::string& line, std::size_t maxLength) {
-  if (!ReadLine(line, maxLength)) return false;
-  while (continues_) {
-    const char* start = buf_.get() + pos_;
-    const char* end = buf_.get() + len_;
-    const char* p = FindLineEnd(start, end);
-    pos_ = static_cast<std::size_t>(p - buf_.get());
-    if (p < end) {
-      int c = Get();
-      if (c == '\r' && Peek() == '\n') Get();
-      continues_ = false;
-    } else if (Peek() == EOF) {
-      continues_ = false;
-    }
-  }
-  return !error_;
-}
-
-bool TextReader::AtEnd() {
-  return Peek() == EOF;
-}
-
-bool TextReader::Close() {
-  if (file_ == nullptr) return true;
-  bool ok = std::fclose(file_) == 0;
-  file_ = nullptr;
-  pos_ = len_ = 0;
-  ended_ = true;
-  buf_.reset();
-  return ok;
-}
-
-// ---------------------------------------------------------------- TextWriter
-
-bool TextWriter::Create(std::string_view path) {
-  return file_.Begin(path);
-}
-
-void TextWriter::Write(std::string_view bytes) {
-  if (!file_.Active()) file_.Fail();
-  if (!bytes.empty()) file_.Write(bytes);
-}
-
-void TextWriter::WriteLine(std::string_view bytes) {
-  Write(bytes);
-  Write("\r\n");
-}
-
-bool TextWriter::Close() {
-  if (!file_.Active()) return !file_.Failed();
-  if (file_.Failed()) {
-    file_.Discard();
-    return false;
-  }
-  return file_.Commit();
-}
-
-// ---------------------------------------------------------------- RecordFile
-
-RecordFile::~RecordFile() {
-  out_.Discard();  // a created file not closed is dropped
-  Close();
-}
-
-bool RecordFile::OpenRead(std::string_view path, std::size_t recordSize) {
-  Close();
-  error_ = false;
-  size_ = recordSize;
-  if (recordSize == 0) return false;
-  struct stat st;
-  fd_ = OpenFdRead(path, st);
-  if (fd_ < 0) return false;
-  buffer_.resize(kRecordBufferSize);
-  pos_ = len_ = 0;
-  return true;
-}
-
-bool RecordFile::Create(std::string_view path, std::size_t recordSize) {
-  Close();
-  error_ = false;
-  size_ = recordSize;
-  if (recordSize == 0) return false;
-  return out_.Begin(path);
-}
-
-bool RecordFile::Fill() {
-  pos_ = len_ = 0;
-  for (;;) {
-    const ssize_t n = read(fd_, buffer_.data(), buffer_.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error_ = true;
-    if (n <= 0) return false;
-    len_ = static_cast<std::size_t>(n);
-    return true;
-  }
-}
-
-bool RecordFile::Read(void* record) {
-  if (fd_ < 0) {
-    error_ = true;
-    return false;
-  }
-  auto* out = static_cast<char*>(record);
-  std::size_t got = 0;
-  while (got < size_) {
-    if (pos_ == len_ && !Fill()) break;
-    const std::size_t n = std::min(size_ - got, len_ - pos_);
-    std::memcpy(out + got, buffer_.data() + pos_, n);
-    pos_ += n;
-    got += n;
-  }
-  if (got == size_) return true;
-  if (got != 0) error_ = true;  // a short record (a read error is set by Fill)
-  return false;
-}
-
-bool RecordFile::Write(const void* record) {
-  if (!out_.Active() || !out_.Write(record, size_)) {
-    error_ = true;
-    return false;
-  }
-  return true;
-}
-
-bool RecordFile::AtEnd() {
-  if (fd_ < 0) return true;
-  return pos_ == len_ && !Fill();
-}
-
-bool RecordFile::Close() {
-  if (out_.Active()) {
-    if (error_ || out_.Failed()) {
-      out_.Discard();
-      error_ = true;
-    } else if (!out_.Commit()) {
-      error_ = true;
-    }
-    return !error_;
-  }
-  if (fd_ < 0) return !error_;
-  if (close(fd_) != 0) error_ = true;
-  fd_ = -1;
-  buffer_ = {};
-  pos_ = len_ = 0;
-  return !error_;
-}
-
-// ---------------------------------------------------------- directory search
-
-bool WildcardMatch(std::string_view pattern, std::string_view name) {
-  // "." and ".." have no extension; any other name's extension follows its
-  // last dot.
-  std::string_view base = name, ext;
-  if (name != "." && name != "..") {
-    std::size_t dot = name.rfind('.');
-    if (dot != std::string_view::npos) {
-      base = name.substr(0, dot);
-      ext = name.substr(dot + 1);
-    }
-  }
-  std::string_view pbase = pattern, pext;
-  std::size_t dot = pattern.rfind('.');
-  if (dot != std::string_view::npos) {
-    pbase = pattern.substr(0, dot);
-    pext = pattern.substr(dot + 1);
-  }
-  return MatchPart(pbase, base) && MatchPart(pext, ext);
-}
-
-int FindFirst(std::string_view pathPattern, uint8_t attrMask, SearchRec& rec) {
-  rec.pending_.reset();
-  rec.next_ = 0;
-  std::string dir, pattern;
-  SplitLast(NormalizePath(pathPattern), dir, pattern);
-  dir = ResolvePath(dir);
-  const std::string openDir = dir.empty() ? "." : dir;
-  struct stat dirSt;
-  if (!StatFollow(openDir, dirSt) || !S_ISDIR(dirSt.st_mode)) return kDosPathNotFound;
-  DIR* d = opendir(openDir.c_str());
-  if (d == nullptr) return kDosPathNotFound;
-  // Names as the programs know them; a name that is not UTF-8 or holds a
-  // character CP437 lacks cannot be shown or given back, and is left out.
-  std::vector<std::string> names;
-  std::string cp437;
-  while (dirent* e = readdir(d)) {
-    if (HostNameToCp437(e->d_name, cp437)) names.push_back(cp437);
-  }
-  closedir(d);
-  // "." and ".." first, as a directory lists them; the rest in name order.
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    int ra = a == "." ? 0 : a == ".." ? 1 : 2;
-    int rb = b == "." ? 0 : b == ".." ? 1 : 2;
-    return ra != rb ? ra < rb : a < b;
-  });
-  struct stat rootSt;
-  bool isRoot = StatFollow("/", rootSt) && SameFile(rootSt, dirSt);
-
-  auto found = std::make_shared<std::vector<SearchRec>>();
-  for (const std::string& name : names) {
-    bool dots = name == "." || name == "..";
-    if (dots && (isRoot || !(attrMask & kAttrDirectory))) continue;
-    if (!WildcardMatch(pattern, name)) continue;
-    std::string full = dir + Cp437ToHostName(name);
-    struct stat st;
-    if (!StatFollow(full, st)) continue;  // dangling link or vanished entry
-    uint8_t attr = 0;
-    if (S_ISDIR(st.st_mode)) {
-      attr |= kAttrDirectory;
-    } else if (S_ISREG(st.st_mode)) {
-      attr |= kAttrArchive;
-    } else {
-      continue;  // devices, pipes and sockets are no files to offer
-    }
-    if (name[0] == '.' && !dots) attr |= kAttrHidden;
-    if (!dots && access(full.c_str(), W_OK) != 0) attr |= kAttrReadOnly;
-    // Read-only and archive entries always match; hidden, system and
-    // directory entries only when the mask names each of their attributes.
-    if (attr & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~attrMask) continue;
-    SearchRec r;
-    r.name = name;
-    r.attr = attr;
-    r.time = PackDosTimeFromUnix(st.st_mtime);
-    r.size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
-    found->push_back(std::move(r));
-  }
-  rec.pending_ = std::move(found);
-  return FindNext(rec);
-}
-
-std::vector<std::string> FolderEntryNames(std::string_view dir) {
-  const std::string hostDir = ResolvePath(NormalizePath(dir));
-  std::vector<std::string> names;
-  DIR* d = opendir(hostDir.empty() ? "." : hostDir.c_str());
-  if (d == nullptr) return names;
-  std::string cp437;
-  while (dirent* e = readdir(d)) {
-    const std::string_view name = e->d_name;
-    if (name == "." || name == "..") continue;
-    if (HostNameToCp437(name, cp437)) names.push_back(cp437);
-  }
-  closedir(d);
-  return names;
-}
-
-int FindNext(SearchRec& rec) {
-  if (!rec.pending_ || rec.next_ >= rec.pending_->size()) return kDosNoMoreFiles;
-  const SearchRec& r = (*rec.pending_)[rec.next_++];
-  rec.name = r.name;
-  rec.attr = r.attr;
-  rec.time = r.time;
-  rec.size = r.size;
-  return kDosOk;
-}
-
-// ------------------------------------------------------------ DOS date/time
-
-uint32_t PackDosTime(const DosDateTime& dt) {
-  // The DOS encoding holds 1980-01-01 to 2107-12-31; other dates are pinned
-  // to the nearest end.
-  if (dt.year < 1980) return (0u << 25) | (1u << 21) | (1u << 16);
-  if (dt.year > 2107) {
-    return (127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u;
-  }
-  uint32_t date = (static_cast<uint32_t>(dt.year - 1980) << 9) |
-                  (static_cast<uint32_t>(dt.month & 0x0F) << 5) |
-                  static_cast<uint32_t>(dt.day & 0x1F);
-  uint32_t time = (static_cast<uint32_t>(dt.hour & 0x1F) << 11) |
-                  (static_cast<uint32_t>(dt.minute & 0x3F) << 5) |
-                  static_cast<uint32_t>((dt.second / 2) & 0x1F);
-  return (date << 16) | time;
-}
-
-DosDateTime UnpackDosTime(uint32_t packed) {
-  uint32_t date = packed >> 16, time = packed & 0xFFFF;
-  DosDateTime dt;
-  dt.year = static_cast<int>(date >> 9) + 1980;
-  dt.month = static_cast<int>((date >> 5) & 0x0F);
-  dt.day = static_cast<int>(date & 0x1F);
-  dt.hour = static_cast<int>(time >> 11);
-  dt.minute = static_cast<int>((time >> 5) & 0x3F);
-  dt.second = static_cast<int>(time & 0x1F) * 2;
-  return dt;
-}
-
-uint32_t PackDosTimeFromUnix(std::time_t t) {
-  std::tm tm{};
-  if (localtime_r(&t, &tm) == nullptr) return PackDosTime({1980, 1, 1, 0, 0, 0});
-  return PackDosTime(
-      {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec});
+std::string FollowLinks(const std::string& path) {
+  return FollowLinks(path, kMaxLinkHops);
 }

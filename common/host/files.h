@@ -14,23 +14,20 @@
 // Only regular files are opened as files: a named pipe, a device or a
 // directory under a file's name cannot be opened (nothing waits on a pipe or
 // reads an endless device). Files are written only through FileReplacement
-// (common/host/file_replace.h): TextWriter and RecordFile use it.
+// (common/host/file_replace.h). The readers and writers of files live
+// beside this module: text files (text_file.h), record files
+// (record_file.h), and the directory search with DOS times (dos_search.h).
 #pragma once
 
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
-#include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-#include "common/host/file_replace.h"
 
 // "\" -> "/".
 std::string NormalizePath(std::string_view path);
@@ -48,6 +45,9 @@ std::string ResolvedName(std::string_view path);
 // A bare file name of the project directory: not empty, no "/" or "\", not
 // "." or "..".
 bool IsBareFileName(std::string_view name);
+// Splits a normalised path into its directory prefix (empty or ending in
+// "/") and its last component.
+void SplitLast(const std::string& path, std::string& dir, std::string& name);
 // True when both paths name one existing file, under any spelling, letter
 // case or link.
 bool SameFile(const std::string& a, const std::string& b);
@@ -108,182 +108,18 @@ class FolderListing {
   std::unordered_map<std::string, std::string> byFolded_;  // folded CP437 -> first host name
 };
 
+// Symbolic links followed at most this many in a row; more go round in
+// circles.
+constexpr int kMaxLinkHops = 40;
+// The file a path names once symbolic links are followed (the path itself
+// when it is no link, or the place a dangling link points to). Empty when the
+// links go round in circles. With hops, at most that many links are followed.
+std::string FollowLinks(const std::string& path);
+std::string FollowLinks(const std::string& path, int hops);
+
 // A byte stream for reading a regular file (case resolved); nullptr when the
 // file is missing, unreadable or not a regular file.
 std::FILE* OpenFileRead(std::string_view path);
 // The same as a descriptor (close-on-exec), with the file's state in st;
 // -1 when it cannot be opened.
 int OpenFdRead(std::string_view path, struct stat& st);
-
-// DOS text file reader: CR LF, LF and a lone CR each end a line; Ctrl-Z (26)
-// ends the file. Lines come back without their end, and never longer than
-// the caller allows, so that a file without line ends takes no more memory
-// than a line. A read error ends the reading with Error() set; it is never
-// taken for the end of the file.
-class TextReader {
- public:
-  TextReader() = default;
-  ~TextReader();
-  TextReader(const TextReader&) = delete;
-  TextReader& operator=(const TextReader&) = delete;
-
-  bool Open(std::string_view path);
-  // Reads at most maxLength characters of the next line; false at the end of
-  // the file or on a read error (see Error). A longer line is split as the
-  // editor splits it on loading: the rest comes back as the next line, and a
-  // line end directly behind a full piece ends that piece.
-  bool ReadLine(std::string& line, std::size_t maxLength);
-  // Passes over the lines that ReadLine(line, maxLength) would give next,
-  // up to the first one that may hold a place found by find, and returns how
-  // many it passed over. find gets bytes held in the read buffer (line ends
-  // included) and returns the offset of the first place in them that
-  // matters, or npos. Lines are passed over as ReadLine splits them, so the
-  // next ReadLine gives the line (or piece of a longer line) that holds the
-  // place, or one that lies across the end of the buffer; a reader that
-  // keeps calling SkipLines and ReadLine sees every such line as ReadLine
-  // alone would, with its number, at a fraction of the cost.
-  std::size_t SkipLines(std::size_t maxLength,
-                        const std::function<std::size_t(std::string_view)>& find);
-  // After ReadLine: the piece just read was cut from a longer line, whose
-  // rest follows (no line end came between).
-  bool LineContinues() const { return continues_; }
-  // Reads at most maxLength characters of the next line and skips the rest
-  // of it, as a string variable of that capacity reads a line.
-  bool ReadLineCut(std::string& line, std::size_t maxLength);
-  // True when no further line can be read.
-  bool AtEnd();
-  bool Error() const { return error_; }
-  bool Close();  // false when closing failed
-  bool IsOpen() const { return file_ != nullptr; }
-
- private:
-  int Peek();
-  int Get();
-  std::FILE* file_ = nullptr;
-  bool error_ = false;
-  bool ended_ = false;           // Ctrl-Z or end of file seen
-  bool continues_ = false;       // the last piece read goes on in the next
-  std::unique_ptr<char[]> buf_;  // the read buffer while the file is open
-  std::size_t pos_ = 0, len_ = 0;
-  // While clearKnown_: the buffer holds no line end in [clearFrom_,
-  // clearTo_), and clearTo_ is the first line end behind it, or len_.
-  // Forgotten when the buffer is filled.
-  bool clearKnown_ = false;
-  std::size_t clearFrom_ = 0, clearTo_ = 0;
-};
-
-// DOS text file writer: lines end with CR LF. The file is written as a
-// replacement (FileReplacement): the old file stays as it was until Close
-// puts the complete new one in its place.
-class TextWriter {
- public:
-  TextWriter() = default;
-  ~TextWriter() = default;  // a file not closed is dropped
-  TextWriter(const TextWriter&) = delete;
-  TextWriter& operator=(const TextWriter&) = delete;
-
-  // Starts the new file; false when the file cannot be replaced (not a
-  // regular file, read-only, folder not writable).
-  bool Create(std::string_view path);
-  void Write(std::string_view bytes);
-  void WriteLine(std::string_view bytes = {});  // bytes + CR LF
-  bool Error() const { return file_.Failed(); }
-  // When every write succeeded, the new file replaces the old one. False
-  // when a write, the flush, the close or the rename failed; the old file is
-  // then as it was.
-  bool Close();
-  // Drops what was written; the old file stays.
-  void Discard() { file_.Discard(); }
-  bool IsOpen() const { return file_.Active(); }
-  FileReplacement& Replacement() { return file_; }
-
- private:
-  FileReplacement file_;
-};
-
-// File of fixed-size records (Pascal "file of T"). Created files are
-// written as replacements, as TextWriter writes.
-class RecordFile {
- public:
-  RecordFile() = default;
-  ~RecordFile();
-  RecordFile(const RecordFile&) = delete;
-  RecordFile& operator=(const RecordFile&) = delete;
-
-  bool OpenRead(std::string_view path, std::size_t recordSize);
-  // Starts a new file that replaces path at Close.
-  bool Create(std::string_view path, std::size_t recordSize);
-  // Reads one whole record; false at the end or on a short record (Error()
-  // tells a short/failed read from a clean end).
-  bool Read(void* record);
-  bool Write(const void* record);
-  // True when no further byte can be read (a read error sets Error()).
-  bool AtEnd();
-  bool Error() const { return error_ || out_.Failed(); }
-  // Closes a file being read; a created file replaces the old one when every
-  // write succeeded. False when a read, a write or the close failed.
-  bool Close();
-  // Drops a created file; the old file stays.
-  void Discard() { out_.Discard(); }
-  bool IsOpen() const { return fd_ >= 0 || out_.Active(); }
-
- private:
-  bool Fill();   // refills the read buffer; false at the end or on an error
-  int fd_ = -1;  // the file being read
-  FileReplacement out_;
-  std::size_t size_ = 0;
-  bool error_ = false;
-  std::vector<char> buffer_;  // the read buffer while the file is open
-  std::size_t pos_ = 0, len_ = 0;
-};
-
-// DOS directory search.
-enum DosAttr : uint8_t {
-  kAttrReadOnly = 0x01,
-  kAttrHidden = 0x02,
-  kAttrSystem = 0x04,
-  kAttrVolume = 0x08,
-  kAttrDirectory = 0x10,
-  kAttrArchive = 0x20,
-  kAttrAnyFile = 0x3F,
-};
-// DOS error codes returned by FindFirst/FindNext.
-constexpr int kDosOk = 0;
-constexpr int kDosPathNotFound = 3;
-constexpr int kDosNoMoreFiles = 18;
-
-struct SearchRec {
-  std::string name;  // entry name in CP437 (names without a CP437 spelling are left out)
-  uint8_t attr =
-      0;  // directory, hidden (name starts with "."), read-only (not writable), archive for files
-  uint32_t time = 0;  // packed DOS date (high word) and time (low word), local time
-  uint32_t size = 0;  // bytes (saturated at 0xFFFFFFFF)
-  // search state: the matches found by FindFirst, shared by copies of the
-  // record (a copy continues the search independently and cheaply)
-  std::shared_ptr<const std::vector<SearchRec>> pending_;
-  std::size_t next_ = 0;
-};
-// Finds the first entry matching path (directory prefix + DOS wildcard
-// pattern, "*.*" = every name) in name order. Files are always matched;
-// directories and hidden entries only when the mask names them. "." and ".."
-// are reported for directory searches in non-root directories, as DOS does.
-int FindFirst(std::string_view pathPattern, uint8_t attrMask, SearchRec& rec);
-int FindNext(SearchRec& rec);
-// Every entry of a folder (a directory prefix) but "." and "..", whatever
-// it is: files, folders, pipes and links, a dangling link included, by
-// their CP437 names; a name without a CP437 spelling is left out. For a
-// program that must not pick a name something is already at. Empty when
-// the folder cannot be read.
-std::vector<std::string> FolderEntryNames(std::string_view dir);
-// DOS wildcard match without regard to case ("*" and "?" in name and
-// extension parts; "*.*" matches every name, with or without extension).
-bool WildcardMatch(std::string_view pattern, std::string_view name);
-
-// DOS packed date/time (date in the high word: (year-1980)<<9 | month<<5 |
-// day; time in the low word: hour<<11 | minute<<5 | seconds/2), local time.
-struct DosDateTime {
-  int year, month, day, hour, minute, second;
-};
-uint32_t PackDosTime(const DosDateTime& dt);
-DosDateTime UnpackDosTime(uint32_t packed);
-uint32_t PackDosTimeFromUnix(std::time_t t);

@@ -10,6 +10,8 @@
 #include "common/host/cp437.h"
 #include "common/host/file_replace.h"
 #include "common/host/files.h"
+#include "common/host/scratch_registry.h"
+#include "common/host/signals.h"
 
 namespace {
 

@@ -91,7 +91,11 @@ bool NewFileSet::Open(std::string_view folder) {
 
 bool NewFileSet::MakeUnnamed(UnnamedFile& file) const {
   file.Drop();
-  if (dir_ < 0) return false;
+  // A file without a name that could get none would be lost: where the
+  // system keeps linking by the descriptor to the privileged, its path
+  // under /proc/self/fd must be there.
+  static const bool linkable = access("/proc/self/fd", X_OK) == 0;
+  if (dir_ < 0 || !linkable) return false;
   file.fd_ = openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   return file.fd_ >= 0;
 }

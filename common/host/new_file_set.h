@@ -63,7 +63,8 @@ class NewFileSet {
 
   // Makes file a new file without a name in the folder. False when the
   // folder's file system makes no such files (or has no room, or no
-  // descriptor is left). Safe on another thread than the one naming.
+  // descriptor is left, or there is no /proc to name it through). Safe on
+  // another thread than the one naming.
   [[nodiscard]] bool MakeUnnamed(UnnamedFile& file) const;
 
   // Naming, by the thread that opened the set, with the ending signals held

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "common/host/signals.h"
 #include "common/host/terminal.h"
 
 namespace {
@@ -34,12 +35,8 @@ std::vector<char*> ArgumentVector(const std::string& program, const std::vector<
 // a failed exec is told through report (whose other end closes on a
 // successful one).
 [[noreturn]] void ExecChild(std::vector<char*>& argv, int report) {
-  for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGXFSZ, SIGTERM, SIGHUP}) {
-    signal(sig, SIG_DFL);
-  }
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
+  ResetSignalsForProgram(
+      {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGXFSZ, SIGTERM, SIGHUP});
   execvp(argv[0], argv.data());
   int err = errno;
   ssize_t written = write(report, &err, sizeof err);
@@ -62,12 +59,7 @@ ProgramRun ForkAndWait(const std::string& program, const std::vector<std::string
 
   // While the program owns the terminal, Ctrl-C and Ctrl-\ are meant for it,
   // not for us.
-  struct sigaction ignore {
-  }, oldInt{}, oldQuit{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGINT, &ignore, &oldInt);
-  sigaction(SIGQUIT, &ignore, &oldQuit);
+  const InterruptsForChild interrupts;
 
   std::fflush(stdout);
   std::fflush(stderr);
@@ -98,8 +90,6 @@ ProgramRun ForkAndWait(const std::string& program, const std::vector<std::string
     }
   }
   close(report[0]);
-  sigaction(SIGINT, &oldInt, nullptr);
-  sigaction(SIGQUIT, &oldQuit, nullptr);
   return result;
 }
 
@@ -271,10 +261,7 @@ bool RunQuietly(const std::string& program, const std::vector<std::string>& args
     if (null >= 0) dup2(null, 2);
     // A program without a terminal of its own: it must not read ours.
     setsid();
-    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    ResetSignalsForProgram({SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTERM, SIGHUP});
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     execvp(argv[0], argv.data());
     _exit(127);

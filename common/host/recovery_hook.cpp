@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "common/host/signals.h"
 #include "common/host/terminal.h"
 
 namespace {
@@ -25,13 +26,7 @@ bool pauseServed = false;
   RunRecoveryHook();
   EndTerminal();
   std::fflush(nullptr);
-  signal(sig, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
-  _exit(128 + sig);
+  EndAsSignal(sig);
 }
 
 }  // namespace

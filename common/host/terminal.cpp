@@ -15,8 +15,8 @@
 #include "common/host/cp437.h"
 #include "common/host/crt.h"
 #include "common/host/curses_screen.h"
-#include "common/host/file_replace.h"
 #include "common/host/recovery_hook.h"
+#include "common/host/signals.h"
 #include "common/host/term_backend.h"
 #include "common/host/term_input.h"
 #include "common/host/video.h"
@@ -53,9 +53,6 @@ int wakePipe[2] = {-1, -1};
 char restoreBytes[512];
 std::size_t restoreLength = 0;
 
-struct sigaction previous[NSIG];
-bool installed[NSIG] = {};
-
 void WriteAll(int fd, const char* data, std::size_t length) {
   while (length > 0) {
     ssize_t n = write(fd, data, length);
@@ -82,23 +79,16 @@ void WakeKeyWait() {
   }
 }
 
-void OnExitSignal(int sig, siginfo_t* info, void*) {
-  int savedErrno = errno;
-  // With a recovery hook the key wait ends the program, after the hook has
-  // saved the user's work from normal context.
+// The terminal's step of an ending signal or fault (signals.h): with a
+// recovery hook the key wait ends the program, after the hook has saved the
+// user's work from normal context; otherwise the terminal is put back.
+bool OnEndingSignal(int sig) {
   if (DeferEndSignal(sig)) {
     WakeKeyWait();
-    errno = savedErrno;
-    return;
+    return true;
   }
   RestoreFromSignal();
-  sigaction(sig, &previous[sig], nullptr);
-  installed[sig] = false;
-  bool fault = sig != SIGABRT && info != nullptr && info->si_code > 0;
-  // A fault returns and happens again under the previous action; anything
-  // sent is raised again.
-  if (!fault) raise(sig);
-  errno = savedErrno;
+  return false;
 }
 
 void OnResize(int) {
@@ -116,51 +106,24 @@ void OnStop(int) {
   int savedErrno = errno;
   bool taken = terminalTaken;
   if (taken) tcsetattr(STDIN_FILENO, TCSANOW, &shellModes);
-  signal(SIGTSTP, SIG_DFL);
-  raise(SIGTSTP);  // stops here until continued
-  struct sigaction again {};
-  again.sa_handler = OnStop;
-  again.sa_flags = SA_NODEFER | SA_RESTART;
-  sigemptyset(&again.sa_mask);
-  sigaction(SIGTSTP, &again, nullptr);
+  StopUntilContinued();
   if (taken) tcsetattr(STDIN_FILENO, TCSANOW, &plainModes);
   errno = savedErrno;
 }
 
-void Install(int sig, void (*handler)(int, siginfo_t*, void*), void (*simple)(int), int flags,
-             bool respectIgnored) {
-  struct sigaction old {};
-  sigaction(sig, nullptr, &old);
-  if (respectIgnored && old.sa_handler == SIG_IGN) return;  // e.g. started with nohup
-  struct sigaction act {};
-  sigemptyset(&act.sa_mask);
-  act.sa_flags = flags;
-  if (handler != nullptr) {
-    act.sa_sigaction = handler;
-    act.sa_flags |= SA_SIGINFO;
-  } else {
-    act.sa_handler = simple;
-  }
-  if (sigaction(sig, &act, &previous[sig]) == 0) installed[sig] = true;
-}
-
 void InstallHandlers(bool curses) {
-  // Every signal that ends the program restores the terminal first.
-  for (int sig : EndingSignals()) Install(sig, OnExitSignal, nullptr, 0, true);
-  for (int sig : FaultSignals()) Install(sig, OnExitSignal, nullptr, 0, false);
+  SetTerminalSignalStep(OnEndingSignal);
   if (curses) {
-    Install(SIGWINCH, nullptr, OnResize, SA_RESTART, false);
+    HandleSignalWith(SIGWINCH, OnResize, SA_RESTART, false);
   } else {
-    Install(SIGTSTP, nullptr, OnStop, SA_NODEFER | SA_RESTART, true);
+    HandleSignalWith(SIGTSTP, OnStop, SA_NODEFER | SA_RESTART, true);
   }
 }
 
 void RemoveHandlers() {
-  for (int sig = 1; sig < NSIG; ++sig) {
-    if (!installed[sig]) continue;
-    sigaction(sig, &previous[sig], nullptr);
-    installed[sig] = false;
-  }
+  SetTerminalSignalStep(nullptr);
+  RestoreSignal(SIGWINCH);
+  RestoreSignal(SIGTSTP);
 }
 
 void OpenWakePipe() {
@@ -234,9 +197,7 @@ void UseStdinForKeys(std::vector<KeySequence> table = {}) {
   }
   EndTerminal();
   std::fflush(nullptr);
-  signal(SIGHUP, SIG_DFL);
-  raise(SIGHUP);
-  _exit(129);
+  EndAsSignal(SIGHUP);
 }
 
 uint8_t ReadStdinKey(PasteUse use, bool* pasted, MouseEvent* mouse) {

@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "common/host/cp437.h"
+#include "common/host/dos_search.h"
 #include "common/host/files.h"
+#include "common/host/record_file.h"
 #include "common/project/project_files.h"
 #include "common/project/topic_record.h"
 

@@ -12,6 +12,7 @@
 #include "common/host/file_replace.h"
 #include "common/host/file_stamp.h"
 #include "common/host/files.h"
+#include "common/host/record_file.h"
 #include "common/project/topic_numbers.h"
 #include "common/project/topic_record.h"
 

@@ -2,6 +2,7 @@
 
 #include "common/host/cp437.h"
 #include "common/host/files.h"
+#include "common/host/text_file.h"
 
 std::string SideFilePath(std::string_view pathAndName, std::string_view extension) {
   std::string path(pathAndName);

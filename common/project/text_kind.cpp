@@ -5,6 +5,7 @@
 
 #include "common/host/cp437.h"
 #include "common/host/files.h"
+#include "common/host/text_file.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/host/files.h"
+#include "common/host/text_file.h"
 
 namespace {
 

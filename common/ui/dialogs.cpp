@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/host/crt.h"
+#include "common/host/dos_search.h"
 #include "common/host/files.h"
 #include "common/host/folder_tree.h"
 #include "common/host/heap.h"

@@ -51,8 +51,7 @@ void EditField(const FormField& f, uint8_t attr, KeyCode& key, FieldClicks* clic
       EditText(*f.text, f.x, f.y, f.visibleWidth, f.maxLen, attr, key, clicks);
       break;
     case FieldKind::Line:
-      AllowedChars = *f.chars;
-      EditLine(*f.text, f.x, f.y, f.visibleWidth, f.maxLen, attr, key, clicks);
+      EditLine(*f.text, *f.chars, f.x, f.y, f.visibleWidth, f.maxLen, attr, key, clicks);
       break;
     case FieldKind::Number:
       EditNumber(*f.number, f.x, f.y, f.maxLen, attr, key, clicks);
@@ -96,8 +95,6 @@ std::string ShownValue(const FormField& f) {
 
 }  // namespace
 
-CharSet AllowedChars = PrintableChars();
-
 const CharSet& PrintableChars() {
   static const CharSet set = Range(0x20, 0x9A) | Of("\xE1");
   return set;
@@ -123,12 +120,8 @@ const CharSet& SeparatorChars() {
   return set;
 }
 
-void ResetForms() {
-  AllowedChars = PrintableChars();
-}
-
-void EditLine(std::string& s, uint8_t x, uint8_t y, uint8_t visibleWidth, uint8_t maxLen,
-              uint8_t attr, KeyCode& key, FieldClicks* clicks) {
+void EditLine(std::string& s, const CharSet& allowed, uint8_t x, uint8_t y, uint8_t visibleWidth,
+              uint8_t maxLen, uint8_t attr, KeyCode& key, FieldClicks* clicks) {
   TextAttr = attr;
   // A text longer than the field is edited as it comes: the field grows to it.
   if (s.size() < maxLen) s.resize(maxLen, ' ');
@@ -166,7 +159,7 @@ void EditLine(std::string& s, uint8_t x, uint8_t y, uint8_t visibleWidth, uint8_
   // A character key: inserted at the cursor when the field takes it.
   auto type = [&](uint8_t ch) {
     escArmed = false;
-    if (!AllowedChars.test(ch)) return;
+    if (!allowed.test(ch)) return;
     if (firstKey) s.assign(length, ' ');
     const std::size_t p = static_cast<std::size_t>(offset + cursor);  // 1-based, in s
     if (p <= length) {
@@ -267,8 +260,7 @@ void EditLine(std::string& s, uint8_t x, uint8_t y, uint8_t visibleWidth, uint8_
 
 void EditText(std::string& s, uint8_t x, uint8_t y, uint8_t visibleWidth, uint8_t maxLen,
               uint8_t attr, KeyCode& key, FieldClicks* clicks) {
-  AllowedChars = PrintableChars();
-  EditLine(s, x, y, visibleWidth, maxLen, attr, key, clicks);
+  EditLine(s, PrintableChars(), x, y, visibleWidth, maxLen, attr, key, clicks);
 }
 
 uint16_t NumberFieldValue(std::string_view text) {
@@ -286,36 +278,33 @@ uint16_t NumberFieldValue(std::string_view text) {
 
 void EditNumber(uint16_t& n, uint8_t x, uint8_t y, uint8_t digits, uint8_t attr, KeyCode& key,
                 FieldClicks* clicks) {
-  AllowedChars = DigitChars();
   std::string s = NumberText(n);
-  EditLine(s, x, y, digits, digits, attr, key, clicks);
+  EditLine(s, DigitChars(), x, y, digits, digits, attr, key, clicks);
   n = NumberFieldValue(s);
 }
 
 void EditFlag(uint8_t& f, uint8_t x, uint8_t y, uint8_t attr, KeyCode& key, FieldClicks* clicks) {
-  AllowedChars = FlagChars();
   std::string s = FlagText(f);
-  EditLine(s, x, y, 1, 1, attr, key, clicks);
+  EditLine(s, FlagChars(), x, y, 1, 1, attr, key, clicks);
   f = s == "*" ? 1 : 0;
 }
 
 void PromptLine(std::string_view prompt, std::string& s, uint8_t x, uint8_t y, uint8_t visibleWidth,
                 uint8_t maxLen, uint8_t windowAttr, uint8_t fieldAttr, KeyCode& key) {
-  AllowedChars = PrintableChars();
   WindowHandle w = OpenWindow(x, y, static_cast<uint8_t>(visibleWidth + prompt.size() + 5), 3,
                               windowAttr, kBlankTitle);
   ClrScr();
   GotoXY(2, 1);
   CrtWrite(prompt);
-  EditLine(s, static_cast<uint8_t>(prompt.size() + 3), 1, visibleWidth, maxLen, fieldAttr, key);
+  EditLine(s, PrintableChars(), static_cast<uint8_t>(prompt.size() + 3), 1, visibleWidth, maxLen,
+           fieldAttr, key);
 }
 
 void EditPath(std::string& s, uint8_t x, uint8_t y, uint8_t visibleWidth, uint8_t maxLen,
               uint8_t attr, uint8_t treeAttr, uint8_t treeSelectedAttr, KeyCode& key,
               FieldClicks* clicks) {
   do {
-    AllowedChars = PrintableChars();
-    EditLine(s, x, y, visibleWidth, maxLen, attr, key, clicks);
+    EditLine(s, PrintableChars(), x, y, visibleWidth, maxLen, attr, key, clicks);
     if (key == KeyF1) {
       std::string chosen;
       PathTreeDialog(chosen, treeAttr, treeSelectedAttr);
@@ -328,10 +317,9 @@ void EditFileName(std::string& s, uint8_t x, uint8_t y, uint8_t attr, uint8_t li
                   uint8_t listSelectedAttr, std::string_view directory, std::string_view mask,
                   KeyCode& key, FieldClicks* clicks) {
   do {
-    AllowedChars = FileNameChars();
     // One character more than the field shows is kept, so that a name typed
     // too long comes back too long, not cut into another name.
-    EditLine(s, x, y, 12, kFileNameTyped, attr, key, clicks);
+    EditLine(s, FileNameChars(), x, y, 12, kFileNameTyped, attr, key, clicks);
     if (key == KeyF1) {
       std::string chosen;
       FileListDialog(chosen, directory, mask, listAttr, listSelectedAttr);

@@ -1,7 +1,7 @@
 // Input fields and forms. Every text entry goes through EditLine, a
 // single-line field editor that edits a string in place inside a fixed-width
-// field, takes only the characters of AllowedChars and returns the key that
-// ended the edit. The typed editors load their character set and wrap it. A
+// field, takes only the characters of the set it is given and returns the
+// key that ended the edit. The typed editors give their character set. A
 // form is a table of fields run by RunForm: labels and values are written
 // once, then one field at a time is edited and Down/Up move between fields.
 #pragma once
@@ -18,10 +18,6 @@
 
 using CharSet = std::bitset<256>;
 
-// The characters EditLine accepts. Callers of EditLine load it themselves;
-// the typed editors load their own set.
-extern CharSet AllowedChars;
-
 // 20h-9Ah and E1h: blank, ASCII printable, the accented letters of CP437 up
 // to and including the umlauts, sharp s.
 const CharSet& PrintableChars();
@@ -30,9 +26,6 @@ const CharSet& FlagChars();         // blank and "*"
 const CharSet& FileNameChars();     // blank, ".", "0"-"9", "A"-"Z", "a"-"z"
 const CharSet& PrinterCodeChars();  // blank and "0"-"9"
 const CharSet& SeparatorChars();    // 20h-FEh
-
-// Program-start state: AllowedChars = printable. For tests.
-void ResetForms();
 
 // Clicks while a field of a form is edited. endsEdit tells whether a cell
 // of the text window (1-based) is one of another field: a click there ends
@@ -43,7 +36,8 @@ struct FieldClicks {
   MouseEvent click;
 };
 
-// Edits s at column x, row y of the current text window, showing
+// Edits s at column x, row y of the current text window, taking the
+// characters of allowed only, showing
 // visibleWidth characters of a field of maxLen characters, in attr. On
 // return s has no trailing blanks and key is KeyEnter, KeyEsc, KeyDown, KeyUp
 // or KeyF1. The first Esc restores the value s had on entry and the edit goes
@@ -51,8 +45,8 @@ struct FieldClicks {
 // typed character replaces the old value. A click on the field places the
 // cursor there (the next typed character is inserted there); with `clicks`,
 // a click on another field ends the edit (key KeyMouse, see FieldClicks).
-void EditLine(std::string& s, uint8_t x, uint8_t y, uint8_t visibleWidth, uint8_t maxLen,
-              uint8_t attr, KeyCode& key, FieldClicks* clicks = nullptr);
+void EditLine(std::string& s, const CharSet& allowed, uint8_t x, uint8_t y, uint8_t visibleWidth,
+              uint8_t maxLen, uint8_t attr, KeyCode& key, FieldClicks* clicks = nullptr);
 // Printable characters.
 void EditText(std::string& s, uint8_t x, uint8_t y, uint8_t visibleWidth, uint8_t maxLen,
               uint8_t attr, KeyCode& key, FieldClicks* clicks = nullptr);

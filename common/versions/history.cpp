@@ -115,6 +115,11 @@ bool SyncFolder(const std::string& path) {
 
 }  // namespace
 
+bool PlainSnapshotName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 std::string HostFolder(const ProjectPlace& place) {
   if (place.folder.empty()) return "";
   std::string host = ResolvePath(place.folder);
@@ -193,6 +198,9 @@ HistoryStatus History::Open(const ProjectPlace& place, bool create, History& out
   struct stat st;
   const bool there = lstat(path.c_str(), &st) == 0;
   if (!there && !create) return HistoryStatus::NoHistory;
+  // A link to a folder (a history moved to another disk) is that folder; a
+  // dangling link is never made into one.
+  if (there && S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0) st.st_mode = S_IFLNK;
   if (there && !S_ISDIR(st.st_mode)) {
     if (detail != nullptr) *detail = path + " ist kein Verzeichnis";
     return HistoryStatus::Damaged;
@@ -551,7 +559,12 @@ HistoryStatus History::FileNames(const std::string& id, std::vector<std::string>
   const std::size_t n = git_tree_entrycount(tree.get());
   for (std::size_t i = 0; i < n; ++i) {
     const git_tree_entry* e = git_tree_entry_byindex(tree.get(), i);
-    if (git_tree_entry_type(e) == GIT_OBJECT_BLOB) names.push_back(git_tree_entry_name(e));
+    if (git_tree_entry_type(e) != GIT_OBJECT_BLOB) continue;
+    if (!PlainSnapshotName(git_tree_entry_name(e))) {
+      names.clear();
+      return HistoryStatus::Damaged;
+    }
+    names.push_back(git_tree_entry_name(e));
   }
   return HistoryStatus::Ok;
 }

@@ -23,6 +23,12 @@
 
 namespace versions {
 
+// A name a snapshot may hold a file under: one plain name of a file, no
+// folder in it ("/", "\\"), not "." or "..". A snapshot with any other
+// name (only a history made by hand can have one) is damaged: nothing of
+// it is written.
+bool PlainSnapshotName(std::string_view name);
+
 // The history folder's name is the project's name followed by this.
 inline constexpr char kHistorySuffix[] = ".VERSIONEN";
 inline constexpr char kBranchRef[] = "refs/heads/versionen";
@@ -153,7 +159,8 @@ class History {
   // when the snapshot has no such file, Damaged when it cannot be read.
   [[nodiscard]] HistoryStatus ReadFile(const std::string& id, const std::string& hostName,
                                        std::string& bytes) const;
-  // The names (host) of every file in snapshot id.
+  // The names (host) of every file in snapshot id; Damaged when one is no
+  // plain name.
   [[nodiscard]] HistoryStatus FileNames(const std::string& id,
                                         std::vector<std::string>& names) const;
   // Reads every named file of the snapshot once, checking it; Damaged at

@@ -31,16 +31,47 @@ bool KeepPresent(History& history, const ProjectState& present, RestoreResult& r
   return true;
 }
 
+// The first of the names in hostFolder that the replace path refuses (a
+// folder or a read-only file there, a folder that cannot be written), asked
+// before anything is written, so that such a restore writes nothing rather
+// than the files before it; empty when each can be put in place.
+std::string FirstRefused(const std::string& hostFolder, const std::vector<std::string>& hostNames) {
+  for (const std::string& name : hostNames) {
+    FileReplacement probe;
+    if (!probe.BeginHostPath(hostFolder + name)) return name;
+  }
+  return {};
+}
+
+// The same for the project's own files, as a save writes them.
+bool TreeReplaceable(const ProjectPlace& place) {
+  for (const char* extension : {".tre", ".tin", ".trb", ".tib"}) {
+    FileReplacement probe;
+    if (!probe.Begin(place.folder + place.name + extension)) return false;
+  }
+  return true;
+}
+
+RestoreResult Unwritable(const std::string& hostName) {
+  return Refused(HistoryStatus::Failed, Cp437ToUtf8(HostTextToCp437(hostName)));
+}
+
 }  // namespace
 
 RestoreResult WriteSnapshotFiles(const History& history, const std::string& id,
                                  const std::string& hostFolder,
                                  const std::vector<std::string>& hostNames) {
+  // Each file goes into the folder itself, never beside or below it.
+  for (const std::string& name : hostNames) {
+    if (!PlainSnapshotName(name)) return Refused(HistoryStatus::Damaged);
+  }
   const HistoryStatus checked = history.Check(id, hostNames);
   if (checked != HistoryStatus::Ok) return Refused(checked);
+  if (const std::string refused = FirstRefused(hostFolder, hostNames); !refused.empty()) {
+    return Unwritable(refused);
+  }
   RestoreResult r;
   ReplacementBatch batch;
-  std::size_t added = 0;
   auto commit = [&] {
     const std::size_t before = batch.Size();
     const std::size_t done = batch.Commit();
@@ -53,12 +84,11 @@ RestoreResult WriteSnapshotFiles(const History& history, const std::string& id,
       return Refused(HistoryStatus::Damaged);
     FileReplacement out;
     if (!out.BeginHostPath(hostFolder + name) || !out.Write(bytes) || !batch.Add(out)) {
-      commit();
+      // The files of this group stay as they are (the batch drops them).
       r.status = HistoryStatus::Failed;
       r.detail = Cp437ToUtf8(HostTextToCp437(name));
       return r;
     }
-    ++added;
     if (batch.Full() && !commit()) {
       r.status = HistoryStatus::Failed;
       return r;
@@ -70,7 +100,6 @@ RestoreResult WriteSnapshotFiles(const History& history, const std::string& id,
   }
   InvalidateNameCache();
   r.status = HistoryStatus::Ok;
-  (void)added;
   return r;
 }
 
@@ -78,9 +107,13 @@ RestoreResult RestoreTexts(History& history, const ProjectState& present, const 
                            const std::vector<std::string>& hostNames) {
   const HistoryStatus checked = history.Check(id, hostNames);
   if (checked != HistoryStatus::Ok) return Refused(checked);
+  const std::string folder = HostFolder(history.Place());
+  if (const std::string refused = FirstRefused(folder, hostNames); !refused.empty()) {
+    return Unwritable(refused);
+  }
   RestoreResult r;
   if (!KeepPresent(history, present, r)) return r;
-  RestoreResult w = WriteSnapshotFiles(history, id, HostFolder(history.Place()), hostNames);
+  RestoreResult w = WriteSnapshotFiles(history, id, folder, hostNames);
   w.present = r.present;
   return w;
 }
@@ -105,6 +138,11 @@ RestoreResult RestoreProject(History& history, const ProjectState& present, cons
   if (!hasTree || !hasLevels) return Refused(HistoryStatus::Damaged, "ohne Baum");
   const HistoryStatus checked = history.Check(id, names);
   if (checked != HistoryStatus::Ok) return Refused(checked);
+  // Nothing is written when a text or the tree could not be.
+  if (const std::string refused = FirstRefused(HostFolder(place), texts); !refused.empty()) {
+    return Unwritable(refused);
+  }
+  if (!TreeReplaceable(place)) return Unwritable(treeName);
   RestoreResult r;
   if (!KeepPresent(history, present, r)) return r;
 

@@ -26,7 +26,9 @@ inline constexpr char kBeforeRestoreName[] = "vor Wiederherstellen";
 // Puts the named files (host names) of snapshot id into hostFolder ("" or
 // ending in "/"), each through a scratch file and a rename: a file there
 // keeps its permission bits and a link its target. Nothing is written
-// when one of them cannot be read from the history.
+// when one of them cannot be read from the history, or cannot be put in
+// place (a folder or a read-only file at its name); a failure while
+// writing leaves the files of the group being written as they were.
 RestoreResult WriteSnapshotFiles(const History& history, const std::string& id,
                                  const std::string& hostFolder,
                                  const std::vector<std::string>& hostNames);

@@ -67,6 +67,10 @@ TEST(TypographyTest, MarkdownTextChangesButCodeAndMarkupStay) {
   EXPECT_EQ(RenderTypographic("    \"Code\" -- ...\n\n```\n'x' ---\n```\n"),
             "<pre><code>&quot;Code&quot; -- ...\n</code></pre>\n"
             "<pre><code>'x' ---\n</code></pre>\n");
+  // An address shown as the link's text stays as it is.
+  EXPECT_EQ(RenderTypographic("\"<https://a.org/x--y...z>\" und <ab--c@d.org>\n"),
+            "<p>„<a href=\"https://a.org/x--y...z\">https://a.org/x--y...z</a>“ und "
+            "<a href=\"mailto:ab--c@d.org\">ab--c@d.org</a></p>\n");
   // Each paragraph starts afresh; escaped characters join their run.
   EXPECT_EQ(RenderTypographic("ein 'Satz\n\n\"neu\" a\\-\\-b\n"),
             "<p>ein ‚Satz</p>\n<p>„neu“ a–b</p>\n");

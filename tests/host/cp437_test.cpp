@@ -160,6 +160,31 @@ TEST(Cp437, Windows1252) {
             "e \xE2\x82\xAC \xE2\x80\x9Ex\xE2\x80\x9C \xE2\x80\x93 \xEF\xBF\xBD\xC2\xA0");
 }
 
+// Text behind a byte order mark of UTF-16 or UTF-32 is read as such.
+TEST(Cp437, WideText) {
+  using namespace std::string_view_literals;
+  const struct {
+    std::string_view bytes, utf8;
+  } cases[] = {
+      {"\xFF\xFE#\0 \0\xE4\0\r\0\n\0"sv, "# \xC3\xA4\r\n"},                      // UTF-16LE
+      {"\xFE\xFF\0#\x20\xAC"sv, "#\xE2\x82\xAC"},                                // UTF-16BE
+      {"\xFF\xFE\x3D\xD8\x00\xDE"sv, "\xF0\x9F\x98\x80"},                        // a surrogate pair
+      {"\xFF\xFE\x00\xDEx\0\x3D\xD8"sv, "\xEF\xBF\xBDx\xEF\xBF\xBD"},            // lone surrogates
+      {"\xFF\xFEx\0y"sv, "x\xEF\xBF\xBD"},                                       // cut short
+      {"\xFF\xFE\0\0\xE4\0\0\0"sv, "\xC3\xA4"},                                  // UTF-32LE
+      {"\0\0\xFE\xFF\0\x01\xF6\0\0\x11\0\0"sv, "\xF0\x9F\x98\x80\xEF\xBF\xBD"},  // UTF-32BE
+  };
+  for (const auto& c : cases) {
+    std::string utf8;
+    EXPECT_TRUE(WideToUtf8(c.bytes, utf8)) << c.utf8;
+    EXPECT_EQ(utf8, c.utf8);
+  }
+  std::string kept = "kept";
+  EXPECT_FALSE(WideToUtf8("\xEF\xBB\xBF# x", kept));
+  EXPECT_FALSE(WideToUtf8("\xFF", kept));
+  EXPECT_EQ(kept, "kept");
+}
+
 // Names at the host boundary: out in UTF-8, back in CP437. Strictly for
 // lists (a name the programs could not spell is left out), keeping the bytes
 // for paths to be used again.

@@ -48,17 +48,44 @@ inline void StartHeadlessSession() {
   ResetEveryModule();
 }
 
-// Undoes what tests may leave behind and ends the headless terminal.
+// Undoes what tests may leave behind: every module back in its start-up
+// state, then the headless terminal ended.
 inline void EndHeadlessSession() {
   SetProgramRunnerForTests(nullptr);
   SetHeadlessStarvedHandler(nullptr);
   SetHeadlessIdleHandler(nullptr);
-  ResetDesktopForTests();
-  ResetTreeView();
-  ResetWindows();
-  ResetHeap();
+  ResetEveryModule();
   EndTerminal();
 }
+
+// The headless session while the object lives: started with every module in
+// its start-up state, and ended however the test ends (a failed ASSERT
+// included), so that nothing a test did reaches the next one.
+class HeadlessSession {
+ public:
+  HeadlessSession() { StartHeadlessSession(); }
+  ~HeadlessSession() { EndHeadlessSession(); }
+  HeadlessSession(const HeadlessSession&) = delete;
+  HeadlessSession& operator=(const HeadlessSession&) = delete;
+};
+
+// A folder as the current directory while the object lives.
+class InFolder {
+ public:
+  explicit InFolder(const std::filesystem::path& folder)
+      : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~InFolder() {
+    std::error_code ec;
+    std::filesystem::current_path(previous_, ec);
+  }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
 
 // Characters of columns c1..c2 of a screen row.
 inline std::string ScreenRow(int row, int c1 = 1, int c2 = kScreenCols) {

@@ -9,6 +9,7 @@
 #include "common/host/crt.h"
 #include "common/host/file_stamp.h"
 #include "common/host/heap.h"
+#include "common/host/recovery_hook.h"
 #include "common/host/video.h"
 #include "common/project/project_files.h"
 #include "common/project/tree_store.h"
@@ -21,6 +22,11 @@
 #include "zweig/config/external.h"
 #include "zweig/config/extra_settings.h"
 #include "zweig/config/options.h"
+#include "zweig/editor/edit_file.h"
+#include "zweig/editor/editor.h"
+#include "zweig/editor/editor_recovery.h"
+#include "zweig/editor/editor_undo.h"
+#include "zweig/editor/editor_view.h"
 #include "zweig/main_loop.h"
 #include "zweig/output/formatter.h"
 #include "zweig/output/global_search.h"
@@ -39,9 +45,10 @@ inline void ResetEveryModule() {
   ResetVideo();
   ResetCrt();
   InitWindows();
-  ResetForms();
   ResetDialogs();
   ResetProjectFiles();
+  ResetEditor(ProgramEditor());  // with its undo history and recovery copy
+  ResetRecoveryHook();
   ResetProjectRecovery();
   ResetProjectHistory();
   ClearExternalTables();

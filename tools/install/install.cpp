@@ -9,6 +9,7 @@
 
 #include "common/host/cp437.h"
 #include "common/host/crt.h"
+#include "common/host/dos_search.h"
 #include "common/host/file_replace.h"
 #include "common/host/files.h"
 #include "common/host/heap.h"

@@ -3,28 +3,19 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "common/host/cp437.h"
 #include "common/host/crt.h"
-#include "common/host/file_replace.h"
-#include "common/host/heap.h"
-#include "common/host/process.h"
-#include "common/host/terminal.h"
-#include "common/ui/window.h"
+#include "common/ui/screen_program.h"
 #include "tools/install/install.h"
 
-int main() {
-  ApplyHeapEnvironment();
-  InstallScratchFileCleanup();
-  if (!StartCursesTerminal()) {
-    std::string line = TerminalStartFailure(
-        "install", "install: Die Installation braucht ein Terminal (Standard-Ein- und -Ausgabe).");
-    std::fprintf(stderr, "%s\n", line.c_str());
-    return kExitFailed;
-  }
-  InitWindows();
-  int code = install::RunInstall(install::DefaultPaths());
-  EndTerminal();
+int main(int argc, char** argv) {
+  const int code = RunScreenProgram(
+      argc, argv,
+      {"install", "install: Die Installation braucht ein Terminal (Standard-Ein- und -Ausgabe).",
+       false},
+      [](const std::vector<std::string>&) { return install::RunInstall(install::DefaultPaths()); });
   // The full screen is gone with the terminal restored; what the installer
   // reported stays readable below the shell's prompt.
   const bool utf8 = PlainOutputUtf8(STDOUT_FILENO);

@@ -15,9 +15,8 @@
 
 #include "common/host/cp437.h"
 #include "common/host/crt.h"
-#include "common/host/file_replace.h"
 #include "common/host/files.h"
-#include "common/host/terminal.h"
+#include "common/host/plain_program.h"
 #include "common/package/payload.h"
 #include "common/package/unpack.h"
 
@@ -103,10 +102,8 @@ int Run(const std::vector<std::string>& args) {
 
 }  // namespace
 
+// The arguments are folders of the host, handed to the unpacker as they
+// were given.
 int main(int argc, char** argv) {
-  InstallScratchFileCleanup();
-  StartPlainTerminal();
-  const int code = Run(std::vector<std::string>(argv + 1, argv + argc));
-  EndTerminal();
-  return code;
+  return RunPlainProgram(argc, argv, Run, ArgumentForm::kHostBytes);
 }

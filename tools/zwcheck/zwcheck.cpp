@@ -8,7 +8,9 @@
 
 #include "common/host/cp437.h"
 #include "common/host/crt.h"
+#include "common/host/dos_search.h"
 #include "common/host/files.h"
+#include "common/host/record_file.h"
 #include "common/project/folder_projects.h"
 #include "common/project/topic_record.h"
 #include "common/ui/strings.h"

@@ -5,6 +5,7 @@
 // grown large). The files go to a scratch file as they are made; the
 // package is made at the end, the mimetype stored first.
 #include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -52,6 +53,19 @@ nav ol { list-style: none; padding-left: 1.2em; text-align: left; }
 nav > ol { padding-left: 0; }
 nav a { text-decoration: none; color: inherit; }
 )";
+
+// An address with a scheme (https:, mailto: ...): a reader follows only
+// those; one relative to the text names nothing inside the book.
+bool HasScheme(std::string_view url) {
+  if (url.empty() || !std::isalpha(static_cast<unsigned char>(url[0]))) return false;
+  for (char c : url) {
+    if (c == ':') return true;
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') {
+      return false;
+    }
+  }
+  return false;
+}
 
 std::string Num(long long n) {
   return std::to_string(n);
@@ -160,7 +174,7 @@ class EpubWriter : public BookWriter {
         continue;
       }
       pugi::xml_node at = parent;
-      if (!span.link.empty()) at = Element(at, "a", {{"href", span.link}});
+      if (!span.link.empty() && HasScheme(span.link)) at = Element(at, "a", {{"href", span.link}});
       if ((span.marks & kStrong) != 0) at = Element(at, "strong");
       if ((span.marks & kEmphasis) != 0) at = Element(at, "em");
       if ((span.marks & kCode) != 0) at = Element(at, "code");
@@ -273,8 +287,11 @@ class EpubWriter : public BookWriter {
     pugi::xml_node marks = Element(landmarks, "ol");
     TextElement(Element(marks, "li"), "a", info_.title,
                 {{"epub:type", "titlepage"}, {"href", "titel.xhtml"}});
-    TextElement(Element(marks, "li"), "a", kContentsTitle,
-                {{"epub:type", "toc"}, {"href", "nav.xhtml#toc"}});
+    // The contents page, where it is one of the reading order.
+    if (info_.contents) {
+      TextElement(Element(marks, "li"), "a", kContentsTitle,
+                  {{"epub:type", "toc"}, {"href", "nav.xhtml#toc"}});
+    }
     if (!files_.empty()) {
       TextElement(Element(marks, "li"), "a", "Text",
                   {{"epub:type", "bodymatter"}, {"href", FileName(1)}});

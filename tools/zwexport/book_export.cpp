@@ -9,6 +9,7 @@
 #include "common/host/files.h"
 #include "common/host/process.h"
 #include "common/host/terminal.h"
+#include "common/host/text_file.h"
 #include "common/project/project_files.h"
 #include "common/project/text_kind.h"
 #include "common/ui/keyboard.h"
@@ -56,6 +57,8 @@ std::string ProjectTitle(const std::string& projectPath) {
 struct TextRules {
   TextKind kind = TextKind::Plain;
   bool typography = true;
+  // Markdown: the link reference definitions of all the project's texts.
+  std::string linkDefinitions;
 };
 
 // Reads a linked text into blocks: whole lines, however long; a Markdown
@@ -86,7 +89,7 @@ book::Failure ReadText(const std::string& path, const ExportTopic& topic, const 
     return book::Failure{"Fehler: Die Datei " + topic.fileName + " konnte nicht gelesen werden"};
   }
   if (isMarkdown) {
-    blocks = book::MarkdownBlocks(markdown, topic.level, rules.typography);
+    blocks = book::MarkdownBlocks(markdown, topic.level, rules.typography, rules.linkDefinitions);
   } else {
     blocks = builder.Finish();
     if (rules.typography) book::ApplyTypography(blocks);
@@ -98,6 +101,24 @@ book::Failure ReadText(const std::string& path, const ExportTopic& topic, const 
 std::string BookText(std::string_view cp437, bool typography) {
   const std::string glyphs = book::Glyphs(cp437);
   return typography ? GermanTypographyOf(glyphs) : glyphs;
+}
+
+// A topic's heading as the book shows it. A Markdown project's heading is
+// inline Markdown as written: the book shows its text, without the marks
+// (emphasis, code, a link's address), which a heading of the book does
+// not carry.
+std::string BookHeading(std::string_view cp437, const TextRules& rules) {
+  if (rules.kind == TextKind::Markdown) {
+    const std::string_view definitions = cp437.find('[') != std::string_view::npos
+                                             ? std::string_view(rules.linkDefinitions)
+                                             : std::string_view();
+    const book::Blocks blocks =
+        book::MarkdownBlocks("# " + book::Glyphs(cp437) + "\n", 0, rules.typography, definitions);
+    if (blocks.size() == 1 && blocks[0].kind == book::Block::Kind::Heading) {
+      return book::PlainText(blocks[0].spans);
+    }
+  }
+  return BookText(cp437, rules.typography);
 }
 
 // Writes the chapters with a progress window; the first failure ends it.
@@ -129,7 +150,7 @@ class BookRun {
     chapter.index = index;
     chapter.level = topic.level;
     chapter.number = topic.number;
-    chapter.heading = BookText(topic.heading, rules_.typography);
+    chapter.heading = BookHeading(topic.heading, rules_);
     chapter.newPage = topic.newPage;
     if (topic.linked) {
       CrtWriteLn(" Bearbeite Datei: " + topic.fileName);
@@ -261,6 +282,18 @@ int RunBookExport(const BookJob& job, bool fullScreen) {
     CrtWriteLn(kOwnFile);
     return kExitFailed;
   }
+  const TextKindFile kind = ReadTextKindFile(job.projectPath);
+  if (!kind.readable) {
+    CrtWriteLn("Fehler: Die Textart des Projektes l\x84\xE1t sich nicht lesen (" +
+               TextKindPath(job.projectPath) + ")");
+    return kExitFailed;
+  }
+  TextRules rules{kind.kind, job.options.typography, {}};
+  // A part of the book resolves references as the whole book does.
+  if (rules.kind == TextKind::Markdown) {
+    rules.linkDefinitions = GatherLinkDefinitions(topics, DirectoryOf(job.projectPath));
+  }
+
   std::string error;
   if (!SelectTopics(topics, job.options, error)) {
     CrtWriteLn(error);
@@ -269,14 +302,6 @@ int RunBookExport(const BookJob& job, bool fullScreen) {
   if (!job.options.numbers) {
     for (ExportTopic& topic : topics) topic.number.clear();
   }
-
-  const TextKindFile kind = ReadTextKindFile(job.projectPath);
-  if (!kind.readable) {
-    CrtWriteLn("Fehler: Die Textart des Projektes l\x84\xE1t sich nicht lesen (" +
-               TextKindPath(job.projectPath) + ")");
-    return kExitFailed;
-  }
-  const TextRules rules{kind.kind, job.options.typography};
 
   book::BookInfo info;
   info.title =
@@ -287,7 +312,7 @@ int RunBookExport(const BookJob& job, bool fullScreen) {
   info.contents = job.options.contents;
   for (const ExportTopic& topic : topics) {
     info.lines.push_back(
-        book::ContentsLine{topic.level, topic.number, BookText(topic.heading, rules.typography)});
+        book::ContentsLine{topic.level, topic.number, BookHeading(topic.heading, rules)});
   }
   info.identifier = book::StableIdentifier(info);
 
@@ -305,6 +330,7 @@ int RunBookExport(const BookJob& job, bool fullScreen) {
   BookRun run(topics, *writer, DirectoryOf(job.projectPath), rules);
   if (!failure) failure = run.Run(fullScreen, out);
   for (const std::string& note : run.Notes()) CrtWriteLn(note);
+  for (const std::string& note : writer->Notes()) CrtWriteLn(note);
   if (!failure && !out.Commit()) failure = book::Failure{book::kWriteFailed};
   if (failure) {
     out.Discard();

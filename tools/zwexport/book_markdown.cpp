@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/convert/markdown_document.h"
 #include "common/convert/markdown_tables.h"
 #include "common/convert/markdown_typography.h"
 
@@ -165,8 +166,12 @@ std::vector<std::string> Cells(std::string_view row) {
 
 class Converter {
  public:
-  Converter(std::string_view text, int topicLevel, bool typography)
-      : lines_(text), topicLevel_(topicLevel), typography_(typography) {}
+  Converter(std::string_view source, int topicLevel, bool typography,
+            std::string_view linkDefinitions)
+      : lines_(source),
+        topicLevel_(topicLevel),
+        typography_(typography),
+        linkDefinitions_(linkDefinitions) {}
 
   void Blocks(cmark_node* parent, book::Blocks& out, int depth) {
     for (cmark_node* node = cmark_node_first_child(parent); node != nullptr;
@@ -256,8 +261,11 @@ class Converter {
     return true;
   }
 
+  // A cell is parsed alone: a reference in it needs the definitions.
   Spans CellSpans(const std::string& cell) {
-    const Document document = Parse(cell, typography_);
+    const bool references = cell.find('[') != std::string::npos;
+    const Document document =
+        Parse(references ? WithLinkDefinitions(cell, linkDefinitions_) : cell, typography_);
     if (document == nullptr) return {};
     cmark_node* first = cmark_node_first_child(document.get());
     return first != nullptr ? InlineSpans(first) : Spans();
@@ -266,15 +274,18 @@ class Converter {
   SourceLines lines_;
   int topicLevel_;
   bool typography_;
+  std::string_view linkDefinitions_;
 };
 
 }  // namespace
 
-Blocks MarkdownBlocks(std::string_view utf8, int topicLevel, bool typography) {
+Blocks MarkdownBlocks(std::string_view utf8, int topicLevel, bool typography,
+                      std::string_view linkDefinitions) {
   book::Blocks blocks;
-  const Document document = Parse(utf8, typography);
+  const std::string source = WithLinkDefinitions(utf8, linkDefinitions);
+  const Document document = Parse(source, typography);
   if (document == nullptr) return blocks;
-  Converter(utf8, topicLevel, typography).Blocks(document.get(), blocks, 0);
+  Converter(source, topicLevel, typography, linkDefinitions).Blocks(document.get(), blocks, 0);
   return blocks;
 }
 

@@ -16,6 +16,9 @@ namespace book {
 // typography goes over the text (code left as it is). Raw HTML is left
 // out, and so are the addresses of links that would run something
 // (javascript:, vbscript:, data:, file:); their text stays.
-Blocks MarkdownBlocks(std::string_view utf8, int topicLevel, bool typography);
+// linkDefinitions: those of the whole project (GatherLinkDefinitions), so
+// that a reference defined in another text resolves.
+Blocks MarkdownBlocks(std::string_view utf8, int topicLevel, bool typography,
+                      std::string_view linkDefinitions = {});
 
 }  // namespace book

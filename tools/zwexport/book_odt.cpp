@@ -223,33 +223,39 @@ void AutomaticStyles(pugi::xml_node parent) {
 }
 
 // Text as ODF keeps it: a blank after a blank (or at the start of a
-// paragraph or line) as text:s, a tab as text:tab.
+// paragraph or line) as text:s, a tab as text:tab. Words and the single
+// blanks between them stay one text node, so that a long paragraph costs
+// little more than its text.
 class OdfText {
  public:
   void Add(pugi::xml_node parent, std::string_view text) {
+    std::string run;
     std::size_t at = 0;
     while (at < text.size()) {
-      const std::size_t special = text.find_first_of(" \t", at);
-      const std::size_t plainEnd = special == std::string_view::npos ? text.size() : special;
-      if (plainEnd > at) {
-        AddText(parent, text.substr(at, plainEnd - at));
-        lastBlank_ = false;
-      }
-      if (special == std::string_view::npos) break;
-      if (text[special] == '\t') {
+      if (text[at] == '\t') {
+        Flush(parent, run);
         Element(parent, "text:tab");
         lastBlank_ = true;
-        at = special + 1;
+        ++at;
         continue;
       }
-      std::size_t end = text.find_first_not_of(' ', special);
+      if (text[at] != ' ') {
+        std::size_t end = text.find_first_of(" \t", at);
+        if (end == std::string_view::npos) end = text.size();
+        run.append(text.substr(at, end - at));
+        lastBlank_ = false;
+        at = end;
+        continue;
+      }
+      std::size_t end = text.find_first_not_of(' ', at);
       if (end == std::string_view::npos) end = text.size();
-      std::size_t blanks = end - special;
+      std::size_t blanks = end - at;
       if (!lastBlank_) {
-        AddText(parent, " ");
+        run += ' ';
         --blanks;
       }
       if (blanks > 0) {
+        Flush(parent, run);
         pugi::xml_node s = Element(parent, "text:s");
         if (blanks > 1)
           s.append_attribute("text:c").set_value(Num(static_cast<long long>(blanks)).c_str());
@@ -257,6 +263,7 @@ class OdfText {
       lastBlank_ = true;
       at = end;
     }
+    Flush(parent, run);
   }
   void LineBreak(pugi::xml_node parent) {
     Element(parent, "text:line-break");
@@ -264,6 +271,11 @@ class OdfText {
   }
 
  private:
+  static void Flush(pugi::xml_node parent, std::string& run) {
+    if (!run.empty()) AddText(parent, run);
+    run.clear();
+  }
+
   bool lastBlank_ = true;  // at the start of the paragraph
 };
 

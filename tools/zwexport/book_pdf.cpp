@@ -8,6 +8,7 @@
 // and the page number below. The outline (bookmarks) follows the headings.
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "common/host/cp437.h"
 #include "common/host/file_replace.h"
 #include "common/host/process.h"
+#include "tools/zwexport/book_groff.h"
 #include "tools/zwexport/book_writer.h"
 
 namespace book {
@@ -23,6 +25,7 @@ namespace {
 
 constexpr char kContentsTitle[] = "Inhaltsverzeichnis";
 constexpr char kPageMark[] = "zw-seite ";
+constexpr char kMissingGlyph[] = "can't find special character 'u";
 // Input lines are broken at a blank past this length.
 constexpr std::size_t kLineLength = 78;
 
@@ -113,10 +116,19 @@ constexpr char kPrelude[] = R"(.\" Set by zwexport (ZWEIGWERK).
 .pdfview /PageMode /UseOutlines
 )";
 
+// Where text given to groff ends up: set on the page, or in a PDF string
+// (an outline entry, the information, a link's address), which takes its
+// characters as they are.
+enum class GlyphUse { Page, PdfString };
+
 // Text as groff reads it: every character that is not plain ASCII as a
 // named glyph (so the input never depends on groff's reading of UTF-8),
-// the characters groff would take for its own as glyphs too.
-void AppendGlyphs(std::string& out, std::string_view utf8) {
+// the characters groff would take for its own as glyphs too. On the page
+// ^ ~ and ` are the ASCII glyphs (groff sets them as accents and a
+// quote), and y with diaeresis, which the PDF fonts draw as nothing, is
+// put together from its letter and accent. A PDF string keeps the
+// apostrophe as it is (it would lose the glyph).
+void AppendGlyphs(std::string& out, std::string_view utf8, GlyphUse use = GlyphUse::Page) {
   while (!utf8.empty()) {
     const Utf8Step step = DecodeUtf8(utf8);
     if (step.status != Utf8Step::Ok) {
@@ -134,7 +146,7 @@ void AppendGlyphs(std::string& out, std::string_view utf8) {
         out += "\\[dq]";
         continue;
       case '\'':
-        out += "\\[aq]";
+        out += use == GlyphUse::Page ? "\\[aq]" : "'";
         continue;
       case '\t':
         out += ' ';
@@ -147,6 +159,17 @@ void AppendGlyphs(std::string& out, std::string_view utf8) {
         continue;
       default:
         break;
+    }
+    if (use == GlyphUse::Page) {
+      const char* glyph = c == '^'    ? "\\[ha]"
+                          : c == '~'  ? "\\[ti]"
+                          : c == '`'  ? "\\[ga]"
+                          : c == 0xFF ? "\\o'y\\[ad]'"
+                                      : nullptr;
+      if (glyph != nullptr) {
+        out += glyph;
+        continue;
+      }
     }
     if (c >= 0x20 && c < 0x7F) {
       out += static_cast<char>(c);
@@ -186,7 +209,7 @@ std::string PlainGlyphs(std::string_view utf8) {
         out += "\"\"";
       } else {
         const std::size_t n = (static_cast<unsigned char>(c) & 0x80) != 0 ? piece.size() - i : 1;
-        AppendGlyphs(out, piece.substr(i, n));
+        AppendGlyphs(out, piece.substr(i, n), GlyphUse::PdfString);
         i += n;
         continue;
       }
@@ -257,6 +280,14 @@ class FilledText {
     out_ += '\n';
     space_ = false;
   }
+  // A link: a request line of its own, whose line ends groff would take
+  // for blanks. A word right before it (no blank between) is held to it
+  // by \c; the request itself ends in \c where a word follows right after
+  // it (its -A option).
+  void Link(std::string_view request) {
+    if (open_ && !space_) out_ += "\\c";
+    Request(request);
+  }
   void End() {
     if (open_) out_ += '\n';
     open_ = false;
@@ -293,52 +324,29 @@ class FilledText {
   std::size_t length_ = 0;
 };
 
-class PdfWriter : public BookWriter {
+std::string Escaped(std::string_view utf8) {
+  std::string out;
+  AppendGlyphs(out, utf8);
+  return out;
+}
+
+// The groff input of a chapter's heading and blocks.
+class ChapterText {
  public:
-  explicit PdfWriter(std::string typesetter) : typesetter_(std::move(typesetter)) {}
-
-  Failure Begin(const BookInfo& info, const std::string& scratchFolder) override {
-    info_ = info;
-    scratchFolder_ = scratchFolder;
-    if (!body_.Create(scratchFolder)) return Failure{kWriteFailed};
-    return {};
-  }
-
-  Failure AddChapter(const Chapter& chapter) override {
+  std::string Of(const Chapter& chapter) {
     std::string out;
-    const std::string title = Escaped(chapter.Title());
     out += ".ZH " + std::to_string(HeadingStyleLevel(chapter.level)) + " " +
            (chapter.newPage && chapter.index > 0 ? "1" : "0") + " " +
            std::to_string(chapter.index) + "\n";
     out += ".pdfbookmark " + std::to_string(std::max(chapter.level, 1)) + " \"" +
            PlainGlyphs(chapter.Title()) + "\"\n";
-    out += "\\&" + title + "\n.ZE\n";
-    levels_.push_back(HeadingStyleLevel(chapter.level));
-    titles_.push_back(title);
+    out += "\\&" + Escaped(chapter.Title()) + "\n.ZE\n";
     first_ = true;
     AddBlocks(out, chapter.blocks, 0);
-    body_.Write(out);
-    return body_.Failed() ? Failure{kWriteFailed} : Failure{};
-  }
-
-  Failure Finish(FileReplacement& out) override {
-    if (!body_.Flush()) return Failure{kWriteFailed};
-    // The first run tells the page each chapter begins on; the second sets
-    // the book with them.
-    std::map<std::size_t, long> pages;
-    Progress(" Satz mit groff: Seiten");
-    if (Failure failure = Typeset(false, pages, nullptr)) return failure;
-    Progress(" Satz mit groff: PDF");
-    return Typeset(true, pages, &out);
-  }
-
- private:
-  static std::string Escaped(std::string_view utf8) {
-    std::string out;
-    AppendGlyphs(out, utf8);
     return out;
   }
 
+ private:
   // A paragraph (or a cell) of spans: fonts by their marks, links clickable.
   void Inlines(FilledText& text, const Spans& spans) {
     for (std::size_t i = 0; i < spans.size(); ++i) {
@@ -350,11 +358,23 @@ class PdfWriter : public BookWriter {
       const char* font = FontOf(span.marks);
       const bool plain = std::string_view(font) == "R";
       if (!span.link.empty()) {
-        std::string request = ".pdfhref W -D \"" + PlainGlyphs(span.link) + "\" -- ";
+        // Blanks at the ends of the link's text part it from its
+        // neighbours; the request's argument would drop them.
+        std::string_view words = span.text;
+        if (!words.empty() && words.front() == ' ') text.Words(" ");
+        while (!words.empty() && words.front() == ' ') words.remove_prefix(1);
+        const bool blankAfter = !words.empty() && words.back() == ' ';
+        while (!words.empty() && words.back() == ' ') words.remove_suffix(1);
+        const Span* next = i + 1 < spans.size() ? &spans[i + 1] : nullptr;
+        const bool sticks = !blankAfter && next != nullptr && next->kind == Span::Kind::Text &&
+                            !next->text.empty() && next->text.front() != ' ';
+        std::string request = ".pdfhref W -D \"" + PlainGlyphs(span.link) + "\" ";
+        if (sticks) request += "-A \"\\c\" ";
+        request += "-- ";
         if (!plain) request += std::string("\\f[") + font + "]";
-        request += Escaped(span.text);
+        request += Escaped(words);
         if (!plain) request += "\\f[R]";
-        text.Request(request);
+        text.Link(request);
         continue;
       }
       if (!plain) text.Glue(std::string("\\f[") + font + "]");
@@ -397,8 +417,10 @@ class PdfWriter : public BookWriter {
           Inlines(text, block.spans);
           break;
         }
-        // Lines kept as written, marks and all.
+        // Lines kept as written, marks and all; the empty lines between
+        // them (a poem's stanzas, a letter's parts) as a space.
         std::string lines;
+        if (!first_) out += ".sp .5v\n";
         out += ".LP\n.nf\n";
         for (const Span& span : block.spans) {
           if (span.kind == Span::Kind::LineBreak) {
@@ -500,6 +522,69 @@ class PdfWriter : public BookWriter {
     first_ = true;
   }
 
+  bool first_ = true;  // the next paragraph follows a heading
+};
+
+}  // namespace
+
+std::string GroffChapter(const Chapter& chapter) {
+  return ChapterText().Of(chapter);
+}
+
+namespace {
+
+class PdfWriter : public BookWriter {
+ public:
+  explicit PdfWriter(std::string typesetter) : typesetter_(std::move(typesetter)) {}
+
+  Failure Begin(const BookInfo& info, const std::string& scratchFolder) override {
+    info_ = info;
+    scratchFolder_ = scratchFolder;
+    if (!body_.Create(scratchFolder)) return Failure{kWriteFailed};
+    return {};
+  }
+
+  Failure AddChapter(const Chapter& chapter) override {
+    levels_.push_back(HeadingStyleLevel(chapter.level));
+    titles_.push_back(Escaped(chapter.Title()));
+    body_.Write(GroffChapter(chapter));
+    return body_.Failed() ? Failure{kWriteFailed} : Failure{};
+  }
+
+  Failure Finish(FileReplacement& out) override {
+    if (!body_.Flush()) return Failure{kWriteFailed};
+    // The first run tells the page each chapter begins on; the second sets
+    // the book with them.
+    std::map<std::size_t, long> pages;
+    Progress(" Satz mit groff: Seiten");
+    if (Failure failure = Typeset(false, pages, nullptr)) return failure;
+    if (!missing_.empty()) {
+      std::string shown;
+      std::size_t count = 0;
+      for (char32_t c : missing_) {
+        if (++count > 12) {
+          shown += " ...";
+          break;
+        }
+        shown += ' ';
+        // A glyph whose code does a job in a text (a line end, a new
+        // page) would do it on the console: it is named by its number.
+        const std::string code = Utf8ToCp437(EncodeUtf8(c));
+        if (code.size() == 1 && !IsCp437TextControl(static_cast<uint8_t>(code[0]))) {
+          shown += code;
+        } else {
+          char name[16];
+          std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+          shown += name;
+        }
+      }
+      Note("Hinweis: Diese Zeichen hat die Schrift des PDF nicht; sie fehlen dort:" + shown);
+    }
+    Progress(" Satz mit groff: PDF");
+    return Typeset(true, pages, &out);
+  }
+
+ private:
   // The groff input before the chapters: the macros, the pages of the
   // chapters' headers, the title page and the contents.
   std::string Front(const std::map<std::size_t, long>& pages, bool final) const {
@@ -517,7 +602,7 @@ class PdfWriter : public BookWriter {
         out += ".ds zw-seite!" + std::to_string(page) + " \"" + title + "\n";
       }
     }
-    out += ".LP\n.nf\n.sp 7c\n.ce\n.ps 26\n.vs 32\n\\f[B]" + Escaped(info_.title) + "\\f[R]\n";
+    out += ".LP\n.nf\n.sp 8c\n.ce\n.ps 26\n.vs 32\n\\f[B]" + Escaped(info_.title) + "\\f[R]\n";
     if (!info_.author.empty()) {
       out += ".sp 1c\n.ce\n.ps 15\n.vs 19\n\\&" + Escaped(info_.author) + "\n";
     }
@@ -540,7 +625,8 @@ class PdfWriter : public BookWriter {
       }
       out += ".ad b\n.hy \\n[HY]\n";
     }
-    out += ".nr zw-body 1\n.bp 1\n";
+    // The chapters' pages, numbered from 1 (none for a book without them).
+    if (!levels_.empty()) out += ".nr zw-body 1\n.bp 1\n";
     return out;
   }
 
@@ -573,6 +659,12 @@ class PdfWriter : public BookWriter {
         if (!final &&
             std::sscanf(text.c_str() + sizeof kPageMark - 1, "%zu %ld", &index, &page) == 2) {
           pages.emplace(index, page);
+        }
+      } else if (const std::size_t at = text.find(kMissingGlyph); at != std::string::npos) {
+        // A character the fonts lack: groff leaves it out.
+        unsigned code = 0;
+        if (!final && std::sscanf(text.c_str() + at + sizeof kMissingGlyph - 1, "%x", &code) == 1) {
+          missing_.insert(static_cast<char32_t>(code));
         }
       } else if (firstError.empty()) {
         firstError = text;
@@ -616,9 +708,9 @@ class PdfWriter : public BookWriter {
   BookInfo info_;
   std::string scratchFolder_;
   AnonymousFile body_;
+  std::set<char32_t> missing_;       // characters the fonts have no glyph for
   std::vector<int> levels_;          // the heading style level of each chapter
   std::vector<std::string> titles_;  // each chapter's heading as groff input
-  bool first_ = true;                // the next paragraph follows a heading
 };
 
 }  // namespace

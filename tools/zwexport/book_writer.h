@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/zwexport/book_model.h"
 
@@ -36,14 +37,19 @@ class BookWriter {
   // Where a writer tells what a long step of Finish is doing (a line for
   // the progress window).
   void OnProgress(std::function<void(const std::string&)> report) { progress_ = std::move(report); }
+  // What the user should know of the document made ("Hinweis: ..." lines,
+  // CP437), told after the export.
+  const std::vector<std::string>& Notes() const { return notes_; }
 
  protected:
   void Progress(const std::string& line) const {
     if (progress_) progress_(line);
   }
+  void Note(std::string line) { notes_.push_back(std::move(line)); }
 
  private:
   std::function<void(const std::string&)> progress_;
+  std::vector<std::string> notes_;
 };
 
 enum class BookFormat { Docx, Odt, Epub, Pdf };

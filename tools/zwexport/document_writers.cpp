@@ -8,6 +8,7 @@
 #include "common/convert/word_text.h"
 #include "common/host/cp437.h"
 #include "common/host/files.h"
+#include "common/host/text_file.h"
 #include "tools/zwexport/escape.h"
 #include "tools/zwexport/open_blocks.h"
 #include "tools/zwexport/opml_writer.h"
@@ -180,7 +181,11 @@ class HtmlWriter : public DocumentWriter {
       typography_.StartBlock();
     }
     inParagraph_ = true;
-    AppendText(line);
+    if (keepLines_) {
+      AppendKeptLine(line);
+    } else {
+      AppendText(line);
+    }
   }
   void EndTopic() override {
     CloseParagraph();
@@ -207,6 +212,24 @@ class HtmlWriter : public DocumentWriter {
     typographic_.clear();
     typography_.AppendText(typographic_, glyphs_);
     AppendHtmlUtf8(out_, typographic_);
+  }
+  // A line that keeps its layout (a poem's indents, an address's
+  // columns): the blanks at its start and every blank after a blank are
+  // non-breaking, which a browser shows as they are.
+  void AppendKeptLine(std::string_view cp437) {
+    std::size_t at = 0;
+    while (at < cp437.size()) {
+      if (cp437[at] == ' ' && (at == 0 || cp437[at - 1] == ' ')) {
+        out_ += "&#160;";
+        typography_.AfterSpace();
+        ++at;
+        continue;
+      }
+      std::size_t end = at + 1;
+      while (end < cp437.size() && !(cp437[end] == ' ' && cp437[end - 1] == ' ')) ++end;
+      AppendText(cp437.substr(at, end - at));
+      at = end;
+    }
   }
   // The heading after its number; a Markdown project's heading is inline
   // Markdown as written (emphasis, code, links), rendered as cmark renders

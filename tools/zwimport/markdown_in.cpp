@@ -124,8 +124,8 @@ struct Piece {
   cmark_node* document;
 };
 
-// The document is UTF-8 when it comes here (zwimport reads any other as
-// Windows-1252 into UTF-8), so cmark need not check it again.
+// The document is UTF-8 when it comes here (zwimport converts any other),
+// so cmark need not check it again.
 void ParsePiece(void* context) {
   auto* piece = static_cast<Piece*>(context);
   cmark_parser* parser = cmark_parser_new_with_mem(CMARK_OPT_DEFAULT, piece->memory);
@@ -309,10 +309,16 @@ ReadResult ReadMarkdown(std::string source, std::string_view preambleHeading,
     Piece piece{memory.Table(), document.substr(at, end - at), nullptr};
     if (!memory.Run(&ParsePiece, &piece)) {
       // A smaller piece, down to a line; a block that needs more fails.
-      if (grown || end <= LineEndFrom(document, at + 1)) {
+      const std::size_t firstLineEnd = LineEndFrom(document, at + 1);
+      if (grown || end <= firstLineEnd) {
         return {ReadResult::Status::OutOfMemory, lineBase + 1};
       }
       want = usual = std::max<std::size_t>(piece.bytes.size() / 2, 1);
+      // A line longer than the half would end the smaller piece where this
+      // one ends: that piece is the first line alone.
+      if (LineEndFrom(document, at + std::min(want, document.size() - at)) >= end) {
+        want = firstLineEnd - at;
+      }
       continue;
     }
     cmark_node* tree = piece.document;

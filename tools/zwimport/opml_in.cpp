@@ -54,6 +54,38 @@ std::size_t DropNulReferences(std::string& source) {
   return dropped;
 }
 
+// The declaration a prefixed name ("zw:farbe") needs ("xmlns:zw"); empty
+// for a name without a prefix or with one of XML's own (xml, xmlns).
+std::string DeclarationNeeded(std::string_view name) {
+  const std::size_t colon = name.find(':');
+  if (colon == std::string_view::npos) return {};
+  const std::string_view prefix = name.substr(0, colon);
+  if (prefix == "xml" || prefix == "xmlns") return {};
+  return "xmlns:" + std::string(prefix);
+}
+
+// The marks of the namespace declarations that the outline's prefixed
+// attributes take from an enclosing element (the root, as outliners write
+// them): kept with the outline, its attributes are namespace-well-formed
+// wherever it is written again.
+void AppendInheritedDeclarations(std::string& marks, const pugi::xml_node& outline) {
+  std::vector<std::string> declared;
+  for (const pugi::xml_attribute& attribute : outline.attributes()) {
+    const std::string declaration = DeclarationNeeded(attribute.name());
+    if (declaration.empty() || outline.attribute(declaration.c_str()) ||
+        std::find(declared.begin(), declared.end(), declaration) != declared.end()) {
+      continue;
+    }
+    for (pugi::xml_node node = outline.parent(); node; node = node.parent()) {
+      if (const pugi::xml_attribute uri = node.attribute(declaration.c_str())) {
+        AppendOpmlMark(marks, declaration, uri.value());
+        declared.push_back(declaration);
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 ReadResult ReadOpml(std::string& source, ImportedOutline& outline, const OpmlReading& reading) {
@@ -108,6 +140,7 @@ ReadResult ReadOpml(std::string& source, ImportedOutline& outline, const OpmlRea
     marks.clear();
     std::string rest;
     if (SplitLongHeading(topic.heading, rest)) AppendOpmlMark(marks, "text", rest);
+    AppendInheritedDeclarations(marks, at);
     for (const pugi::xml_attribute& attribute : at.attributes()) {
       const std::string_view name = attribute.name();
       if (name != "text" && name != "_note") AppendOpmlMark(marks, name, attribute.value());

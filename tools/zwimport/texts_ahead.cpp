@@ -3,7 +3,7 @@
 #include <system_error>
 #include <utility>
 
-#include "common/host/file_replace.h"
+#include "common/host/signals.h"
 #include "tools/zwimport/project_out.h"
 
 namespace zwimport {

@@ -141,10 +141,14 @@ bool ReadDocument(const std::string& path, ImportedOutline& outline, std::string
       return false;
   }
   // Bytes that are not UTF-8 are Windows-1252 (or Latin-1, its part),
-  // as editors of the west wrote them; an OPML document in UTF-16 or
-  // UTF-32 says so by its byte order mark.
+  // as editors of the west wrote them; a document in UTF-16 or UTF-32
+  // says so by its byte order mark (the XML parser reads an OPML one).
   const bool wide = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ||
                     bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4));
+  if (wide && format == DocumentFormat::Markdown) {
+    std::string utf8;
+    if (WideToUtf8(bytes, utf8)) bytes = std::move(utf8);
+  }
   const bool windows1252 = !(format == DocumentFormat::Opml && wide) && !IsUtf8(bytes);
   if (windows1252) bytes = Windows1252ToUtf8(bytes);
   ReadResult result;

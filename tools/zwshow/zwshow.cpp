@@ -7,6 +7,7 @@
 #include "common/host/files.h"
 #include "common/host/heap.h"
 #include "common/host/process.h"
+#include "common/host/text_file.h"
 #include "common/project/project_files.h"
 #include "common/project/topic_record.h"
 #include "common/project/tree_store.h"

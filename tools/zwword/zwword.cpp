@@ -8,6 +8,7 @@
 #include "common/host/files.h"
 #include "common/host/process.h"
 #include "common/host/terminal.h"
+#include "common/host/text_file.h"
 #include "common/project/project_files.h"
 #include "common/project/topic_numbers.h"
 #include "common/project/topic_record.h"

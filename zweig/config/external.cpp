@@ -5,6 +5,7 @@
 #include "common/host/cp437.h"
 #include "common/host/files.h"
 #include "common/host/process.h"
+#include "common/host/text_file.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/menu.h"
 #include "common/ui/strings.h"

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/host/files.h"
+#include "common/host/text_file.h"
 #include "common/ui/strings.h"
 
 ExtraSettings Extras;

@@ -4,6 +4,8 @@
 
 #include "common/host/file_replace.h"
 #include "common/host/files.h"
+#include "common/host/record_file.h"
+#include "common/host/signals.h"
 #include "common/project/project_files.h"
 
 OptionsRecord Options;

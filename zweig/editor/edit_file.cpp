@@ -10,6 +10,7 @@
 #include "common/ui/keyboard.h"
 #include "common/ui/strings.h"
 #include "common/ui/window.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_buffer.h"
 #include "zweig/editor/editor_loop.h"
 #include "zweig/editor/editor_recovery.h"
@@ -45,71 +46,74 @@ KeyCode AskSave(uint8_t promptAttr) {
 // Saves the edited text under fileName; false (after telling why) when it
 // was not saved. Only the beginning of a file that did not fit in memory, or
 // could not be read to its end, is held: saving it would cut the file.
-bool SaveEditedText(std::string_view fileName, uint8_t promptAttr) {
-  if (EditorTextLoad == TextLoad::kOutOfMemory) {
+bool SaveEditedText(Editor& ed, std::string_view fileName, uint8_t promptAttr) {
+  if (ed.textLoad == TextLoad::kOutOfMemory) {
     MessageBox(kIncompleteNotSaved, promptAttr);
     return false;
   }
-  if (EditorTextLoad == TextLoad::kReadError) {
+  if (ed.textLoad == TextLoad::kReadError) {
     MessageBox(kUnreadNotSaved, promptAttr);
     return false;
   }
-  return SaveTextFile(fileName, EditorText);
+  return SaveTextFile(fileName, ed.text);
 }
 
 }  // namespace
 
-TextLoad EditorTextLoad = TextLoad::kComplete;
-
-bool LoadEditorFile(std::string_view fileName) {
+bool LoadEditorFile(Editor& ed, std::string_view fileName) {
   // Kept to tell at the save whether another program changed the file.
   RememberStamp(fileName);
   std::FILE* file = OpenFileRead(fileName);
   if (file == nullptr) return false;
   std::fclose(file);
-  EditorTextLoad = LoadTextFile(fileName, EditorText.first);
-  Editor.current = nullptr;
-  StartUndoHistory(true);
+  ed.textLoad = LoadTextFile(ed, fileName, ed.text.first);
+  ed.view.current = nullptr;
+  StartUndoHistory(ed, true);
   return true;
 }
 
-void ClearEditorBuffer() {
-  if (EditorText.first != nullptr) FreeLines(EditorText.first);
-  EditorText.first = nullptr;
-  EditorTextLoad = TextLoad::kComplete;
-  ReleaseWriteBackReserve();
-  Editor.current = nullptr;
-  StartUndoHistory(true);
+void ClearEditorBuffer(Editor& ed) {
+  if (ed.text.first != nullptr) FreeLines(ed, ed.text.first);
+  ed.text.first = nullptr;
+  ed.textLoad = TextLoad::kComplete;
+  ReleaseWriteBackReserve(ed);
+  ed.view.current = nullptr;
+  StartUndoHistory(ed, true);
 }
 
-void EditFile(std::string_view fileName, EditPosition& position, uint8_t windowAttr,
+void EditFile(Editor& ed, std::string_view fileName, EditPosition& position, uint8_t windowAttr,
               uint8_t promptAttr, int wrapWidth) {
-  EditorState.wrapWidth = wrapWidth > 0 ? wrapWidth : WrapWidthFor(fileName);
+  ed.settings.wrapWidth = wrapWidth > 0 ? wrapWidth : WrapWidthFor(fileName);
   const std::string title = " " + std::string(fileName.substr(0, kTitleNameLength)) + " ";
-  OpenTextRecovery(fileName);
-  OfferTextRecovery(promptAttr);
+  OpenTextRecovery(ed, fileName);
+  OfferTextRecovery(ed, promptAttr);
   WindowHandle w = OpenWindow(kEditX, kEditY, kEditWidth, kEditHeight, windowAttr, title);
   // A save that fails keeps the text: the user goes back to editing and
   // may try again or leave with N.
   for (;;) {
     TextAttr = kEditorTextAttr;
-    RunEditor(EditorText, position, kTextWidth, kTextHeight, true);
+    RunEditor(ed, ed.text, position, kTextWidth, kTextHeight, true);
     const KeyCode answer = AskSave(promptAttr);
     if (answer == KeyEsc) continue;
     if (UpperChar(static_cast<char>(answer & 0xFF)) == 'N') break;
     // A file that another program changed since it was loaded or saved here
     // is not written over unasked: N goes back to the text.
-    if (EditorTextLoad == TextLoad::kComplete && ChangedSinceRemembered(fileName) &&
+    if (ed.textLoad == TextLoad::kComplete && ChangedSinceRemembered(fileName) &&
         !WarningQuestion(kChangedQuestion, promptAttr)) {
       continue;
     }
-    if (SaveEditedText(fileName, promptAttr)) {
-      MarkTextSaved();
+    if (SaveEditedText(ed, fileName, promptAttr)) {
+      MarkTextSaved(ed);
       break;
     }
   }
   // Saved, or left without saving: the recovery copy has done its work.
-  RemoveTextRecovery();
-  CloseTextRecovery();
-  ClearEditorBuffer();
+  RemoveTextRecovery(ed);
+  CloseTextRecovery(ed);
+  ClearEditorBuffer(ed);
+}
+
+Editor& ProgramEditor() {
+  static Editor editor;
+  return editor;
 }

@@ -8,15 +8,13 @@
 
 #include "zweig/editor/editor_view.h"
 
+struct Editor;
+
 // Reads the file into the program's (empty) editor buffer. False when the
 // file cannot be opened; the buffer is then unchanged.
-bool LoadEditorFile(std::string_view fileName);
-// How the program's editor buffer was loaded: only LoadEditorFile sets it
-// (reading a file into the text with Ctrl-K R does not), ClearEditorBuffer
-// makes it complete. A text held only in part is never saved over its file.
-extern TextLoad EditorTextLoad;
+bool LoadEditorFile(Editor& ed, std::string_view fileName);
 // Makes the program's editor buffer empty (a new text).
-void ClearEditorBuffer();
+void ClearEditorBuffer(Editor& ed);
 // Edits the program's editor buffer in an 80x23 window at row 2 (frame and
 // title in windowAttr) starting at position, which gets the final cursor.
 // Asks " Speichern (J/N)?" in promptAttr when editing ends: Esc goes back to
@@ -27,5 +25,10 @@ void ClearEditorBuffer();
 // offered when one is there, removed when editing ends).
 // wrapWidth is the text width of word wrap; 0: the width of the topic that
 // links the file (WrapWidthFor).
-void EditFile(std::string_view fileName, EditPosition& position, uint8_t windowAttr,
+void EditFile(Editor& ed, std::string_view fileName, EditPosition& position, uint8_t windowAttr,
               uint8_t promptAttr, int wrapWidth = 0);
+
+// The program's editor: the one that edits the texts of a run and keeps its
+// settings (search and replace texts, options, insert mode) from one text to
+// the next.
+Editor& ProgramEditor();

@@ -6,7 +6,9 @@
 
 #include "common/host/crt.h"
 #include "common/host/files.h"
+#include "common/host/text_file.h"
 #include "common/ui/window.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_buffer.h"
 #include "zweig/editor/editor_commands.h"
 #include "zweig/editor/editor_keys.h"
@@ -48,21 +50,21 @@ std::string CutLine(std::string s) {
 }
 
 // Gives line a new text; false (line unchanged) when it cannot be allocated.
-bool ReplaceText(EditorLine* line, std::string_view s) {
-  LineText text = NewLineText(s);
+bool ReplaceText(Editor& ed, EditorLine* line, std::string_view s) {
+  LineText text = NewLineText(ed, s);
   if (text == nullptr) return false;
-  FreeLineText(line->text);
+  FreeLineText(ed, line->text);
   line->text = text;
   return true;
 }
 
 // Appends a line holding s behind ref; false (nothing allocated) when the
 // heap has no room for it.
-bool AppendLine(EditorLine*& ref, std::string_view s) {
-  LineText text = NewLineText(s);
+bool AppendLine(Editor& ed, EditorLine*& ref, std::string_view s) {
+  LineText text = NewLineText(ed, s);
   if (text == nullptr) return false;
-  if (!InsertLineAfter(ref, text)) {
-    FreeLineText(text);
+  if (!InsertLineAfter(ed, ref, text)) {
+    FreeLineText(ed, text);
     return false;
   }
   return true;
@@ -81,24 +83,25 @@ EditorLine* LastOf(EditorLine* chain) {
 
 // Splices chain in at the cursor. False, with nothing changed and the chain
 // still the caller's, when there is no room for the changed lines.
-bool InsertChainChecked(EditorLine* chain) {
-  if (!RoomForLineEdit()) return false;
-  EditPosition& pos = *Editor.position;
+bool InsertChainChecked(Editor& ed, EditorLine* chain) {
+  if (!RoomForLineEdit(ed)) return false;
+  EditPosition& pos = *ed.view.position;
   int column = pos.column;
-  std::string& buffer = Editor.lineBuffer;
+  std::string& buffer = ed.view.lineBuffer;
   if (chain->next == nullptr) {
     PadLineBuffer(buffer, column);
     buffer.insert(static_cast<std::size_t>(column - 1), TextOf(chain));
     buffer = CutLine(std::move(buffer));
-    FreeLines(chain);
-    RedrawLineFrom(column);
+    FreeLines(ed, chain);
+    RedrawLineFrom(ed, column);
     return true;
   }
   EditorLine* last = LastOf(chain);
   PadLineBuffer(buffer, column);
   std::string tail(From(buffer, column));
-  if (!tail.empty() && !ReplaceText(last, CutLine(std::string(TextOf(last)) + tail))) return false;
-  EditorLine* current = Editor.current;
+  if (!tail.empty() && !ReplaceText(ed, last, CutLine(std::string(TextOf(last)) + tail)))
+    return false;
+  EditorLine* current = ed.view.current;
   EditorLine* second = chain->next;
   EditorLine* after = current->next;
   current->next = second;
@@ -107,27 +110,27 @@ bool InsertChainChecked(EditorLine* chain) {
   if (after != nullptr) after->prev = last;
   buffer = CutLine(std::string(FirstChars(buffer, column - 1)) + std::string(TextOf(chain)));
   chain->next = nullptr;
-  FreeLines(chain);
-  if (EditorState.redrawAfterInsert) {
-    WriteBack();
-    DrawRows(current, pos.row);
+  FreeLines(ed, chain);
+  if (ed.settings.redrawAfterInsert) {
+    WriteBack(ed);
+    DrawRows(ed, current, pos.row);
   }
   return true;
 }
 
 // Inserts the chain. False when it could not be spliced in for lack of
 // memory: the text stays as it was and the chain is freed.
-bool InsertOrFree(EditorLine* chain) {
-  if (chain == nullptr || InsertChainChecked(chain)) return true;
-  FreeLines(chain);
+bool InsertOrFree(Editor& ed, EditorLine* chain) {
+  if (chain == nullptr || InsertChainChecked(ed, chain)) return true;
+  FreeLines(ed, chain);
   return false;
 }
 
 // A command that was refused for lack of memory: the warning stays on the
 // prompt row until a key is pressed (the key is used up).
-void ReportMemoryFull() {
+void ReportMemoryFull(Editor& ed) {
   WriteMemoryWarning();
-  ReadEditorKey();
+  ReadEditorKey(ed);
 }
 
 // The message of a failed save, for a block file that could not be written
@@ -146,7 +149,7 @@ bool BlockIsValid(const BlockMark& begin, const BlockMark& end) {
   return begin.number < end.number || (begin.number == end.number && begin.column < end.column);
 }
 
-BlockMark MarkPosition(std::string_view prompt, bool& cancelled) {
+BlockMark MarkPosition(Editor& ed, std::string_view prompt, bool& cancelled) {
   GotoXY(1, 1);
   HighVideo();
   CrtWrite("  ");
@@ -154,224 +157,224 @@ BlockMark MarkPosition(std::string_view prompt, bool& cancelled) {
   CrtWrite(" <RETURN>");
   ClrEol();
   LowVideo();
-  EditPosition& pos = *Editor.position;
+  EditPosition& pos = *ed.view.position;
   uint8_t key = 0;
   do {
-    BringViewToCursor(false);
-    PlaceCursor();
+    BringViewToCursor(ed, false);
+    PlaceCursor(ed);
     bool pasted = false;
     MouseEvent mouse;
-    key = ReadEditorKeyOrPaste(PasteUse::None, pasted, &mouse);
-    if (mouse.kind != MouseEvent::None) EditorMouse(mouse);
-    Editor.key = key;
+    key = ReadEditorKeyOrPaste(ed, PasteUse::None, pasted, &mouse);
+    if (mouse.kind != MouseEvent::None) EditorMouse(ed, mouse);
+    ed.view.key = key;
     // The commands are off while a mark is placed: only the movements run.
-    RunCommand(key);
+    RunCommand(ed, key);
   } while (key != kKeyEnter && key != kKeyCancel);
   cancelled = key == kKeyCancel;
   BlockMark mark;
-  mark.line = Editor.current;
+  mark.line = ed.view.current;
   mark.column = pos.column;
   mark.row = pos.row;
   mark.number = pos.line;
   return mark;
 }
 
-bool MarkBlock(bool withTarget, BlockMark& begin, BlockMark& end, BlockMark& target) {
-  WriteBack();
-  EditorState.commandsEnabled = false;
+bool MarkBlock(Editor& ed, bool withTarget, BlockMark& begin, BlockMark& end, BlockMark& target) {
+  WriteBack(ed);
+  ed.settings.commandsEnabled = false;
   bool cancelled = false;
-  begin = MarkPosition("Blockanfang", cancelled);
-  if (!cancelled) end = MarkPosition("Blockende", cancelled);
-  if (!cancelled && withTarget) target = MarkPosition("Neue Position", cancelled);
-  EditorState.commandsEnabled = true;
+  begin = MarkPosition(ed, "Blockanfang", cancelled);
+  if (!cancelled) end = MarkPosition(ed, "Blockende", cancelled);
+  if (!cancelled && withTarget) target = MarkPosition(ed, "Neue Position", cancelled);
+  ed.settings.commandsEnabled = true;
   return cancelled;
 }
 
-EditorLine* CopyBlock(const BlockMark& begin, const BlockMark& end) {
+EditorLine* CopyBlock(Editor& ed, const BlockMark& begin, const BlockMark& end) {
   EditorLine* first = nullptr;
   EditorLine* last = nullptr;
   std::string_view beginText = TextOf(begin.line);
   if (begin.line == end.line) {
-    if (!AppendLine(last, Between(beginText, begin.column, end.column))) return nullptr;
+    if (!AppendLine(ed, last, Between(beginText, begin.column, end.column))) return nullptr;
     return last;
   }
-  if (!AppendLine(last, From(beginText, begin.column))) return nullptr;
+  if (!AppendLine(ed, last, From(beginText, begin.column))) return nullptr;
   first = last;
   for (EditorLine* line = begin.line->next; line != nullptr && line != end.line;
        line = line->next) {
-    if (EditorFreeMemory() <= kEditorMemoryReserve) break;
-    if (!AppendLine(last, TextOf(line))) break;
+    if (EditorFreeMemory(ed) <= kEditorMemoryReserve) break;
+    if (!AppendLine(ed, last, TextOf(line))) break;
   }
-  if (!AppendLine(last, FirstChars(TextOf(end.line), end.column - 1))) {
-    FreeLines(first);
+  if (!AppendLine(ed, last, FirstChars(TextOf(end.line), end.column - 1))) {
+    FreeLines(ed, first);
     return nullptr;
   }
   return first;
 }
 
-void InsertChain(EditorLine* chain) {
-  if (!InsertOrFree(chain)) WriteMemoryWarning();
+void InsertChain(Editor& ed, EditorLine* chain) {
+  if (!InsertOrFree(ed, chain)) WriteMemoryWarning();
 }
 
-std::string ReadFileName() {
+std::string ReadFileName(Editor& ed) {
   std::string name = CrtReadLn();
   if (name.size() > kFileNameLength) name.resize(kFileNameLength);
-  if (WhereY() != 2) RedrawAll();
+  if (WhereY() != 2) RedrawAll(ed);
   return name;
 }
 
-void RunDeleteBlock() {
+void RunDeleteBlock(Editor& ed) {
   BlockMark begin, end, target;
-  if (!MarkBlock(false, begin, end, target) && BlockIsValid(begin, end)) {
-    EditPosition& pos = *Editor.position;
+  if (!MarkBlock(ed, false, begin, end, target) && BlockIsValid(begin, end)) {
+    EditPosition& pos = *ed.view.position;
     if (begin.line == end.line) {
-      if (!HoldWriteBackReserve()) {
-        RestorePromptRow();
+      if (!HoldWriteBackReserve(ed)) {
+        RestorePromptRow(ed);
         WriteMemoryWarning();
         return;
       }
-      std::string& buffer = Editor.lineBuffer;
+      std::string& buffer = ed.view.lineBuffer;
       std::size_t from = static_cast<std::size_t>(begin.column - 1);
       if (from < buffer.size())
         buffer.erase(from, static_cast<std::size_t>(end.column - begin.column));
       pos.column = begin.column;
-      RedrawLineFrom(pos.column);
+      RedrawLineFrom(ed, pos.column);
     } else {
       std::string joined = CutLine(std::string(FirstChars(TextOf(begin.line), begin.column - 1)) +
                                    std::string(From(TextOf(end.line), end.column)));
-      if (ReplaceText(begin.line, joined)) {
+      if (ReplaceText(ed, begin.line, joined)) {
         EditorLine* removed = begin.line->next;
         EditorLine* after = end.line->next;
         begin.line->next = after;
         if (after != nullptr) after->prev = begin.line;
         end.line->next = nullptr;
         removed->prev = nullptr;
-        FreeLines(removed);
+        FreeLines(ed, removed);
         pos.line = begin.number;
         pos.column = begin.column;
         pos.row = begin.row;
-        InitView();
+        InitView(ed);
       } else {
-        RestorePromptRow();
+        RestorePromptRow(ed);
         WriteMemoryWarning();
         return;
       }
     }
   }
-  RestorePromptRow();
+  RestorePromptRow(ed);
 }
 
-void RunCopyBlock() {
+void RunCopyBlock(Editor& ed) {
   BlockMark begin, end, target;
   bool refused = false;
-  if (!MarkBlock(true, begin, end, target) && BlockIsValid(begin, end)) {
-    EditorLine* chain = CopyBlock(begin, end);
-    refused = chain == nullptr || !InsertOrFree(chain);
+  if (!MarkBlock(ed, true, begin, end, target) && BlockIsValid(begin, end)) {
+    EditorLine* chain = CopyBlock(ed, begin, end);
+    refused = chain == nullptr || !InsertOrFree(ed, chain);
   }
-  RestorePromptRow();
+  RestorePromptRow(ed);
   if (refused) WriteMemoryWarning();
 }
 
-void RunMoveBlock() {
+void RunMoveBlock(Editor& ed) {
   BlockMark begin, end, target;
-  if (MarkBlock(true, begin, end, target) || !BlockIsValid(begin, end) ||
+  if (MarkBlock(ed, true, begin, end, target) || !BlockIsValid(begin, end) ||
       (begin.line != end.line && target.number >= begin.number && target.number <= end.number)) {
-    RestorePromptRow();
+    RestorePromptRow(ed);
     return;
   }
   // The room for the new texts, besides the bytes held for the write-back,
   // is made sure of before anything changes.
-  if (!HoldWriteBackReserve() || EditorFreeMemory() < kSpliceBytes) {
-    RestorePromptRow();
+  if (!HoldWriteBackReserve(ed) || EditorFreeMemory(ed) < kSpliceBytes) {
+    RestorePromptRow(ed);
     WriteMemoryWarning();
     return;
   }
-  EditPosition& pos = *Editor.position;
+  EditPosition& pos = *ed.view.position;
   std::string_view beginText = TextOf(begin.line);
   std::string_view endText = TextOf(end.line);
-  LineText newBegin = NewLineText(CutLine(std::string(FirstChars(beginText, begin.column - 1)) +
-                                          std::string(From(endText, end.column))));
+  LineText newBegin = NewLineText(ed, CutLine(std::string(FirstChars(beginText, begin.column - 1)) +
+                                              std::string(From(endText, end.column))));
   EditorLine* chain = nullptr;
   if (begin.line == end.line) {
-    AppendLine(chain, Between(beginText, begin.column, end.column));
+    AppendLine(ed, chain, Between(beginText, begin.column, end.column));
   } else {
-    AppendLine(chain, From(beginText, begin.column));
+    AppendLine(ed, chain, From(beginText, begin.column));
   }
   LineText endCut =
-      begin.line == end.line ? nullptr : NewLineText(FirstChars(endText, end.column - 1));
+      begin.line == end.line ? nullptr : NewLineText(ed, FirstChars(endText, end.column - 1));
   if (newBegin == nullptr || chain == nullptr || (begin.line != end.line && endCut == nullptr)) {
     // Cannot happen after the test of free memory above; nothing has changed yet.
-    FreeLineText(newBegin);
-    FreeLineText(endCut);
-    if (chain != nullptr) FreeLines(chain);
-    RestorePromptRow();
+    FreeLineText(ed, newBegin);
+    FreeLineText(ed, endCut);
+    if (chain != nullptr) FreeLines(ed, chain);
+    RestorePromptRow(ed);
     return;
   }
   EditorLine* after = end.line->next;
   if (begin.line != end.line) {
-    FreeLineText(end.line->text);
+    FreeLineText(ed, end.line->text);
     end.line->text = endCut;
     EditorLine* moved = begin.line->next;
     chain->next = moved;
     moved->prev = chain;
     end.line->next = nullptr;
   }
-  FreeLineText(begin.line->text);
+  FreeLineText(ed, begin.line->text);
   begin.line->text = newBegin;
   begin.line->next = after;
   if (after != nullptr) after->prev = begin.line;
 
   if (begin.line == end.line && target.line == begin.line && pos.column > end.column)
     pos.column -= end.column - begin.column;
-  LoadLine();
-  EditorState.redrawAfterInsert = false;
-  InsertOrFree(chain);
-  EditorState.redrawAfterInsert = true;
-  WriteBack();
+  LoadLine(ed);
+  ed.settings.redrawAfterInsert = false;
+  InsertOrFree(ed, chain);
+  ed.settings.redrawAfterInsert = true;
+  WriteBack(ed);
   if (pos.line > end.number) {
     int d = end.number - begin.number;
     pos.line -= d;
     pos.row = pos.row > d ? pos.row - d : 1;
   }
-  InitView();
+  InitView(ed);
 }
 
-void RunReadFile() {
-  WriteBack();
+void RunReadFile(Editor& ed) {
+  WriteBack(ed);
   EditorLine* chain = nullptr;
   TextLoad load = TextLoad::kReadError;
   for (;;) {
     WritePrompt("Datei zum Lesen: ");
-    const std::string name = ReadFileName();
+    const std::string name = ReadFileName(ed);
     if (name.empty()) {
-      RestorePromptRow();
+      RestorePromptRow(ed);
       return;
     }
     if (!FileExists(name)) continue;
-    load = LoadTextFile(name, chain);
+    load = LoadTextFile(ed, name, chain);
     if (load != TextLoad::kReadError) break;
     // A file that cannot be read to its end is asked for again, as one that
     // cannot be opened.
-    FreeLines(chain);
+    FreeLines(ed, chain);
   }
   if (load == TextLoad::kOutOfMemory) {
     // Only the file's beginning would fit: none of it goes into the text,
     // which stays as it was (and can be saved as ever).
-    FreeLines(chain);
-    ReportMemoryFull();
-    RestorePromptRow();
+    FreeLines(ed, chain);
+    ReportMemoryFull(ed);
+    RestorePromptRow(ed);
     return;
   }
-  const bool inserted = InsertOrFree(chain);
-  RestorePromptRow();
+  const bool inserted = InsertOrFree(ed, chain);
+  RestorePromptRow(ed);
   if (!inserted) WriteMemoryWarning();
 }
 
-void RunWriteBlock() {
+void RunWriteBlock(Editor& ed) {
   BlockMark begin, end, target;
-  if (!MarkBlock(false, begin, end, target) && BlockIsValid(begin, end)) {
+  if (!MarkBlock(ed, false, begin, end, target) && BlockIsValid(begin, end)) {
     WritePrompt("Datei zum Schreiben: ");
-    std::string name = ReadFileName();
+    std::string name = ReadFileName(ed);
     TextWriter out;
     if (!name.empty() && out.Create(name)) {
       if (begin.line == end.line) {
@@ -387,5 +390,5 @@ void RunWriteBlock() {
       if (!out.Close()) ShowBlockFileFailure();
     }
   }
-  RestorePromptRow();
+  RestorePromptRow(ed);
 }

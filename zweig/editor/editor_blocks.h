@@ -2,12 +2,14 @@
 // block for one command only (begin, end, and for copy and move a target),
 // then the block is deleted, copied, moved or written to a file; Ctrl-K R
 // reads a whole file into the text at the cursor. All of them work on the
-// program's one EditorView (Editor) and EditorGlobals (EditorState).
+// editor they are given (its view and settings).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+struct Editor;
 
 struct EditorLine;
 
@@ -25,36 +27,36 @@ bool BlockIsValid(const BlockMark& begin, const BlockMark& end);
 // Writes "  " + prompt + " <RETURN>" on the prompt row and lets the user move
 // the cursor (movements only; typing does nothing) until Enter or Ctrl-U.
 // cancelled is set when the last key was Ctrl-U.
-BlockMark MarkPosition(std::string_view prompt, bool& cancelled);
+BlockMark MarkPosition(Editor& ed, std::string_view prompt, bool& cancelled);
 
 // Writes the line buffer back, disables find/replace/undo while marking, and
 // places begin ("Blockanfang"), end ("Blockende") and, when withTarget, the
 // target ("Neue Position"). Returns true when the user cancelled with Ctrl-U.
 // After a marked target the cursor stands on it.
-bool MarkBlock(bool withTarget, BlockMark& begin, BlockMark& end, BlockMark& target);
+bool MarkBlock(Editor& ed, bool withTarget, BlockMark& begin, BlockMark& end, BlockMark& target);
 
 // A new chain (first line without prev) holding a copy of the block from
 // begin to end; middle lines are left out while the editor's free memory is
 // at or below its reserve. nullptr when not even the first line could be
 // allocated.
-EditorLine* CopyBlock(const BlockMark& begin, const BlockMark& end);
+EditorLine* CopyBlock(Editor& ed, const BlockMark& begin, const BlockMark& end);
 
 // Splices chain into the text at the cursor and takes it over (its first
 // line, or its only line, is freed). The cursor stays where the inserted text
 // begins.
-void InsertChain(EditorLine* chain);
+void InsertChain(Editor& ed, EditorLine* chain);
 
 // Reads a file name on the prompt row with the console's line input; keeps
 // the first 40 characters. Redraws everything when the input wrapped.
-std::string ReadFileName();
+std::string ReadFileName(Editor& ed);
 
 // Ctrl-K Y: mark a block and delete it.
-void RunDeleteBlock();
+void RunDeleteBlock(Editor& ed);
 // Ctrl-K C: mark a block and a target; insert a copy of the block there.
-void RunCopyBlock();
+void RunCopyBlock(Editor& ed);
 // Ctrl-K V: mark a block and a target; move the block there.
-void RunMoveBlock();
+void RunMoveBlock(Editor& ed);
 // Ctrl-K W: mark a block, ask "Datei zum Schreiben: " and write it there.
-void RunWriteBlock();
+void RunWriteBlock(Editor& ed);
 // Ctrl-K R: ask "Datei zum Lesen: " and insert that file at the cursor.
-void RunReadFile();
+void RunReadFile(Editor& ed);

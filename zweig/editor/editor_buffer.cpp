@@ -11,31 +11,29 @@
 #include "common/host/files.h"
 #include "common/host/heap.h"
 #include "common/ui/window.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_undo.h"
 
-EditorBuffer EditorText;
-uint64_t EditorTextGeneration = 0;
-
-void* EditorHeapAlloc(std::size_t n) {
+void* EditorHeapAlloc(Editor& ed, std::size_t n) {
   void* block = HeapAlloc(n);
-  if (block == nullptr && ReclaimUndoMemory(n)) block = HeapAlloc(n);
+  if (block == nullptr && ReclaimUndoMemory(ed, n)) block = HeapAlloc(n);
   return block;
 }
 
-LineText NewLineText(std::string_view s) {
+LineText NewLineText(Editor& ed, std::string_view s) {
   if (s.size() > static_cast<std::size_t>(kMaxLineLength)) s = s.substr(0, kMaxLineLength);
-  auto* text = static_cast<uint8_t*>(EditorHeapAlloc(s.size() + 1));
+  auto* text = static_cast<uint8_t*>(EditorHeapAlloc(ed, s.size() + 1));
   if (text == nullptr) return nullptr;
-  ++EditorTextGeneration;
+  ++ed.textGeneration;
   text[0] = static_cast<uint8_t>(s.size());
   if (!s.empty()) std::memcpy(text + 1, s.data(), s.size());
   return text;
 }
 
-void FreeLineText(LineText text) {
+void FreeLineText(Editor& ed, LineText text) {
   if (text == nullptr) return;
-  ++EditorTextGeneration;
-  if (KeepFreedLineText(text)) return;
+  ++ed.textGeneration;
+  if (KeepFreedLineText(ed, text)) return;
   FreeLineTextNow(text);
 }
 
@@ -44,10 +42,10 @@ void FreeLineTextNow(LineText text) {
   HeapFree(text, static_cast<std::size_t>(text[0]) + 1);
 }
 
-bool InsertLineAfter(EditorLine*& ref, LineText text) {
-  void* block = EditorHeapAlloc(sizeof(EditorLine));
+bool InsertLineAfter(Editor& ed, EditorLine*& ref, LineText text) {
+  void* block = EditorHeapAlloc(ed, sizeof(EditorLine));
   if (block == nullptr) return false;
-  ++EditorTextGeneration;
+  ++ed.textGeneration;
   auto* line = new (block) EditorLine;
   line->text = text;
   if (ref != nullptr) {
@@ -60,28 +58,28 @@ bool InsertLineAfter(EditorLine*& ref, LineText text) {
   return true;
 }
 
-static void FreeNode(EditorLine* line) {
-  ++EditorTextGeneration;
-  FreeLineText(line->text);
+static void FreeNode(Editor& ed, EditorLine* line) {
+  ++ed.textGeneration;
+  FreeLineText(ed, line->text);
   line->~EditorLine();
   HeapFree(line, sizeof(EditorLine));
 }
 
-void DeleteLine(EditorLine*& ref) {
+void DeleteLine(Editor& ed, EditorLine*& ref) {
   if (ref == nullptr) return;
   EditorLine* line = ref;
   if (line->prev != nullptr) line->prev->next = line->next;
   if (line->next != nullptr) line->next->prev = line->prev;
-  FreeNode(line);
+  FreeNode(ed, line);
   ref = nullptr;
 }
 
-void FreeLines(EditorLine*& ref) {
+void FreeLines(Editor& ed, EditorLine*& ref) {
   EditorLine* line = ref;
   if (line != nullptr && line->prev != nullptr) line->prev->next = nullptr;
   while (line != nullptr) {
     EditorLine* next = line->next;
-    FreeNode(line);
+    FreeNode(ed, line);
     line = next;
   }
   ref = nullptr;
@@ -99,42 +97,41 @@ void PadLineBuffer(std::string& lineBuffer, int column) {
 
 namespace {
 
-// The bytes held back for the write-back of the current line, or null.
-void* writeBackReserve = nullptr;
 constexpr std::size_t kWriteBackReserveBytes = kMaxLineLength + 1;
 
 }  // namespace
 
-bool HoldWriteBackReserve() {
-  if (writeBackReserve == nullptr) writeBackReserve = EditorHeapAlloc(kWriteBackReserveBytes);
-  return writeBackReserve != nullptr;
+bool HoldWriteBackReserve(Editor& ed) {
+  if (ed.writeBackReserve == nullptr)
+    ed.writeBackReserve = EditorHeapAlloc(ed, kWriteBackReserveBytes);
+  return ed.writeBackReserve != nullptr;
 }
 
-void ReleaseWriteBackReserve() {
-  HeapFree(writeBackReserve, kWriteBackReserveBytes);
-  writeBackReserve = nullptr;
+void ReleaseWriteBackReserve(Editor& ed) {
+  HeapFree(ed.writeBackReserve, kWriteBackReserveBytes);
+  ed.writeBackReserve = nullptr;
 }
 
-bool WriteBackLine(std::string& lineBuffer, EditorLine* line) {
+bool WriteBackLine(Editor& ed, std::string& lineBuffer, EditorLine* line) {
   TrimLineBuffer(lineBuffer);
   if (line == nullptr) return true;
   if (line->text != nullptr && LineString(line->text) == lineBuffer) return true;
-  LineText text = NewLineText(lineBuffer);
-  const bool usedReserve = text == nullptr && writeBackReserve != nullptr;
+  LineText text = NewLineText(ed, lineBuffer);
+  const bool usedReserve = text == nullptr && ed.writeBackReserve != nullptr;
   if (usedReserve) {
     // The held-back bytes are at least one longest line text.
-    ReleaseWriteBackReserve();
-    text = NewLineText(lineBuffer);
+    ReleaseWriteBackReserve(ed);
+    text = NewLineText(ed, lineBuffer);
   }
   if (text == nullptr) return false;
-  FreeLineText(line->text);
+  FreeLineText(ed, line->text);
   line->text = text;
-  if (usedReserve) HoldWriteBackReserve();
+  if (usedReserve) HoldWriteBackReserve(ed);
   return true;
 }
 
-int EditorFreeMemory() {
-  return static_cast<int>(std::min<std::size_t>(LargestFreeBlock() + UndoHistoryBytes(), 32767));
+int EditorFreeMemory(Editor& ed) {
+  return static_cast<int>(std::min<std::size_t>(LargestFreeBlock() + UndoHistoryBytes(ed), 32767));
 }
 
 namespace {
@@ -206,7 +203,7 @@ void SetTextFileReaderForTests(TextFileReader reader) {
   textFileReader = reader != nullptr ? reader : ReadPiece;
 }
 
-TextLoad LoadTextFile(std::string_view path, EditorLine*& first) {
+TextLoad LoadTextFile(Editor& ed, std::string_view path, EditorLine*& first) {
   first = nullptr;
   std::FILE* f = OpenFileRead(path);
   if (f == nullptr) return TextLoad::kReadError;
@@ -216,7 +213,7 @@ TextLoad LoadTextFile(std::string_view path, EditorLine*& first) {
   std::string text;
   TextLoad result = TextLoad::kComplete;
   while (!in.AtEnd()) {
-    if (EditorFreeMemory() < kEditorMemoryReserve) {
+    if (EditorFreeMemory(ed) < kEditorMemoryReserve) {
       result = TextLoad::kOutOfMemory;
       break;
     }
@@ -227,13 +224,13 @@ TextLoad LoadTextFile(std::string_view path, EditorLine*& first) {
       text += static_cast<char>(in.Peek());
       in.Skip();
     }
-    LineText lineText = NewLineText(text);
+    LineText lineText = NewLineText(ed, text);
     if (lineText == nullptr) {
       result = TextLoad::kOutOfMemory;
       break;
     }
-    if (!InsertLineAfter(last, lineText)) {
-      FreeLineText(lineText);
+    if (!InsertLineAfter(ed, last, lineText)) {
+      FreeLineText(ed, lineText);
       result = TextLoad::kOutOfMemory;
       break;
     }

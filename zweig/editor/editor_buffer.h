@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+struct Editor;
+
 // A line text: one length byte (0-255), then that many CP437 characters.
 using LineText = uint8_t*;
 
@@ -22,9 +24,6 @@ struct EditorLine {
 struct EditorBuffer {
   EditorLine* first = nullptr;
 };
-
-// The program's one text buffer (empty between runs of the editor).
-extern EditorBuffer EditorText;
 
 // Bytes the editor keeps free: loading stops below it, block copies stop
 // copying whole lines at or below it, and the memory warning shows below it.
@@ -41,33 +40,29 @@ inline int LineLength(const uint8_t* text) {
   return text == nullptr ? 0 : text[0];
 }
 
-// Counts every allocation and release of a line or a line text, so that a
-// text whose count has not moved has not changed but in the line buffer.
-extern uint64_t EditorTextGeneration;
-
 // Heap for the text: when the budget has no room, the undo history gives up
 // its oldest steps first. nullptr when there is no room even then.
-void* EditorHeapAlloc(std::size_t n);
+void* EditorHeapAlloc(Editor& ed, std::size_t n);
 
 // Allocates length + 1 bytes and copies the string (cut at 255 characters).
 // nullptr when the heap has no block of that size.
-LineText NewLineText(std::string_view s);
+LineText NewLineText(Editor& ed, std::string_view s);
 // Frees the length + 1 bytes of a line text; nullptr is ignored. While a
 // command of the editor runs, the undo history keeps the text until the
 // command has ended (it compares the text before and after).
-void FreeLineText(LineText text);
+void FreeLineText(Editor& ed, LineText text);
 // Frees a line text at once.
 void FreeLineTextNow(LineText text);
 
 // Creates a line holding text, linked directly after ref (or alone when ref
 // is null), and sets ref to the new line. False when the node cannot be
 // allocated: then nothing changes and the caller still owns text.
-bool InsertLineAfter(EditorLine*& ref, LineText text);
+bool InsertLineAfter(Editor& ed, EditorLine*& ref, LineText text);
 // Frees the line and its text, links its neighbours to each other, sets ref
 // to null. A buffer head pointing at the line is the caller's to update.
-void DeleteLine(EditorLine*& ref);
+void DeleteLine(Editor& ed, EditorLine*& ref);
 // Frees the line, its text and every line after it; sets ref to null.
-void FreeLines(EditorLine*& ref);
+void FreeLines(Editor& ed, EditorLine*& ref);
 
 // Removes trailing blanks (character 32 only).
 void TrimLineBuffer(std::string& lineBuffer);
@@ -78,14 +73,14 @@ void PadLineBuffer(std::string& lineBuffer, int column);
 // When the heap has no room for the new text, the bytes held back for the
 // write-back (below) make room. False only when neither was there: the line
 // keeps its stored text and the line buffer is left as it is.
-bool WriteBackLine(std::string& lineBuffer, EditorLine* line);
+bool WriteBackLine(Editor& ed, std::string& lineBuffer, EditorLine* line);
 
 // Heap held back so that the write-back of a changed line always finds room:
 // one longest line text. The editor takes it before it changes its line
 // buffer and refuses the change when it cannot; a write-back that used it
 // takes it again when the heap has room. Holding it twice holds it once.
-bool HoldWriteBackReserve();
-void ReleaseWriteBackReserve();
+bool HoldWriteBackReserve(Editor& ed);
+void ReleaseWriteBackReserve(Editor& ed);
 
 // How reading a text file ended.
 enum class TextLoad {
@@ -98,7 +93,7 @@ enum class TextLoad {
 // Ctrl-Z ends the file; CR LF, a lone LF and a lone CR end a line. Reading
 // stops when free memory drops below the reserve and at a read error; the
 // lines read so far are kept and the result tells why it stopped.
-TextLoad LoadTextFile(std::string_view path, EditorLine*& first);
+TextLoad LoadTextFile(Editor& ed, std::string_view path, EditorLine*& first);
 // Reads up to size bytes of file into buffer: the count, 0 at the end of the
 // file, -1 on a read error. Tests put in readers that fail; nullptr restores
 // the ordinary one.
@@ -111,4 +106,4 @@ bool SaveTextFile(std::string_view path, const EditorBuffer& buffer);
 
 // Size of the largest free heap block, saturated at 32767. The undo history
 // counts as free: it gives its memory up whenever the text needs it.
-int EditorFreeMemory();
+int EditorFreeMemory(Editor& ed);

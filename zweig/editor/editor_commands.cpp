@@ -4,311 +4,312 @@
 
 #include "common/ui/keyboard.h"
 #include "common/ui/string_list.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_view.h"
 #include "zweig/editor/editor_wrap.h"
 
 namespace {
 
-EditPosition& Pos() {
-  return *Editor.position;
+EditPosition& Pos(Editor& ed) {
+  return *ed.view.position;
 }
-int Len() {
-  return static_cast<int>(Editor.lineBuffer.size());
+int Len(Editor& ed) {
+  return static_cast<int>(ed.view.lineBuffer.size());
 }
 // The character at 1-based column c of the line buffer.
-uint8_t CharAt(int c) {
-  return static_cast<uint8_t>(Editor.lineBuffer[c - 1]);
+uint8_t CharAt(Editor& ed, int c) {
+  return static_cast<uint8_t>(ed.view.lineBuffer[c - 1]);
 }
-bool WordAt(int c) {
-  return IsWordCharacter(CharAt(c));
+bool WordAt(Editor& ed, int c) {
+  return IsWordCharacter(CharAt(ed, c));
 }
 
 // Ends a repeating command: the line under the cursor is loaded, and a
 // redraw that a repeated key cut short is done once more in full.
-void EndRepeat(bool cutShort) {
-  EditorState.repeatKey = 0;
-  LoadLine();
-  if (cutShort) RedrawAll();
+void EndRepeat(Editor& ed, bool cutShort) {
+  ed.settings.repeatKey = 0;
+  LoadLine(ed);
+  if (cutShort) RedrawAll(ed);
 }
 
 // One step of Ctrl-N: the rest of the line from the cursor becomes a new
 // line below; the cursor stays. False when the redraw was cut short.
-bool SplitStep() {
-  EditPosition& pos = Pos();
-  if (!RoomForLineEdit()) return true;
+bool SplitStep(Editor& ed) {
+  EditPosition& pos = Pos(ed);
+  if (!RoomForLineEdit(ed)) return true;
   std::string tail;
-  if (pos.column <= Len()) {
-    tail = Editor.lineBuffer.substr(pos.column - 1);
-    Editor.lineBuffer.resize(pos.column - 1);
+  if (pos.column <= Len(ed)) {
+    tail = ed.view.lineBuffer.substr(pos.column - 1);
+    ed.view.lineBuffer.resize(pos.column - 1);
   }
-  LineText text = NewLineText(tail);
-  EditorLine* after = Editor.current;
-  if (text == nullptr || !InsertLineAfter(after, text)) {
+  LineText text = NewLineText(ed, tail);
+  EditorLine* after = ed.view.current;
+  if (text == nullptr || !InsertLineAfter(ed, after, text)) {
     // No heap for the new line: the line stays whole.
-    FreeLineText(text);
-    Editor.lineBuffer += tail;
+    FreeLineText(ed, text);
+    ed.view.lineBuffer += tail;
     Bell();
     return true;
   }
-  WriteBack();
-  return DrawRows(Editor.current, pos.row);
+  WriteBack(ed);
+  return DrawRows(ed, ed.view.current, pos.row);
 }
 
 }  // namespace
 
-void CursorLeft() {
-  if (Pos().column > 1) --Pos().column;
+void CursorLeft(Editor& ed) {
+  if (Pos(ed).column > 1) --Pos(ed).column;
 }
 
-void CursorRight() {
-  if (Pos().column < 255) ++Pos().column;
+void CursorRight(Editor& ed) {
+  if (Pos(ed).column < 255) ++Pos(ed).column;
 }
 
-void LineStart() {
-  Pos().column = 1;
+void LineStart(Editor& ed) {
+  Pos(ed).column = 1;
 }
 
-void LineEnd() {
-  TrimLineBuffer(Editor.lineBuffer);
-  Pos().column = Len() + 1;
+void LineEnd(Editor& ed) {
+  TrimLineBuffer(ed.view.lineBuffer);
+  Pos(ed).column = Len(ed) + 1;
 }
 
-void TabRight() {
-  if (Pos().column < 246) Pos().column = (Pos().column / 8 + 1) * 8;
+void TabRight(Editor& ed) {
+  if (Pos(ed).column < 246) Pos(ed).column = (Pos(ed).column / 8 + 1) * 8;
 }
 
-void WordRight() {
-  EditPosition& pos = Pos();
-  if (pos.column > Len()) {
-    if (Editor.current->next == nullptr) return;
-    LineDown();
+void WordRight(Editor& ed) {
+  EditPosition& pos = Pos(ed);
+  if (pos.column > Len(ed)) {
+    if (ed.view.current->next == nullptr) return;
+    LineDown(ed);
     pos.column = 1;
-    if (Len() >= 1 && WordAt(1)) return;
+    if (Len(ed) >= 1 && WordAt(ed, 1)) return;
   }
   int c = pos.column;
-  while (c <= Len() && WordAt(c)) ++c;
-  while (c <= Len() && !WordAt(c)) ++c;
+  while (c <= Len(ed) && WordAt(ed, c)) ++c;
+  while (c <= Len(ed) && !WordAt(ed, c)) ++c;
   pos.column = c;
 }
 
-void WordLeft() {
-  EditPosition& pos = Pos();
+void WordLeft(Editor& ed) {
+  EditPosition& pos = Pos(ed);
   int c = pos.column;
-  if (c > Len()) c = Len() + 1;
+  if (c > Len(ed)) c = Len(ed) + 1;
   --c;
-  while (c > 0 && !WordAt(c)) --c;
+  while (c > 0 && !WordAt(ed, c)) --c;
   if (c == 0) {
-    if (Editor.current->prev != nullptr) {
-      LineUp();
-      c = Len();
+    if (ed.view.current->prev != nullptr) {
+      LineUp(ed);
+      c = Len(ed);
     }
     ++c;
   } else {
-    while (c > 0 && WordAt(c)) --c;
+    while (c > 0 && WordAt(ed, c)) --c;
     ++c;
   }
   pos.column = c;
 }
 
-void LineDown() {
-  EditPosition& pos = Pos();
-  if (Editor.current->next == nullptr) return;
-  WriteBack();
-  EditorState.repeatKey = 24;
+void LineDown(Editor& ed) {
+  EditPosition& pos = Pos(ed);
+  if (ed.view.current->next == nullptr) return;
+  WriteBack(ed);
+  ed.settings.repeatKey = 24;
   bool cut = false;
   do {
-    EditorLine* next = Editor.current->next;
-    if (pos.row == Editor.lastCursorRow) {
-      DrawLine(LineString(next->text), Editor.hOffset + 1, pos.row);
-      Editor.current = next;
+    EditorLine* next = ed.view.current->next;
+    if (pos.row == ed.view.lastCursorRow) {
+      DrawLine(ed, LineString(next->text), ed.view.hOffset + 1, pos.row);
+      ed.view.current = next;
       ++pos.line;
-      cut = !RedrawAll();
+      cut = !RedrawAll(ed);
     } else {
       ++pos.row;
-      Editor.current = next;
+      ed.view.current = next;
       ++pos.line;
       cut = false;
       break;
     }
-  } while (cut && Editor.current->next != nullptr);
-  EndRepeat(cut);
+  } while (cut && ed.view.current->next != nullptr);
+  EndRepeat(ed, cut);
 }
 
-void LineUp() {
-  EditPosition& pos = Pos();
-  if (Editor.current->prev == nullptr) return;
-  WriteBack();
-  EditorState.repeatKey = 5;
+void LineUp(Editor& ed) {
+  EditPosition& pos = Pos(ed);
+  if (ed.view.current->prev == nullptr) return;
+  WriteBack(ed);
+  ed.settings.repeatKey = 5;
   bool cut = false;
   do {
-    EditorLine* prev = Editor.current->prev;
+    EditorLine* prev = ed.view.current->prev;
     if (pos.row == 1) {
-      Editor.current = prev;
+      ed.view.current = prev;
       --pos.line;
-      cut = !RedrawAll();
+      cut = !RedrawAll(ed);
     } else {
       --pos.row;
-      Editor.current = prev;
+      ed.view.current = prev;
       --pos.line;
       cut = false;
       break;
     }
-  } while (cut && Editor.current->prev != nullptr);
-  EndRepeat(cut);
+  } while (cut && ed.view.current->prev != nullptr);
+  EndRepeat(ed, cut);
 }
 
-void ScrollDown() {
-  EditPosition& pos = Pos();
-  if (TopLine()->prev == nullptr) return;
-  WriteBack();
-  EditorState.repeatKey = 23;
+void ScrollDown(Editor& ed) {
+  EditPosition& pos = Pos(ed);
+  if (TopLine(ed)->prev == nullptr) return;
+  WriteBack(ed);
+  ed.settings.repeatKey = 23;
   bool cut = false;
   do {
-    if (pos.row < Editor.lastCursorRow) {
+    if (pos.row < ed.view.lastCursorRow) {
       ++pos.row;
     } else {
-      Editor.current = Editor.current->prev;
+      ed.view.current = ed.view.current->prev;
       --pos.line;
     }
-    cut = !RedrawAll();
-  } while (cut && TopLine()->prev != nullptr);
-  EndRepeat(cut);
+    cut = !RedrawAll(ed);
+  } while (cut && TopLine(ed)->prev != nullptr);
+  EndRepeat(ed, cut);
 }
 
-void ScrollUp() {
-  EditPosition& pos = Pos();
-  if (Editor.current->next == nullptr) return;
-  WriteBack();
-  EditorState.repeatKey = 26;
+void ScrollUp(Editor& ed) {
+  EditPosition& pos = Pos(ed);
+  if (ed.view.current->next == nullptr) return;
+  WriteBack(ed);
+  ed.settings.repeatKey = 26;
   bool cut = false;
   do {
     if (pos.row == 1) {
-      Editor.current = Editor.current->next;
+      ed.view.current = ed.view.current->next;
       ++pos.line;
     } else {
       --pos.row;
     }
-    cut = !RedrawAll();
-  } while (cut && Editor.current->next != nullptr);
-  EndRepeat(cut);
+    cut = !RedrawAll(ed);
+  } while (cut && ed.view.current->next != nullptr);
+  EndRepeat(ed, cut);
 }
 
-void PageUp() {
-  EditPosition& pos = Pos();
+void PageUp(Editor& ed) {
+  EditPosition& pos = Pos(ed);
   if (pos.line == 1) return;
-  WriteBack();
-  EditorState.repeatKey = 18;
+  WriteBack(ed);
+  ed.settings.repeatKey = 18;
   bool cut = false;
   do {
-    int n = std::min<int>(Editor.lastCursorRow, pos.line);
-    for (int i = 1; i < n && Editor.current->prev != nullptr; ++i) {
-      Editor.current = Editor.current->prev;
+    int n = std::min<int>(ed.view.lastCursorRow, pos.line);
+    for (int i = 1; i < n && ed.view.current->prev != nullptr; ++i) {
+      ed.view.current = ed.view.current->prev;
       --pos.line;
     }
     if (pos.line < pos.row) pos.row = pos.line;
-    cut = !RedrawAll();
+    cut = !RedrawAll(ed);
   } while (cut && pos.line > 1);
-  EndRepeat(cut);
+  EndRepeat(ed, cut);
 }
 
-void PageDown() {
-  EditPosition& pos = Pos();
-  if (Editor.current->next == nullptr) return;
-  WriteBack();
-  EditorState.repeatKey = 3;
+void PageDown(Editor& ed) {
+  EditPosition& pos = Pos(ed);
+  if (ed.view.current->next == nullptr) return;
+  WriteBack(ed);
+  ed.settings.repeatKey = 3;
   bool cut = false;
   do {
-    for (int i = 1; i < Editor.lastCursorRow && Editor.current->next != nullptr; ++i) {
-      Editor.current = Editor.current->next;
+    for (int i = 1; i < ed.view.lastCursorRow && ed.view.current->next != nullptr; ++i) {
+      ed.view.current = ed.view.current->next;
       ++pos.line;
     }
-    if (Editor.current->next == nullptr) pos.row = 1;
-    cut = !RedrawAll();
-  } while (cut && Editor.current->next != nullptr);
-  EndRepeat(cut);
+    if (ed.view.current->next == nullptr) pos.row = 1;
+    cut = !RedrawAll(ed);
+  } while (cut && ed.view.current->next != nullptr);
+  EndRepeat(ed, cut);
 }
 
-void TextStart() {
-  EditPosition& pos = Pos();
-  WriteBack();
-  Editor.current = Editor.buffer->first;
+void TextStart(Editor& ed) {
+  EditPosition& pos = Pos(ed);
+  WriteBack(ed);
+  ed.view.current = ed.view.buffer->first;
   pos.column = pos.row = pos.line = 1;
-  Editor.hOffset = 0;
-  LoadLine();
-  RedrawAll();
+  ed.view.hOffset = 0;
+  LoadLine(ed);
+  RedrawAll(ed);
 }
 
-void TextEnd() {
-  EditPosition& pos = Pos();
-  WriteBack();
-  while (Editor.current->next != nullptr) {
-    Editor.current = Editor.current->next;
+void TextEnd(Editor& ed) {
+  EditPosition& pos = Pos(ed);
+  WriteBack(ed);
+  while (ed.view.current->next != nullptr) {
+    ed.view.current = ed.view.current->next;
     ++pos.line;
-    if (pos.row < Editor.lastCursorRow) ++pos.row;
+    if (pos.row < ed.view.lastCursorRow) ++pos.row;
   }
-  LoadLine();
-  TrimLineBuffer(Editor.lineBuffer);
-  pos.column = Len() + 1;
-  if (pos.column > Editor.hOffset + Editor.width) Editor.hOffset = pos.column - Editor.width;
-  RedrawAll();
+  LoadLine(ed);
+  TrimLineBuffer(ed.view.lineBuffer);
+  pos.column = Len(ed) + 1;
+  if (pos.column > ed.view.hOffset + ed.view.width) ed.view.hOffset = pos.column - ed.view.width;
+  RedrawAll(ed);
 }
 
-void WindowTop() {
-  EditPosition& pos = Pos();
-  WriteBack();
-  Editor.current = TopLine();
+void WindowTop(Editor& ed) {
+  EditPosition& pos = Pos(ed);
+  WriteBack(ed);
+  ed.view.current = TopLine(ed);
   pos.line = pos.line + 1 - pos.row;
   pos.row = 1;
-  LoadLine();
+  LoadLine(ed);
 }
 
-void WindowBottom() {
-  EditPosition& pos = Pos();
-  WriteBack();
-  while (Editor.current->next != nullptr && pos.row < Editor.lastCursorRow) {
-    Editor.current = Editor.current->next;
+void WindowBottom(Editor& ed) {
+  EditPosition& pos = Pos(ed);
+  WriteBack(ed);
+  while (ed.view.current->next != nullptr && pos.row < ed.view.lastCursorRow) {
+    ed.view.current = ed.view.current->next;
     ++pos.row;
     ++pos.line;
   }
-  LoadLine();
+  LoadLine(ed);
 }
 
-void MoveToCell(int textRow, int column) {
-  EditPosition& pos = Pos();
-  WriteBack();
-  Editor.current = TopLine();
+void MoveToCell(Editor& ed, int textRow, int column) {
+  EditPosition& pos = Pos(ed);
+  WriteBack(ed);
+  ed.view.current = TopLine(ed);
   pos.line = pos.line + 1 - pos.row;
   pos.row = 1;
-  while (pos.row < textRow && Editor.current->next != nullptr) {
-    Editor.current = Editor.current->next;
+  while (pos.row < textRow && ed.view.current->next != nullptr) {
+    ed.view.current = ed.view.current->next;
     ++pos.row;
     ++pos.line;
   }
   pos.column = std::clamp(column, 1, 255);
-  LoadLine();
-  if (pos.row > Editor.lastCursorRow) {
+  LoadLine(ed);
+  if (pos.row > ed.view.lastCursorRow) {
     // The bottom row shows the line after the lowest cursor row.
-    pos.row = Editor.lastCursorRow;
-    RedrawAll();
+    pos.row = ed.view.lastCursorRow;
+    RedrawAll(ed);
   }
 }
 
-void EditorMouse(const MouseEvent& mouse) {
+void EditorMouse(Editor& ed, const MouseEvent& mouse) {
   int x = 0;
   int y = 0;
   if (!MouseInWindow(mouse, x, y)) return;
   switch (mouse.kind) {
     case MouseEvent::WheelUp:
-      for (int i = 0; i < kWheelLines; ++i) ScrollDown();
+      for (int i = 0; i < kWheelLines; ++i) ScrollDown(ed);
       break;
     case MouseEvent::WheelDown:
-      for (int i = 0; i < kWheelLines; ++i) ScrollUp();
+      for (int i = 0; i < kWheelLines; ++i) ScrollUp(ed);
       break;
     case MouseEvent::Click:
     case MouseEvent::DoubleClick: {
-      const int textRow = y - Editor.statusOffset;
-      if (textRow < 1 || textRow > Editor.lastCursorRow + 1 || x > Editor.width) break;
-      MoveToCell(textRow, Editor.hOffset + x);
+      const int textRow = y - ed.view.statusOffset;
+      if (textRow < 1 || textRow > ed.view.lastCursorRow + 1 || x > ed.view.width) break;
+      MoveToCell(ed, textRow, ed.view.hOffset + x);
       break;
     }
     case MouseEvent::None:
@@ -316,147 +317,147 @@ void EditorMouse(const MouseEvent& mouse) {
   }
 }
 
-void TypeCharacter(uint8_t ch) {
-  EditPosition& pos = Pos();
-  std::string& buf = Editor.lineBuffer;
-  if (!RoomForLineEdit()) return;
-  if (Len() == 255 && buf[254] == ' ') buf.pop_back();
-  if (Len() == 255 || pos.column > 255) {
+void TypeCharacter(Editor& ed, uint8_t ch) {
+  EditPosition& pos = Pos(ed);
+  std::string& buf = ed.view.lineBuffer;
+  if (!RoomForLineEdit(ed)) return;
+  if (Len(ed) == 255 && buf[254] == ' ') buf.pop_back();
+  if (Len(ed) == 255 || pos.column > 255) {
     Bell();
-    ShowLineFullNote();
+    ShowLineFullNote(ed);
     return;
   }
   PadLineBuffer(buf, pos.column);
-  if (!EditorState.overwriteMode) {
+  if (!ed.settings.overwriteMode) {
     buf.insert(buf.begin() + (pos.column - 1), static_cast<char>(ch));
-    RedrawLineFrom(pos.column);
+    RedrawLineFrom(ed, pos.column);
   } else {
-    if (pos.column > Len())
+    if (pos.column > Len(ed))
       buf.push_back(static_cast<char>(ch));
     else
       buf[pos.column - 1] = static_cast<char>(ch);
-    DrawTextCell(pos.column, pos.row, ch);
+    DrawTextCell(ed, pos.column, pos.row, ch);
   }
   ++pos.column;
 }
 
-void JoinNextLine() {
-  EditPosition& pos = Pos();
-  EditorLine* next = Editor.current->next;
+void JoinNextLine(Editor& ed) {
+  EditPosition& pos = Pos(ed);
+  EditorLine* next = ed.view.current->next;
   if (next == nullptr) return;
   // Backspace reaches this after moving up, which may have used the room
   // held for the write-back: the join needs it again.
-  if (!RoomForLineEdit()) return;
-  if (Len() + LineLength(next->text) > 255) {
+  if (!RoomForLineEdit(ed)) return;
+  if (Len(ed) + LineLength(next->text) > 255) {
     Bell();
     return;
   }
-  Editor.lineBuffer += LineString(next->text);
-  RedrawLineFrom(pos.column);
-  DeleteLine(next);
-  DrawRows(Editor.current->next, pos.row + 1);
+  ed.view.lineBuffer += LineString(next->text);
+  RedrawLineFrom(ed, pos.column);
+  DeleteLine(ed, next);
+  DrawRows(ed, ed.view.current->next, pos.row + 1);
 }
 
-void DeleteCharacter() {
-  EditPosition& pos = Pos();
-  if (!RoomForLineEdit()) return;
-  if (pos.column <= Len()) {
-    Editor.lineBuffer.erase(pos.column - 1, 1);
-    RedrawLineFrom(pos.column);
+void DeleteCharacter(Editor& ed) {
+  EditPosition& pos = Pos(ed);
+  if (!RoomForLineEdit(ed)) return;
+  if (pos.column <= Len(ed)) {
+    ed.view.lineBuffer.erase(pos.column - 1, 1);
+    RedrawLineFrom(ed, pos.column);
   } else {
-    PadLineBuffer(Editor.lineBuffer, pos.column);
-    JoinNextLine();
+    PadLineBuffer(ed.view.lineBuffer, pos.column);
+    JoinNextLine(ed);
   }
 }
 
-void DeleteLeft() {
-  EditPosition& pos = Pos();
-  const bool edits = pos.column > 1 ? pos.column - 1 <= Len() : pos.line > 1;
-  if (edits && !RoomForLineEdit()) return;
+void DeleteLeft(Editor& ed) {
+  EditPosition& pos = Pos(ed);
+  const bool edits = pos.column > 1 ? pos.column - 1 <= Len(ed) : pos.line > 1;
+  if (edits && !RoomForLineEdit(ed)) return;
   if (pos.column > 1) {
     --pos.column;
-    if (pos.column <= Len()) {
-      Editor.lineBuffer.erase(pos.column - 1, 1);
-      RedrawLineFrom(pos.column);
+    if (pos.column <= Len(ed)) {
+      ed.view.lineBuffer.erase(pos.column - 1, 1);
+      RedrawLineFrom(ed, pos.column);
     }
   } else if (pos.line > 1) {
-    LineUp();
-    pos.column = Len() + 1;
-    JoinNextLine();
+    LineUp(ed);
+    pos.column = Len(ed) + 1;
+    JoinNextLine(ed);
   }
 }
 
-void DeleteWord() {
-  EditPosition& pos = Pos();
-  if (!RoomForLineEdit()) return;
-  if (pos.column > Len()) {
-    PadLineBuffer(Editor.lineBuffer, pos.column);
-    JoinNextLine();
+void DeleteWord(Editor& ed) {
+  EditPosition& pos = Pos(ed);
+  if (!RoomForLineEdit(ed)) return;
+  if (pos.column > Len(ed)) {
+    PadLineBuffer(ed.view.lineBuffer, pos.column);
+    JoinNextLine(ed);
     return;
   }
   int i = pos.column;
-  if (WordAt(i)) {
-    while (i <= Len() && WordAt(i)) ++i;
+  if (WordAt(ed, i)) {
+    while (i <= Len(ed) && WordAt(ed, i)) ++i;
   } else {
     ++i;
   }
-  while (i <= Len() && CharAt(i) == ' ') ++i;
-  Editor.lineBuffer.erase(pos.column - 1, i - pos.column);
-  RedrawLineFrom(pos.column);
+  while (i <= Len(ed) && CharAt(ed, i) == ' ') ++i;
+  ed.view.lineBuffer.erase(pos.column - 1, i - pos.column);
+  RedrawLineFrom(ed, pos.column);
 }
 
-void DeleteToLineEnd() {
-  EditPosition& pos = Pos();
-  if (!RoomForLineEdit()) return;
-  if (Len() >= pos.column) Editor.lineBuffer.resize(pos.column - 1);
-  RedrawLineFrom(pos.column);
+void DeleteToLineEnd(Editor& ed) {
+  EditPosition& pos = Pos(ed);
+  if (!RoomForLineEdit(ed)) return;
+  if (Len(ed) >= pos.column) ed.view.lineBuffer.resize(pos.column - 1);
+  RedrawLineFrom(ed, pos.column);
 }
 
-void DeleteCurrentLine() {
-  EditPosition& pos = Pos();
-  if (Editor.current->next == nullptr) {
-    if (!RoomForLineEdit()) return;
-    Editor.lineBuffer.clear();
-    WriteBack();
-    DrawLine({}, Editor.hOffset + 1, pos.row);
+void DeleteCurrentLine(Editor& ed) {
+  EditPosition& pos = Pos(ed);
+  if (ed.view.current->next == nullptr) {
+    if (!RoomForLineEdit(ed)) return;
+    ed.view.lineBuffer.clear();
+    WriteBack(ed);
+    DrawLine(ed, {}, ed.view.hOffset + 1, pos.row);
   } else {
-    EditorState.repeatKey = 25;
+    ed.settings.repeatKey = 25;
     bool cut = false;
     do {
-      EditorLine* old = Editor.current;
+      EditorLine* old = ed.view.current;
       EditorLine* next = old->next;
-      if (Editor.buffer->first == old) Editor.buffer->first = next;
-      DeleteLine(old);
-      Editor.current = next;
-      cut = !DrawRows(Editor.current, pos.row);
-    } while (cut && Editor.current->next != nullptr);
-    EditorState.repeatKey = 0;
-    if (cut) RedrawAll();
+      if (ed.view.buffer->first == old) ed.view.buffer->first = next;
+      DeleteLine(ed, old);
+      ed.view.current = next;
+      cut = !DrawRows(ed, ed.view.current, pos.row);
+    } while (cut && ed.view.current->next != nullptr);
+    ed.settings.repeatKey = 0;
+    if (cut) RedrawAll(ed);
   }
-  LoadLine();
+  LoadLine(ed);
   pos.column = 1;
 }
 
-void SplitLine() {
-  EditorState.repeatKey = 14;
-  while (!SplitStep()) {
+void SplitLine(Editor& ed) {
+  ed.settings.repeatKey = 14;
+  while (!SplitStep(ed)) {
   }
-  EditorState.repeatKey = 0;
+  ed.settings.repeatKey = 0;
 }
 
-void NewLine() {
-  if (!EditorState.overwriteMode) {
+void NewLine(Editor& ed) {
+  if (!ed.settings.overwriteMode) {
     // Without room for the split the cursor stays where it is.
-    if (!RoomForLineEdit()) return;
-    SplitStep();
+    if (!RoomForLineEdit(ed)) return;
+    SplitStep(ed);
   }
-  Pos().column = 1;
-  LineDown();
+  Pos(ed).column = 1;
+  LineDown(ed);
 }
 
-bool BreakBeforeWord() {
-  EditPosition& pos = Pos();
-  const std::string& line = Editor.lineBuffer;
+bool BreakBeforeWord(Editor& ed) {
+  EditPosition& pos = Pos(ed);
+  const std::string& line = ed.view.lineBuffer;
   const std::size_t end = line.size();
   // Past the line's end the cursor stands after blanks: the break is there.
   if (end == 0 || pos.column != static_cast<int32_t>(end) + 1) return false;
@@ -464,24 +465,24 @@ bool BreakBeforeWord() {
   if (blank == std::string::npos || blank + 1 == end || line.find_first_not_of(' ') > blank) {
     return false;
   }
-  if (!RoomForLineEdit()) return false;
-  EditorLine* const below = Editor.current->next;
+  if (!RoomForLineEdit(ed)) return false;
+  EditorLine* const below = ed.view.current->next;
   const int32_t column = pos.column;
   pos.column = static_cast<int32_t>(blank + 2);
-  SplitStep();
-  if (Editor.current->next == below) {  // no heap for the new line
+  SplitStep(ed);
+  if (ed.view.current->next == below) {  // no heap for the new line
     pos.column = column;
     return false;
   }
-  LineDown();
+  LineDown(ed);
   pos.column = static_cast<int32_t>(end - blank);
   return true;
 }
 
-void UndoLine() {
-  EditPosition& pos = Pos();
-  LoadLine();
-  TrimLineBuffer(Editor.lineBuffer);
-  RedrawLineFrom(Editor.hOffset + 1);
-  if (Len() < pos.column) pos.column = Len() + 1;
+void UndoLine(Editor& ed) {
+  EditPosition& pos = Pos(ed);
+  LoadLine(ed);
+  TrimLineBuffer(ed.view.lineBuffer);
+  RedrawLineFrom(ed, ed.view.hOffset + 1);
+  if (Len(ed) < pos.column) pos.column = Len(ed) + 1;
 }

@@ -6,14 +6,15 @@
 #include "common/ui/info_box.h"
 #include "common/ui/strings.h"
 #include "zweig/config/options.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_view.h"
 
-TextCount EditorTextCount() {
+TextCount EditorTextCount(Editor& ed) {
   TextCount count;
-  if (Editor.buffer == nullptr) return count;
-  for (const EditorLine* line = Editor.buffer->first; line != nullptr; line = line->next) {
-    if (line == Editor.current) {
-      CountLine(TrimRight(Editor.lineBuffer), count);
+  if (ed.view.buffer == nullptr) return count;
+  for (const EditorLine* line = ed.view.buffer->first; line != nullptr; line = line->next) {
+    if (line == ed.view.current) {
+      CountLine(TrimRight(ed.view.lineBuffer), count);
     } else {
       CountLine(LineString(line->text), count);
     }
@@ -21,6 +22,6 @@ TextCount EditorTextCount() {
   return count;
 }
 
-void ShowEditorCounts() {
-  InfoBox(" Umfang ", CountTableLines({{"Text", EditorTextCount()}}), Colors.form);
+void ShowEditorCounts(Editor& ed) {
+  InfoBox(" Umfang ", CountTableLines({{"Text", EditorTextCount(ed)}}), Colors.form);
 }

@@ -4,8 +4,10 @@
 
 #include "common/project/word_count.h"
 
-// The count of Editor.buffer, the current line as it stands in the line
+struct Editor;
+
+// The count of the editor's buffer, the current line as it stands in the line
 // buffer without trailing blanks (as it is written back and saved).
-TextCount EditorTextCount();
+TextCount EditorTextCount(Editor& ed);
 // Shows the count in the " Umfang " window until a key is pressed.
-void ShowEditorCounts();
+void ShowEditorCounts(Editor& ed);

@@ -5,6 +5,7 @@
 
 #include "common/host/crt.h"
 #include "common/ui/keyboard.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_commands.h"
 #include "zweig/editor/editor_view.h"
 
@@ -35,9 +36,9 @@ void WritePrompt(std::string_view text) {
   ClrEol();
 }
 
-void ShowNotFound() {
+void ShowNotFound(Editor& ed) {
   WritePrompt(kNotFound);
-  while (ReadEditorKey() != kEsc) {
+  while (ReadEditorKey(ed) != kEsc) {
   }
 }
 
@@ -108,10 +109,10 @@ int FindBackward(std::string_view pattern, std::string_view text, int limit, boo
   return result;
 }
 
-void ReadPromptString(std::string& target) {
+void ReadPromptString(Editor& ed, std::string& target) {
   // A paste enters its first line; none of it is a key.
   bool pasted = false;
-  uint8_t key = ReadEditorKeyOrPaste(PasteUse::Line, pasted);
+  uint8_t key = ReadEditorKeyOrPaste(ed, PasteUse::Line, pasted);
   if (!pasted && (key == 7 || key == kBackspace || key == 10 || key == kEnter || key == 26)) {
     target.clear();
     return;
@@ -119,7 +120,7 @@ void ReadPromptString(std::string& target) {
   if (pasted || key != kCtrlR) target.assign(1, static_cast<char>(key));
   CrtWrite(target);
   do {
-    key = ReadEditorKeyOrPaste(PasteUse::Line, pasted);
+    key = ReadEditorKeyOrPaste(ed, PasteUse::Line, pasted);
     if (pasted) {
       if (key >= 32 && target.size() < kMaxPromptLength) {
         target.push_back(static_cast<char>(key));
@@ -137,24 +138,24 @@ void ReadPromptString(std::string& target) {
     }
   } while (key != kEnter && target.size() < kMaxPromptLength);
   if (WhereY() != 1) {
-    WriteBack();
-    RedrawAll();
+    WriteBack(ed);
+    RedrawAll(ed);
   }
 }
 
-void ReadSearchOptions() {
+void ReadSearchOptions(Editor& ed) {
   WritePrompt(kOptionsPrompt);
-  ReadPromptString(EditorState.optionText);
-  EditorState.options = DecodeSearchOptions(EditorState.optionText);
+  ReadPromptString(ed, ed.settings.optionText);
+  ed.settings.options = DecodeSearchOptions(ed.settings.optionText);
 }
 
-bool SearchText() {
-  WriteBack();
-  const std::string& pattern = EditorState.searchText;
-  const SearchOptions& options = EditorState.options;
+bool SearchText(Editor& ed) {
+  WriteBack(ed);
+  const std::string& pattern = ed.settings.searchText;
+  const SearchOptions& options = ed.settings.options;
   const int patternLength = static_cast<int>(pattern.size());
-  EditPosition& position = *Editor.position;
-  EditorLine* l = Editor.current;
+  EditPosition& position = *ed.view.position;
+  EditorLine* l = ed.view.current;
   int c = position.column;
   int r = position.row;
   int n = position.line;
@@ -193,56 +194,57 @@ bool SearchText() {
   }
   if (!accepted) return false;
   position.column = c;
-  position.row = std::min(r, Editor.lastCursorRow);
-  Editor.current = l;
+  position.row = std::min(r, ed.view.lastCursorRow);
+  ed.view.current = l;
   position.line = n;
-  LoadLine();
-  if (c > Editor.hOffset + Editor.width) {
-    Editor.hOffset = c - Editor.width;
-  } else if (c <= Editor.hOffset) {
-    Editor.hOffset = c - 1;
+  LoadLine(ed);
+  if (c > ed.view.hOffset + ed.view.width) {
+    ed.view.hOffset = c - ed.view.width;
+  } else if (c <= ed.view.hOffset) {
+    ed.view.hOffset = c - 1;
   }
-  if (EditorState.replaceDisplay) RedrawAll();
+  if (ed.settings.replaceDisplay) RedrawAll(ed);
   return true;
 }
 
-void RunFind(bool withPrompts) {
+void RunFind(Editor& ed, bool withPrompts) {
   bool search = true;
   if (withPrompts) {
     WritePrompt(kSearchPrompt);
-    ReadPromptString(EditorState.searchText);
-    search = !EditorState.searchText.empty();
-    if (search) ReadSearchOptions();
+    ReadPromptString(ed, ed.settings.searchText);
+    search = !ed.settings.searchText.empty();
+    if (search) ReadSearchOptions(ed);
   }
   if (search) {
-    if (SearchText()) {
-      if (!EditorState.options.backward) {
-        Editor.position->column += static_cast<int32_t>(EditorState.searchText.size());
+    if (SearchText(ed)) {
+      if (!ed.settings.options.backward) {
+        ed.view.position->column += static_cast<int32_t>(ed.settings.searchText.size());
       }
     } else {
-      ShowNotFound();
+      ShowNotFound(ed);
     }
   }
-  RestorePromptRow();
-  EditorState.lastSearchWasReplace = false;
+  RestorePromptRow(ed);
+  ed.settings.lastSearchWasReplace = false;
 }
 
 namespace {
 
 // Waits for J, N or Ctrl-U while the cursor blinks between the question and
 // the match; returns the answer upper-cased.
-uint8_t AskReplace() {
+uint8_t AskReplace(Editor& ed) {
   WritePrompt(kReplaceQuestion);
   bool atMatch = false;
   for (;;) {
     if (KeyPressedWithin(kBlinkMilliseconds)) {
-      const uint8_t answer = UpperCase(ReadEditorKey());
+      const uint8_t answer = UpperCase(ReadEditorKey(ed));
       if (answer == 'J' || answer == 'N' || answer == kCtrlU) return answer;
       continue;
     }
     atMatch = !atMatch;
     if (atMatch) {
-      GotoXY(Editor.position->column - Editor.hOffset, Editor.statusOffset + Editor.position->row);
+      GotoXY(ed.view.position->column - ed.view.hOffset,
+             ed.view.statusOffset + ed.view.position->row);
     } else {
       GotoXY(kQuestionEndColumn, 1);
     }
@@ -251,94 +253,94 @@ uint8_t AskReplace() {
 
 // Replaces the match under the cursor in the line buffer (cut at 255).
 // False, with the line as it was, when the change would find no room.
-bool ReplaceMatch() {
-  if (!RoomForLineEdit()) return false;
-  EditPosition& position = *Editor.position;
-  std::string& line = Editor.lineBuffer;
+bool ReplaceMatch(Editor& ed) {
+  if (!RoomForLineEdit(ed)) return false;
+  EditPosition& position = *ed.view.position;
+  std::string& line = ed.view.lineBuffer;
   const std::size_t at = position.column - 1u;
-  line.replace(at, EditorState.searchText.size(), EditorState.replaceText);
+  line.replace(at, ed.settings.searchText.size(), ed.settings.replaceText);
   if (line.size() > static_cast<std::size_t>(kMaxLineLength)) {
     line.resize(kMaxLineLength);
   }
-  if (!EditorState.options.backward) {
+  if (!ed.settings.options.backward) {
     // Behind the replacement, but never beyond one past the longest line
     // when the replacement was cut.
-    const int behind = position.column + static_cast<int>(EditorState.replaceText.size());
+    const int behind = position.column + static_cast<int>(ed.settings.replaceText.size());
     position.column = std::min(behind, kMaxEditColumn);
   }
-  if (EditorState.replaceDisplay) RedrawLineFrom(Editor.hOffset + 1);
+  if (ed.settings.replaceDisplay) RedrawLineFrom(ed, ed.view.hOffset + 1);
   return true;
 }
 
 // Searches and replaces with the stored values; Ctrl-U at the question ends
 // at the current match.
-void ReplaceOccurrences() {
-  const SearchOptions& options = EditorState.options;
+void ReplaceOccurrences(Editor& ed) {
+  const SearchOptions& options = ed.settings.options;
   if (options.global) {
     if (options.backward) {
-      TextEnd();
+      TextEnd(ed);
     } else {
-      TextStart();
+      TextStart(ed);
     }
   }
-  bool found = SearchText();
-  EditorState.replaceDisplay = true;
-  if (!found) ShowNotFound();
+  bool found = SearchText(ed);
+  ed.settings.replaceDisplay = true;
+  if (!found) ShowNotFound(ed);
   while (found) {
     uint8_t answer = 0;
     if (!options.noQuery) {
-      answer = AskReplace();
+      answer = AskReplace(ed);
     } else if (KeyPressed()) {
-      answer = ReadEditorKey();
-      EditorState.replaceDisplay = false;
+      answer = ReadEditorKey(ed);
+      ed.settings.replaceDisplay = false;
     }
     if (answer == kCtrlU) return;
     if (options.noQuery || answer == 'J') {
-      if (!ReplaceMatch()) break;  // no memory left for the changed line
+      if (!ReplaceMatch(ed)) break;  // no memory left for the changed line
     } else if (!options.backward) {
-      ++Editor.position->column;
+      ++ed.view.position->column;
     }
-    found = options.global && SearchText();
+    found = options.global && SearchText(ed);
   }
   if (options.global) {
     if (options.backward) {
-      TextStart();
+      TextStart(ed);
     } else {
-      TextEnd();
+      TextEnd(ed);
     }
   }
 }
 
 }  // namespace
 
-void RunReplace(bool withPrompts) {
+void RunReplace(Editor& ed, bool withPrompts) {
   bool replace = true;
   if (withPrompts) {
     WritePrompt(kSearchPrompt);
-    ReadPromptString(EditorState.searchText);
-    replace = !EditorState.searchText.empty();
+    ReadPromptString(ed, ed.settings.searchText);
+    replace = !ed.settings.searchText.empty();
     if (replace) {
       WritePrompt(kReplacePrompt);
-      ReadPromptString(EditorState.replaceText);
-      ReadSearchOptions();
+      ReadPromptString(ed, ed.settings.replaceText);
+      ReadSearchOptions(ed);
     }
   } else {
     // An empty search text is found again at the same place after every
     // replacement; repeating such a replace would never end.
-    replace = !EditorState.searchText.empty();
+    replace = !ed.settings.searchText.empty();
   }
-  if (replace) ReplaceOccurrences();
-  EditorState.replaceDisplay = true;
-  WriteBack();
-  RedrawAll();
-  if (Editor.statusLine) DrawStatusLine();
-  EditorState.lastSearchWasReplace = true;
+  if (replace) ReplaceOccurrences(ed);
+  ed.settings.replaceDisplay = true;
+  WriteBack(ed);
+  RedrawAll(ed);
+  if (ed.view.statusLine) DrawStatusLine(ed);
+  ed.settings.lastSearchWasReplace = true;
 }
 
-void RepeatLastSearch() {
-  if (EditorState.lastSearchWasReplace) {
-    RunReplace(false);
+void RepeatLastSearch(Editor& ed) {
+  if (ed.settings.lastSearchWasReplace) {
+    RunReplace(ed, false);
   } else {
-    RunFind(false);
+    RunFind(ed, false);
   }
 }

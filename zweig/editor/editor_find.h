@@ -8,17 +8,19 @@
 
 #include "zweig/editor/search_options.h"
 
+struct Editor;
+
 // Longest search text, replacement and option text.
 inline constexpr std::size_t kMaxPromptLength = 32;
 
 // Reads a prompt answer at the cursor into target (at most 32 characters).
 // The first key decides: 7, 8, 10, 13 or 26 empty it and end the input,
 // Ctrl-R keeps the previous value for editing, any other key starts anew.
-void ReadPromptString(std::string& target);
+void ReadPromptString(Editor& ed, std::string& target);
 
 // Writes "Options: ", reads the option letters into optionText and decodes
 // them into options.
-void ReadSearchOptions();
+void ReadSearchOptions(Editor& ed);
 
 // Decodes option letters (B, G, N, U, W in either case; others ignored).
 SearchOptions DecodeSearchOptions(std::string_view letters);
@@ -33,13 +35,13 @@ int FindBackward(std::string_view pattern, std::string_view text, int limit, boo
 
 // Searches searchText with the stored options from the cursor; on a match
 // moves the view there and returns true, otherwise leaves it as it was.
-bool SearchText();
+bool SearchText(Editor& ed);
 
 // Ctrl-Q F (withPrompts) and the find half of Ctrl-L.
-void RunFind(bool withPrompts);
+void RunFind(Editor& ed, bool withPrompts);
 
 // Ctrl-Q A (withPrompts) and the replace half of Ctrl-L.
-void RunReplace(bool withPrompts);
+void RunReplace(Editor& ed, bool withPrompts);
 
 // Ctrl-L: the last find or replace again, without prompts.
-void RepeatLastSearch();
+void RepeatLastSearch(Editor& ed);

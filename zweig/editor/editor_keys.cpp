@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "common/host/crt.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_blocks.h"
 #include "zweig/editor/editor_commands.h"
 #include "zweig/editor/editor_counts.h"
@@ -27,55 +28,55 @@ void WritePromptRow(std::string_view text) {
 
 // The second key of a prefix: the one chosen in the help menu, else one from
 // the keyboard. The preset serves one command only.
-uint8_t SecondKey() {
-  uint8_t key = Editor.presetSecondKey;
-  Editor.presetSecondKey = 0;
-  return key != 0 ? key : ReadEditorKey();
+uint8_t SecondKey(Editor& ed) {
+  uint8_t key = ed.view.presetSecondKey;
+  ed.view.presetSecondKey = 0;
+  return key != 0 ? key : ReadEditorKey(ed);
 }
 
 // Runs the command of letter in table, unless a block is being marked and
 // the command does not work then.
-void RunFrom(std::span<const EditorCommandKey> table, char letter) {
+void RunFrom(Editor& ed, std::span<const EditorCommandKey> table, char letter) {
   for (const EditorCommandKey& command : table) {
     if (command.letter != letter) continue;
-    if (EditorState.commandsEnabled || command.whileMarking) command.run();
+    if (ed.settings.commandsEnabled || command.whileMarking) command.run(ed);
     return;
   }
 }
 
 // ---- commands that are more than one call
 
-void Find() {
-  RunFind(true);
-  EditorState.lastSearchWasReplace = false;
+void Find(Editor& ed) {
+  RunFind(ed, true);
+  ed.settings.lastSearchWasReplace = false;
 }
 
-void Replace() {
-  RunReplace(true);
-  EditorState.lastSearchWasReplace = true;
+void Replace(Editor& ed) {
+  RunReplace(ed, true);
+  ed.settings.lastSearchWasReplace = true;
 }
 
 // Ctrl-K D, M, Q, S and X end the editing, as Esc does.
-void EndEditing() {
-  Editor.key = kEditorEsc;
+void EndEditing(Editor& ed) {
+  ed.view.key = kEditorEsc;
 }
 
-void BlockPrefix() {
-  if (Editor.statusLine) WritePromptRow(kBlockPrompt);
-  RunFrom(BlockCommands(), CommandLetter(SecondKey()));
-  if (Editor.statusLine) WritePromptRow(kPromptErase);
+void BlockPrefix(Editor& ed) {
+  if (ed.view.statusLine) WritePromptRow(kBlockPrompt);
+  RunFrom(ed, BlockCommands(), CommandLetter(SecondKey(ed)));
+  if (ed.view.statusLine) WritePromptRow(kPromptErase);
 }
 
 // Ctrl-P: the next key's control code is typed as a character.
-void ControlCharacterPrefix() {
-  if (Editor.statusLine) WritePromptRow(kControlPrompt);
-  const auto ch = static_cast<uint8_t>(ReadEditorKey() & 31);
-  if (Editor.statusLine) {
+void ControlCharacterPrefix(Editor& ed) {
+  if (ed.view.statusLine) WritePromptRow(kControlPrompt);
+  const auto ch = static_cast<uint8_t>(ReadEditorKey(ed) & 31);
+  if (ed.view.statusLine) {
     WritePromptRow(kPromptErase);
-    PlaceCursor();
+    PlaceCursor(ed);
   }
-  if (!IsNotEnterable(ch)) TypeCharacter(ch);
-  Editor.key = 0;
+  if (!IsNotEnterable(ch)) TypeCharacter(ed, ch);
+  ed.view.key = 0;
 }
 
 // ---- the tables
@@ -141,14 +142,14 @@ char CommandLetter(uint8_t key) {
   return 0;
 }
 
-void RunCommand(uint8_t key) {
+void RunCommand(Editor& ed, uint8_t key) {
   // Only the control codes 1-26 name commands; 0, 27-31 do nothing.
   if (key < 1 || key > 26) return;
-  RunFrom(kControlKeys, CommandLetter(key));
+  RunFrom(ed, kControlKeys, CommandLetter(key));
 }
 
-void RunQuickPrefix() {
-  if (Editor.statusLine) WritePromptRow(kQuickPrompt);
-  RunFrom(kQuickKeys, CommandLetter(SecondKey()));
-  if (Editor.statusLine) WritePromptRow(kPromptErase);
+void RunQuickPrefix(Editor& ed) {
+  if (ed.view.statusLine) WritePromptRow(kQuickPrompt);
+  RunFrom(ed, kQuickKeys, CommandLetter(SecondKey(ed)));
+  if (ed.view.statusLine) WritePromptRow(kPromptErase);
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+struct Editor;
+
 // A command key: the letter of a control key alone (Ctrl-A is 'A'), or the
 // letter of the second key after a prefix (either case or its control code).
 struct EditorCommandKey {
@@ -14,7 +16,7 @@ struct EditorCommandKey {
   // cursor): the movements. Every other command waits until the block is
   // marked.
   bool whileMarking;
-  void (*run)();
+  void (*run)(Editor& ed);
 };
 
 // The tables (for the help texts and for tests).
@@ -29,9 +31,9 @@ char CommandLetter(uint8_t key);
 // Runs the command of a control key (1-31) from its table; a key without a
 // command does nothing. While a block is being marked only those that work
 // then run.
-void RunCommand(uint8_t key);
+void RunCommand(Editor& ed, uint8_t key);
 
 // The Ctrl-Q prefix: "^Q" on the prompt row (with a status line), the
 // second key (the help menu's preset, used up, or one read with
 // ReadEditorKey) and its command.
-void RunQuickPrefix();
+void RunQuickPrefix(Editor& ed);

@@ -7,6 +7,7 @@
 #include "common/host/keys.h"
 #include "common/ui/keyboard.h"
 #include "common/ui/menu.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_buffer.h"
 #include "zweig/editor/editor_commands.h"
 #include "zweig/editor/editor_keys.h"
@@ -110,41 +111,41 @@ constexpr MenuDef kHelpMenu{3, 3, " Hilfe ", kHelpItems};
 // on in a new line, so that nothing pasted is lost: broken before the word
 // being entered, as a writer breaks a line (a blank at the break goes),
 // or, where the line holds no such break, at the cursor.
-void TypePasted(uint8_t ch) {
-  const bool overwrite = EditorState.overwriteMode;
-  EditorState.overwriteMode = false;
+void TypePasted(Editor& ed, uint8_t ch) {
+  const bool overwrite = ed.settings.overwriteMode;
+  ed.settings.overwriteMode = false;
   if (ch == Ctrl('M')) {
-    NewLine();
+    NewLine(ed);
   } else {
-    const std::string& line = Editor.lineBuffer;
-    const uint16_t column = Editor.position->column;
+    const std::string& line = ed.view.lineBuffer;
+    const uint16_t column = ed.view.position->column;
     const auto max = static_cast<std::size_t>(kMaxLineLength);
     const bool full = (line.size() >= max && line[max - 1] != ' ') || column > max;
     if (full && column <= line.size()) {
-      SplitLine();  // the rest of the line moves below; the cursor stays
-      TypeCharacter(ch);
+      SplitLine(ed);  // the rest of the line moves below; the cursor stays
+      TypeCharacter(ed, ch);
     } else if (full && ch == ' ') {
-      NewLine();  // the break comes at the blank, and the blank goes
+      NewLine(ed);  // the break comes at the blank, and the blank goes
     } else {
-      if (full && !BreakBeforeWord()) NewLine();
-      TypeCharacter(ch);
+      if (full && !BreakBeforeWord(ed)) NewLine(ed);
+      TypeCharacter(ed, ch);
     }
-    WrapAfterTyping();
+    WrapAfterTyping(ed);
   }
-  EditorState.overwriteMode = overwrite;
+  ed.settings.overwriteMode = overwrite;
 }
 
 }  // namespace
 
-uint8_t ReadEditorKey() {
+uint8_t ReadEditorKey(Editor& ed) {
   bool pasted = false;
-  return ReadEditorKeyOrPaste(PasteUse::None, pasted);
+  return ReadEditorKeyOrPaste(ed, PasteUse::None, pasted);
 }
 
-uint8_t ReadEditorKeyOrPaste(PasteUse use, bool& pasted, MouseEvent* mouse) {
+uint8_t ReadEditorKeyOrPaste(Editor& ed, PasteUse use, bool& pasted, MouseEvent* mouse) {
   pasted = false;
   if (mouse != nullptr) *mouse = MouseEvent{};
-  std::string& pushback = EditorState.keyPushback;
+  std::string& pushback = ed.settings.keyPushback;
   if (!pushback.empty()) {
     const auto key = static_cast<uint8_t>(pushback.front());
     pushback.erase(0, 1);
@@ -165,58 +166,58 @@ uint8_t ReadEditorKeyOrPaste(PasteUse use, bool& pasted, MouseEvent* mouse) {
   return 0;
 }
 
-void ClearKeyPushback() {
-  EditorState.keyPushback.clear();
+void ClearKeyPushback(Editor& ed) {
+  ed.settings.keyPushback.clear();
 }
 
-void RunEditor(EditorBuffer& buffer, EditPosition& position, int width, int height,
+void RunEditor(Editor& ed, EditorBuffer& buffer, EditPosition& position, int width, int height,
                bool statusLine) {
-  Editor.buffer = &buffer;
-  Editor.position = &position;
-  Editor.width = width;
-  Editor.height = height;
-  Editor.statusLine = statusLine;
-  InitView();
-  UndoRunStarts();
-  ForgetSoftBreaks();
+  ed.view.buffer = &buffer;
+  ed.view.position = &position;
+  ed.view.width = width;
+  ed.view.height = height;
+  ed.view.statusLine = statusLine;
+  InitView(ed);
+  UndoRunStarts(ed);
+  ForgetSoftBreaks(ed);
   do {
-    if (statusLine) DrawStatusNumbers();
-    if (EditorFreeMemory() < kEditorMemoryReserve) WriteMemoryWarning();
-    BringViewToCursor(true);
-    Editor.presetSecondKey = 0;
+    if (statusLine) DrawStatusNumbers(ed);
+    if (EditorFreeMemory(ed) < kEditorMemoryReserve) WriteMemoryWarning();
+    BringViewToCursor(ed, true);
+    ed.view.presetSecondKey = 0;
     bool pasted = false;
     MouseEvent mouse;
-    Editor.key = ReadEditorKeyOrPaste(PasteUse::Text, pasted, &mouse);
-    ClearLineFullNote();
+    ed.view.key = ReadEditorKeyOrPaste(ed, PasteUse::Text, pasted, &mouse);
+    ClearLineFullNote(ed);
     if (pasted) {
-      TypePasted(Editor.key);
-      Editor.key = 0;
+      TypePasted(ed, ed.view.key);
+      ed.view.key = 0;
       continue;
     }
     if (mouse.kind != MouseEvent::None) {
-      ForgetSoftBreaks();
-      UndoCommandStarts();
-      EditorMouse(mouse);
-      UndoCommandEnds(0);
-      Editor.key = 0;
+      ForgetSoftBreaks(ed);
+      UndoCommandStarts(ed);
+      EditorMouse(ed, mouse);
+      UndoCommandEnds(ed, 0);
+      ed.view.key = 0;
       continue;
     }
-    if (Editor.key == kEditorHelpKey) Editor.key = ShowEditorHelp(Editor.presetSecondKey);
-    UndoCommandStarts();
-    const bool typing = Editor.key >= 32 && Editor.key <= 254;
-    const uint8_t typed = typing ? Editor.key : 0;
+    if (ed.view.key == kEditorHelpKey) ed.view.key = ShowEditorHelp(ed.view.presetSecondKey);
+    UndoCommandStarts(ed);
+    const bool typing = ed.view.key >= 32 && ed.view.key <= 254;
+    const uint8_t typed = typing ? ed.view.key : 0;
     if (typing) {
-      TypeCharacter(Editor.key);
-      WrapAfterTyping();
+      TypeCharacter(ed, ed.view.key);
+      WrapAfterTyping(ed);
     } else {
-      ForgetSoftBreaks();
-      RunCommand(Editor.key);
+      ForgetSoftBreaks(ed);
+      RunCommand(ed, ed.view.key);
     }
-    UndoCommandEnds(typed);
-  } while (Editor.key != kEditorEsc);
-  WriteBack();
-  UndoRunEnds();
-  ReleaseWriteBackReserve();
+    UndoCommandEnds(ed, typed);
+  } while (ed.view.key != kEditorEsc);
+  WriteBack(ed);
+  UndoRunEnds(ed);
+  ReleaseWriteBackReserve(ed);
 }
 
 uint8_t EditorHelpCommandKey(const std::string& command, uint8_t& secondKey) {

@@ -9,6 +9,8 @@
 
 #include "zweig/editor/editor_view.h"
 
+struct Editor;
+
 // Key codes of the editor: 1-31 control codes, 27 Esc, 32-254 characters to
 // be typed, 255 the help key, 0 an extended key that is not translated.
 inline constexpr uint8_t kEditorEsc = 27;
@@ -20,13 +22,13 @@ inline constexpr uint8_t kEditorNoCommand = 2;
 // pushback first, then the keyboard with the extended keys translated.
 
 // Empties the key pushback (program start).
-void ClearKeyPushback();
+void ClearKeyPushback(Editor& ed);
 
 // Edits buffer in the active window until Esc or Ctrl-K D/M/Q/S/X. width and
 // height give the text area, statusLine selects the status line on window
 // row 1. position is updated in place; on return the current line has been
 // written back and position holds the final cursor.
-void RunEditor(EditorBuffer& buffer, EditPosition& position, int width, int height,
+void RunEditor(Editor& ed, EditorBuffer& buffer, EditPosition& position, int width, int height,
                bool statusLine);
 
 // The F1 menu: returns the chosen command's key (kEditorNoCommand when none

@@ -9,6 +9,7 @@
 #include "common/ui/keyboard.h"
 #include "common/ui/window.h"
 #include "zweig/editor/edit_file.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_buffer.h"
 #include "zweig/editor/editor_undo.h"
 #include "zweig/editor/editor_view.h"
@@ -16,12 +17,6 @@
 namespace {
 
 constexpr std::size_t kMessageWidth = 80;
-
-std::string textPath;       // the open text; empty when none is open
-std::string takeUnasked;    // a text whose copy is taken when it is opened
-RecoveryCopy copy;          // its copy
-bool written = false;       // the copy there is ours
-uint64_t writtenState = 0;  // the text state it holds; 0 when that is not known
 
 std::string_view WithoutTrailingBlanks(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -89,95 +84,95 @@ std::string RecoveryKeptMessage(RecoveryFound found, std::string_view recoveryPa
   }
 }
 
-void OpenTextRecovery(std::string_view path) {
-  textPath = path;
-  copy.Attach(path);
-  written = false;
-  writtenState = 0;
+void OpenTextRecovery(Editor& ed, std::string_view path) {
+  ed.recovery.textPath = path;
+  ed.recovery.copy.Attach(path);
+  ed.recovery.written = false;
+  ed.recovery.writtenState = 0;
 }
 
-void CloseTextRecovery() {
-  textPath.clear();
-  copy.Detach();
+void CloseTextRecovery(Editor& ed) {
+  ed.recovery.textPath.clear();
+  ed.recovery.copy.Detach();
 }
 
-void OfferTextRecovery(uint8_t attr) {
-  if (textPath.empty()) return;
-  const bool answered = takeUnasked == textPath;
-  takeUnasked.clear();
-  const RecoveryFound found = copy.Look();
+void OfferTextRecovery(Editor& ed, uint8_t attr) {
+  if (ed.recovery.textPath.empty()) return;
+  const bool answered = ed.recovery.takeUnasked == ed.recovery.textPath;
+  ed.recovery.takeUnasked.clear();
+  const RecoveryFound found = ed.recovery.copy.Look();
   if (found == RecoveryFound::kNone) return;
   if (found != RecoveryFound::kCurrent && found != RecoveryFound::kChanged) {
-    MessageBox(RecoveryKeptMessage(found, copy.FoundName()), attr);
+    MessageBox(RecoveryKeptMessage(found, ed.recovery.copy.FoundName()), attr);
     return;
   }
   if (!answered &&
-      !AskRecoveryQuestion(attr, TextRecoverySubject(textPath),
+      !AskRecoveryQuestion(attr, TextRecoverySubject(ed.recovery.textPath),
                            found == RecoveryFound::kChanged ? kRecoveryTextChanged : "")) {
-    copy.Remove();
+    ed.recovery.copy.Remove();
     return;
   }
-  // The text from the file makes room for the copy; it comes back when the
-  // copy cannot be read.
-  const TextLoad fileLoad = EditorTextLoad;
-  ClearEditorBuffer();
+  // The text from the file makes room for the ed.recovery.copy; it comes back when the
+  // ed.recovery.copy cannot be read.
+  const TextLoad fileLoad = ed.textLoad;
+  ClearEditorBuffer(ed);
   EditorLine* chain = nullptr;
-  if (LoadTextFile(copy.ReadPath(), chain) != TextLoad::kComplete) {
-    FreeLines(chain);
-    if (!LoadEditorFile(textPath)) ClearEditorBuffer();
-    copy.Keep();
-    MessageBox(RecoveryUnreadableMessage(copy.Name()), attr);
+  if (LoadTextFile(ed, ed.recovery.copy.ReadPath(), chain) != TextLoad::kComplete) {
+    FreeLines(ed, chain);
+    if (!LoadEditorFile(ed, ed.recovery.textPath)) ClearEditorBuffer(ed);
+    ed.recovery.copy.Keep();
+    MessageBox(RecoveryUnreadableMessage(ed.recovery.copy.Name()), attr);
     return;
   }
-  EditorText.first = chain;
-  // What the file held in part stays held in part: the copy is no more.
-  EditorTextLoad = fileLoad;
-  StartUndoHistory(false);
-  // The work stands on the file as it was when the copy's work began: a
+  ed.text.first = chain;
+  // What the file held in part stays held in part: the ed.recovery.copy is no more.
+  ed.textLoad = fileLoad;
+  StartUndoHistory(ed, false);
+  // The work stands on the file as it was when the ed.recovery.copy's work began: a
   // save asks when the file changed since.
-  RememberStampAs(textPath, copy.Base());
-  written = true;
-  writtenState = TextState();
+  RememberStampAs(ed.recovery.textPath, ed.recovery.copy.Base());
+  ed.recovery.written = true;
+  ed.recovery.writtenState = EditStateId(ed);
 }
 
-void TakeTextRecoveryWhenOpened(std::string_view path) {
-  takeUnasked = path;
+void TakeTextRecoveryWhenOpened(Editor& ed, std::string_view path) {
+  ed.recovery.takeUnasked = path;
 }
 
-std::string EditorTextBytes() {
+std::string EditorTextBytes(Editor& ed) {
   std::string bytes;
-  for (const EditorLine* line = EditorText.first; line != nullptr; line = line->next) {
-    if (line != EditorText.first) bytes += "\r\n";
-    bytes +=
-        line == Editor.current ? WithoutTrailingBlanks(Editor.lineBuffer) : LineString(line->text);
+  for (const EditorLine* line = ed.text.first; line != nullptr; line = line->next) {
+    if (line != ed.text.first) bytes += "\r\n";
+    bytes += line == ed.view.current ? WithoutTrailingBlanks(ed.view.lineBuffer)
+                                     : LineString(line->text);
   }
   return bytes;
 }
 
-void KeepTextRecovery() {
-  if (textPath.empty() || copy.Kept()) return;
-  const bool pending = TextChangePending();
-  if (!pending && !TextChanged()) {
-    if (written) RemoveTextRecovery();
+void KeepTextRecovery(Editor& ed) {
+  if (ed.recovery.textPath.empty() || ed.recovery.copy.Kept()) return;
+  const bool pending = TextChangePending(ed);
+  if (!pending && !TextChanged(ed)) {
+    if (ed.recovery.written) RemoveTextRecovery(ed);
     return;
   }
-  if (!pending && written && writtenState == TextState()) return;
-  if (copy.Write(EditorTextBytes(), RememberedStamp(textPath))) {
-    written = true;
-    writtenState = pending ? 0 : TextState();
+  if (!pending && ed.recovery.written && ed.recovery.writtenState == EditStateId(ed)) return;
+  if (ed.recovery.copy.Write(EditorTextBytes(ed), RememberedStamp(ed.recovery.textPath))) {
+    ed.recovery.written = true;
+    ed.recovery.writtenState = pending ? 0 : EditStateId(ed);
   }
 }
 
-void RemoveTextRecovery() {
-  if (textPath.empty()) return;
-  copy.Remove();
-  written = false;
+void RemoveTextRecovery(Editor& ed) {
+  if (ed.recovery.textPath.empty()) return;
+  ed.recovery.copy.Remove();
+  ed.recovery.written = false;
 }
 
-void ResetTextRecovery() {
-  textPath.clear();
-  takeUnasked.clear();
-  copy.Detach();
-  written = false;
-  writtenState = 0;
+void ResetTextRecovery(Editor& ed) {
+  ed.recovery.textPath.clear();
+  ed.recovery.takeUnasked.clear();
+  ed.recovery.copy.Detach();
+  ed.recovery.written = false;
+  ed.recovery.writtenState = 0;
 }

@@ -14,6 +14,17 @@
 
 #include "common/host/recovery_files.h"
 
+struct Editor;
+
+// The recovery copy of an editor's text.
+struct TextRecovery {
+  std::string textPath;       // the open text; empty when none is open
+  std::string takeUnasked;    // a text whose copy is taken when it is opened
+  RecoveryCopy copy;          // its copy
+  bool written = false;       // the copy there is ours
+  uint64_t writtenState = 0;  // the text state it holds; 0 when that is not known
+};
+
 // The question before a recovery copy is taken (text or project), in the
 // program's " Warnung " window: the finding, after the name of what the
 // copy is of ("Text VORWORT.TXT: Sicherungskopie ..."), and below it the
@@ -50,28 +61,28 @@ std::string RecoveryUnreadableMessage(std::string_view recoveryPath);
 std::string RecoveryKeptMessage(RecoveryFound found, std::string_view recoveryPath);
 
 // The text at path is open in the editor (its buffer loaded) / no longer.
-void OpenTextRecovery(std::string_view path);
-void CloseTextRecovery();
+void OpenTextRecovery(Editor& ed, std::string_view path);
+void CloseTextRecovery(Editor& ed);
 // Offers a recovery copy of the open text in a " Warnung " window in attr.
 // J: the copy replaces the buffer as unsaved work, and a later save asks
 // as for a file changed by another program when the file changed since the
 // copy's base; N: the copy is deleted. A copy that cannot be read, one
 // that another program holds and a name that holds no copy of ours are
 // reported and kept, and not written over while the text is open.
-void OfferTextRecovery(uint8_t attr);
+void OfferTextRecovery(Editor& ed, uint8_t attr);
 // The question about the copy of the text at path was answered with J
 // before the text was opened (a start offers the copies of its project's
 // texts): the next offer for that text takes the copy without asking.
-void TakeTextRecoveryWhenOpened(std::string_view path);
+void TakeTextRecoveryWhenOpened(Editor& ed, std::string_view path);
 // The pause and signal work: writes the copy when the text has changed
 // since it was last written; removes it when the text is back to its saved
 // state.
-void KeepTextRecovery();
+void KeepTextRecovery(Editor& ed);
 // The text was saved, or left without saving: its copy goes.
-void RemoveTextRecovery();
+void RemoveTextRecovery(Editor& ed);
 // The text's bytes as a save would write them, the line under the cursor as
 // it is being edited.
-std::string EditorTextBytes();
+std::string EditorTextBytes(Editor& ed);
 
 // Start-up state. For tests.
-void ResetTextRecovery();
+void ResetTextRecovery(Editor& ed);

@@ -14,6 +14,7 @@
 #include "common/ui/window.h"
 #include "zweig/config/extra_settings.h"
 #include "zweig/config/options.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_loop.h"
 #include "zweig/editor/editor_undo.h"
 #include "zweig/editor/editor_view.h"
@@ -65,49 +66,49 @@ void WritePrompt(std::string_view text) {
 }
 
 // The text rows of the word, written in the highlight colour.
-void HighlightWord(const LineWord& word) {
-  const std::string& line = Editor.lineBuffer;
+void HighlightWord(Editor& ed, const LineWord& word) {
+  const std::string& line = ed.view.lineBuffer;
   for (std::size_t i = 0; i < word.length; ++i) {
     const int column = static_cast<int>(word.column + i);
-    if (column <= Editor.hOffset || column > Editor.hOffset + Editor.width) continue;
+    if (column <= ed.view.hOffset || column > ed.view.hOffset + ed.view.width) continue;
     const int x0 = WindMin & 0xFF;
     const int y0 = WindMin >> 8;
-    PokeCell(x0 + column - Editor.hOffset, y0 + Editor.statusOffset + Editor.position->row,
+    PokeCell(x0 + column - ed.view.hOffset, y0 + ed.view.statusOffset + ed.view.position->row,
              static_cast<uint8_t>(line[word.column - 1 + i]), kWordAttr);
   }
 }
 
 // Brings the view to the word at column of line l (number n, moved rows
 // from the cursor's row), as a find brings it to a match.
-void ShowWordAt(EditorLine* l, int32_t n, int32_t rows, const LineWord& word) {
-  EditPosition& position = *Editor.position;
+void ShowWordAt(Editor& ed, EditorLine* l, int32_t n, int32_t rows, const LineWord& word) {
+  EditPosition& position = *ed.view.position;
   const auto column = static_cast<int32_t>(word.column);
-  const bool moved = l != Editor.current;
+  const bool moved = l != ed.view.current;
   if (moved) {
-    WriteBack();
-    Editor.current = l;
+    WriteBack(ed);
+    ed.view.current = l;
     position.line = n;
-    position.row = std::min(position.row + rows, Editor.lastCursorRow);
-    LoadLine();
+    position.row = std::min(position.row + rows, ed.view.lastCursorRow);
+    LoadLine(ed);
   }
   position.column = column;
-  const int32_t hOffset = Editor.hOffset;
+  const int32_t hOffset = ed.view.hOffset;
   const auto end = static_cast<int32_t>(word.column + word.length);
-  if (end - 1 > Editor.hOffset + Editor.width) {
-    Editor.hOffset = std::min<int32_t>(column - 1, end - 1 - Editor.width);
-  } else if (column <= Editor.hOffset) {
-    Editor.hOffset = column - 1;
+  if (end - 1 > ed.view.hOffset + ed.view.width) {
+    ed.view.hOffset = std::min<int32_t>(column - 1, end - 1 - ed.view.width);
+  } else if (column <= ed.view.hOffset) {
+    ed.view.hOffset = column - 1;
   }
-  if (moved || hOffset != Editor.hOffset) RedrawAll();
+  if (moved || hOffset != ed.view.hOffset) RedrawAll(ed);
 }
 
 // The correction typed on the prompt row; false when it was left with Esc.
-bool ReadCorrection(const std::string& word, std::string& correction) {
+bool ReadCorrection(Editor& ed, const std::string& word, std::string& correction) {
   WritePrompt(kCorrectionPrompt);
   correction = word;
   KeyCode key = 0;
   const auto x = static_cast<uint8_t>(sizeof kCorrectionPrompt);
-  const auto width = static_cast<uint8_t>(std::min<int>(Editor.width - x, kMostCorrection));
+  const auto width = static_cast<uint8_t>(std::min<int>(ed.view.width - x, kMostCorrection));
   EditText(correction, x, 1, width, kMostCorrection, kWordAttr, key);
   correction = TrimRight(correction);
   while (!correction.empty() && correction.front() == ' ') correction.erase(0, 1);
@@ -117,9 +118,9 @@ bool ReadCorrection(const std::string& word, std::string& correction) {
 // The list window for a word on screen row screenRow: on the side of the
 // word with more room (the prompt row above the text stays free), with as
 // many suggestions as fit there.
-SpellChoice AskWord(const std::string& word, std::vector<std::string> suggestions,
+SpellChoice AskWord(Editor& ed, const std::string& word, std::vector<std::string> suggestions,
                     int screenRow) {
-  const int above = screenRow - kFirstListRow;  // rows between the prompt row and the word
+  const int above = screenRow - kFirstListRow;    // rows between the prompt row and the word
   const int below = kScreenRows - 1 - screenRow;  // rows between the word and the status line
   const int room = std::max(above, below) - 2;
   const auto fitting = static_cast<std::size_t>(std::max<int>(room - int{kOtherCount}, 0));
@@ -173,22 +174,22 @@ SpellChoice AskWord(const std::string& word, std::vector<std::string> suggestion
     const OtherChoice& other = kOtherChoices[chosen - suggestions.size()];
     if (other.kind != SpellChoice::Replace) return {other.kind, {}};
     std::string correction;
-    if (ReadCorrection(word, correction)) return {SpellChoice::Replace, correction};
+    if (ReadCorrection(ed, word, correction)) return {SpellChoice::Replace, correction};
   }
 }
 
 // Puts replacement in the place of the word in the line buffer; false (and
 // the bell) when the line would grow beyond a line's length.
-bool ReplaceWord(const LineWord& word, const std::string& replacement) {
-  std::string& line = Editor.lineBuffer;
+bool ReplaceWord(Editor& ed, const LineWord& word, const std::string& replacement) {
+  std::string& line = ed.view.lineBuffer;
   if (line.size() - word.length + replacement.size() > kMaxLineLength) {
     Bell();
     return false;
   }
-  if (!RoomForLineEdit()) return false;
+  if (!RoomForLineEdit(ed)) return false;
   line.replace(word.column - 1, word.length, replacement);
-  WriteBack();
-  RedrawLineFrom(Editor.hOffset + 1);
+  WriteBack(ed);
+  RedrawLineFrom(ed, ed.view.hOffset + 1);
   return true;
 }
 
@@ -203,7 +204,7 @@ std::vector<std::string> SpellChoiceLines(const std::vector<std::string>& sugges
   return lines;
 }
 
-void RunSpellCheck() {
+void RunSpellCheck(Editor& ed) {
   const std::string pathAndName = ProjectPathAndName();
   SpellerSetup setup;
   setup.dictionary = Extras.dictionary;
@@ -216,20 +217,19 @@ void RunSpellCheck() {
     return;
   }
   SpellChecker& checker = ProgramSpeller();
-  const bool markdown =
-      ProjectTree != nullptr && ReadTextKind(pathAndName) == TextKind::Markdown;
+  const bool markdown = ProjectTree != nullptr && ReadTextKind(pathAndName) == TextKind::Markdown;
 
-  WriteBack();
+  WriteBack(ed);
   MarkdownMask mask;
   // The mask knows the blocks that the lines above the cursor open.
   if (markdown) {
-    for (EditorLine* l = Editor.buffer->first; l != nullptr && l != Editor.current; l = l->next) {
+    for (EditorLine* l = ed.view.buffer->first; l != nullptr && l != ed.view.current; l = l->next) {
       std::string line(LineString(l->text));
       mask.Apply(line);
     }
   }
-  EditPosition& position = *Editor.position;
-  EditorLine* l = Editor.current;
+  EditPosition& position = *ed.view.position;
+  EditorLine* l = ed.view.current;
   int32_t n = position.line;
   int32_t rows = 0;  // lines passed since the cursor's line
   // The check starts at the word the cursor stands in, or the next one.
@@ -250,14 +250,14 @@ void RunSpellCheck() {
       }
       if (!found) break;
       const std::string text(WordText(masked, word));
-      ShowWordAt(l, n, rows, word);
+      ShowWordAt(ed, l, n, rows, word);
       rows = 0;
-      HighlightWord(word);
-      PlaceCursor();
-      const int screenRow = (WindMin >> 8) + Editor.statusOffset + position.row;
+      HighlightWord(ed, word);
+      PlaceCursor(ed);
+      const int screenRow = (WindMin >> 8) + ed.view.statusOffset + position.row;
       const SpellChoice choice =
-          AskWord(text, checker.Suggestions(text, kMostSuggestions), screenRow);
-      RedrawLineFrom(Editor.hOffset + 1);
+          AskWord(ed, text, checker.Suggestions(text, kMostSuggestions), screenRow);
+      RedrawLineFrom(ed, ed.view.hOffset + 1);
       next = word.column + word.length;
       switch (choice.kind) {
         case SpellChoice::End:
@@ -272,10 +272,10 @@ void RunSpellCheck() {
           if (!AddToProjectWords(pathAndName, text)) MessageBox(kListFullMessage, Colors.message);
           break;
         case SpellChoice::Replace:
-          if (ReplaceWord(word, choice.replacement)) {
+          if (ReplaceWord(ed, word, choice.replacement)) {
             // Each correction is a step of its own for undo.
-            UndoCommandEnds(0);
-            UndoCommandStarts();
+            UndoCommandEnds(ed, 0);
+            UndoCommandStarts(ed);
             masked.replace(word.column - 1, word.length, choice.replacement);
             next = word.column + choice.replacement.size();
             position.column = static_cast<int32_t>(next);
@@ -286,8 +286,8 @@ void RunSpellCheck() {
   }
   if (!ended) {
     WritePrompt(kSpellingDone);
-    while (ReadEditorKey() != kEditorEsc) {
+    while (ReadEditorKey(ed) != kEditorEsc) {
     }
   }
-  RestorePromptRow();
+  RestorePromptRow(ed);
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct Editor;
+
 inline constexpr char kSpellingDone[] = "Keine weiteren unbekannten W\x94rter <ESC> ";
 
 // What the user chose for an unknown word.
@@ -22,4 +24,4 @@ struct SpellChoice {
 std::vector<std::string> SpellChoiceLines(const std::vector<std::string>& suggestions);
 
 // Ctrl-Q N (the caller checks commandsEnabled).
-void RunSpellCheck();
+void RunSpellCheck(Editor& ed);

@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "common/host/heap.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_view.h"
-
-namespace {
 
 // One step, allocated from the heap budget with its lines behind it: first
 // the lines it replaced, then the lines it put there, each as a line text
@@ -31,103 +30,77 @@ struct UndoRecord {
   uint8_t* After() { return Before() + beforeBytes; }
 };
 
-std::deque<UndoRecord*> undoSteps;   // oldest first
-std::vector<UndoRecord*> redoSteps;  // the next one to redo last
-std::size_t historyBytes = 0;
-
-uint64_t state = 1;
-uint64_t savedState = 1;
-uint64_t lastState = 1;
-
-// The text as the last finished command left it.
-struct Shadow {
-  bool valid = false;
-  std::vector<LineText> texts;
-  std::size_t current = 0;  // index of the cursor's line
-  EditorLine* currentNode = nullptr;
-  std::string lineBuffer;
-  uint64_t generation = 0;
-};
-Shadow shadow;
-
-bool running = false;        // a run of the editor keeps freed texts
-std::vector<LineText> kept;  // texts freed since the last command ended
-bool keptGivenUp = false;    // kept texts went back to the heap: the step is unknown
-bool appliedStep = false;    // undo or redo rebuilt the text itself
-EditPosition cursorAtStart;
-bool typingGroupOpen = false;  // the last command typed a character
-uint8_t lastTyped = 0;
-uint64_t runEndDigest = 0;
+namespace {
 
 std::string_view TrimRight(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
 }
 
-void FreeRecord(UndoRecord* record) {
-  historyBytes -= record->Size();
+void FreeRecord(Editor& ed, UndoRecord* record) {
+  ed.undo.historyBytes -= record->Size();
   HeapFree(record, record->Size());
 }
 
-bool DropOldest() {
-  if (!undoSteps.empty()) {
-    FreeRecord(undoSteps.front());
-    undoSteps.pop_front();
+bool DropOldest(Editor& ed) {
+  if (!ed.undo.undoSteps.empty()) {
+    FreeRecord(ed, ed.undo.undoSteps.front());
+    ed.undo.undoSteps.pop_front();
     return true;
   }
-  if (!redoSteps.empty()) {
-    FreeRecord(redoSteps.front());
-    redoSteps.erase(redoSteps.begin());
+  if (!ed.undo.redoSteps.empty()) {
+    FreeRecord(ed, ed.undo.redoSteps.front());
+    ed.undo.redoSteps.erase(ed.undo.redoSteps.begin());
     return true;
   }
   return false;
 }
 
-void ClearRedo() {
-  for (UndoRecord* record : redoSteps) FreeRecord(record);
-  redoSteps.clear();
+void ClearRedo(Editor& ed) {
+  for (UndoRecord* record : ed.undo.redoSteps) FreeRecord(ed, record);
+  ed.undo.redoSteps.clear();
 }
 
-void ClearHistory() {
-  ClearRedo();
-  for (UndoRecord* record : undoSteps) FreeRecord(record);
-  undoSteps.clear();
-  typingGroupOpen = false;
+void ClearHistory(Editor& ed) {
+  ClearRedo(ed);
+  for (UndoRecord* record : ed.undo.undoSteps) FreeRecord(ed, record);
+  ed.undo.undoSteps.clear();
+  ed.undo.typingGroupOpen = false;
 }
 
-void ReleaseKept() {
-  for (LineText text : kept) FreeLineTextNow(text);
-  kept.clear();
-  keptGivenUp = false;
+void ReleaseKept(Editor& ed) {
+  for (LineText text : ed.undo.kept) FreeLineTextNow(text);
+  ed.undo.kept.clear();
+  ed.undo.keptGivenUp = false;
 }
 
 // The line texts of the text in order, and the index of the cursor's line.
-void ReadText(std::vector<LineText>& texts, std::size_t& current) {
+void ReadText(Editor& ed, std::vector<LineText>& texts, std::size_t& current) {
   texts.clear();
   current = 0;
-  for (const EditorLine* line = Editor.buffer->first; line != nullptr; line = line->next) {
-    if (line == Editor.current) current = texts.size();
+  for (const EditorLine* line = ed.view.buffer->first; line != nullptr; line = line->next) {
+    if (line == ed.view.current) current = texts.size();
     texts.push_back(line->text);
   }
 }
 
-// Takes the text as it stands as the state the next command starts from.
-void Resync() {
-  ReadText(shadow.texts, shadow.current);
-  shadow.currentNode = Editor.current;
-  shadow.lineBuffer = Editor.lineBuffer;
-  shadow.generation = EditorTextGeneration;
-  shadow.valid = true;
-  ReleaseKept();
+// Takes the text as it stands as the ed.undo.state the next command starts from.
+void Resync(Editor& ed) {
+  ReadText(ed, ed.undo.shadow.texts, ed.undo.shadow.current);
+  ed.undo.shadow.currentNode = ed.view.current;
+  ed.undo.shadow.lineBuffer = ed.view.lineBuffer;
+  ed.undo.shadow.generation = ed.textGeneration;
+  ed.undo.shadow.valid = true;
+  ReleaseKept(ed);
 }
 
-uint64_t Digest() {
+uint64_t Digest(Editor& ed) {
   uint64_t hash = 1469598103934665603ull;
   auto mix = [&](uint8_t byte) {
     hash ^= byte;
     hash *= 1099511628211ull;
   };
-  for (const EditorLine* line = Editor.buffer->first; line != nullptr; line = line->next) {
+  for (const EditorLine* line = ed.view.buffer->first; line != nullptr; line = line->next) {
     for (char c : LineString(line->text)) mix(static_cast<uint8_t>(c));
     mix('\n');
   }
@@ -161,34 +134,34 @@ std::vector<std::string_view> GetLines(const uint8_t* in, int32_t count) {
 // Adds a step that replaced lines start.. (before) by after. A step that
 // finds no room makes the whole history useless (the steps before it would
 // no longer fit the text): it is forgotten then.
-void Record(int32_t start, std::vector<std::string_view> before,
+void Record(Editor& ed, int32_t start, std::vector<std::string_view> before,
             const std::vector<std::string_view>& after, uint8_t typed) {
-  ClearRedo();
-  EditPosition cursorBefore = cursorAtStart;
-  uint64_t stateBefore = state;
+  ClearRedo(ed);
+  EditPosition cursorBefore = ed.undo.cursorAtStart;
+  uint64_t stateBefore = ed.undo.state;
   std::string groupBefore;  // the lines of a typing step this one continues
-  if (typed != 0 && typingGroupOpen && !undoSteps.empty() && before.size() == 1 &&
-      after.size() == 1 && !(typed != ' ' && lastTyped == ' ')) {
-    UndoRecord* top = undoSteps.back();
-    if (top->typing && top->stateAfter == state && top->start == start && top->beforeCount == 1 &&
-        top->afterCount == 1) {
+  if (typed != 0 && ed.undo.typingGroupOpen && !ed.undo.undoSteps.empty() && before.size() == 1 &&
+      after.size() == 1 && !(typed != ' ' && ed.undo.lastTyped == ' ')) {
+    UndoRecord* top = ed.undo.undoSteps.back();
+    if (top->typing && top->stateAfter == ed.undo.state && top->start == start &&
+        top->beforeCount == 1 && top->afterCount == 1) {
       groupBefore.assign(reinterpret_cast<const char*>(top->Before() + 1), top->Before()[0]);
       cursorBefore = top->cursorBefore;
       stateBefore = top->stateBefore;
-      FreeRecord(top);
-      undoSteps.pop_back();
+      FreeRecord(ed, top);
+      ed.undo.undoSteps.pop_back();
       before = {groupBefore};
     }
   }
   const std::size_t beforeBytes = LinesBytes(before);
   const std::size_t afterBytes = LinesBytes(after);
   const std::size_t size = sizeof(UndoRecord) + beforeBytes + afterBytes;
-  state = ++lastState;
-  while (LargestFreeBlock() < size + kUndoHeadroom && DropOldest()) {
+  ed.undo.state = ++ed.undo.lastState;
+  while (LargestFreeBlock() < size + kUndoHeadroom && DropOldest(ed)) {
   }
   void* block = LargestFreeBlock() >= size + kUndoHeadroom ? HeapAlloc(size) : nullptr;
   if (block == nullptr) {
-    ClearHistory();
+    ClearHistory(ed);
     return;
   }
   auto* record = new (block) UndoRecord;
@@ -198,36 +171,36 @@ void Record(int32_t start, std::vector<std::string_view> before,
   record->beforeBytes = static_cast<uint32_t>(beforeBytes);
   record->afterBytes = static_cast<uint32_t>(afterBytes);
   record->cursorBefore = cursorBefore;
-  record->cursorAfter = *Editor.position;
+  record->cursorAfter = *ed.view.position;
   record->stateBefore = stateBefore;
-  record->stateAfter = state;
+  record->stateAfter = ed.undo.state;
   record->typing = typed != 0;
   PutLines(PutLines(record->Before(), before), after);
-  undoSteps.push_back(record);
-  historyBytes += size;
+  ed.undo.undoSteps.push_back(record);
+  ed.undo.historyBytes += size;
 }
 
 // Replaces removeCount lines from index start by count lines, then puts the
 // cursor at `cursor` and redraws. False, with nothing changed, when the heap
 // has no room.
-bool ReplaceLines(int32_t start, int32_t removeCount, const uint8_t* lines, int32_t count,
-                  const EditPosition& cursor) {
+bool ReplaceLines(Editor& ed, int32_t start, int32_t removeCount, const uint8_t* lines,
+                  int32_t count, const EditPosition& cursor) {
   // The line buffer goes into its line first, so that the list alone is the
   // text.
-  if (!WriteBackLine(Editor.lineBuffer, Editor.current)) return false;
+  if (!WriteBackLine(ed, ed.view.lineBuffer, ed.view.current)) return false;
   EditorLine* chain = nullptr;
   EditorLine* chainLast = nullptr;
   for (std::string_view text : GetLines(lines, count)) {
-    LineText lineText = NewLineText(text);
-    if (lineText == nullptr || !InsertLineAfter(chainLast, lineText)) {
-      FreeLineText(lineText);
-      if (chain != nullptr) FreeLines(chain);
+    LineText lineText = NewLineText(ed, text);
+    if (lineText == nullptr || !InsertLineAfter(ed, chainLast, lineText)) {
+      FreeLineText(ed, lineText);
+      if (chain != nullptr) FreeLines(ed, chain);
       return false;
     }
     if (chain == nullptr) chain = chainLast;
   }
   EditorLine* before = nullptr;
-  EditorLine* first = Editor.buffer->first;
+  EditorLine* first = ed.view.buffer->first;
   for (int32_t i = 0; i < start && first != nullptr; ++i) {
     before = first;
     first = first->next;
@@ -241,114 +214,121 @@ bool ReplaceLines(int32_t start, int32_t removeCount, const uint8_t* lines, int3
   if (last != nullptr) {
     last->next = nullptr;
     first->prev = nullptr;
-    FreeLines(first);
+    FreeLines(ed, first);
   }
   EditorLine* from = chain != nullptr ? chain : after;
   EditorLine* to = chain != nullptr ? chainLast : before;
   if (before != nullptr) {
     before->next = from;
   } else {
-    Editor.buffer->first = from;
+    ed.view.buffer->first = from;
   }
   if (chain != nullptr) {
     chain->prev = before;
     chainLast->next = after;
   }
   if (after != nullptr) after->prev = to;
-  Editor.current = nullptr;
-  *Editor.position = cursor;
-  InitView();
+  ed.view.current = nullptr;
+  *ed.view.position = cursor;
+  InitView(ed);
   return true;
 }
 
 }  // namespace
 
-uint64_t TextState() {
-  return state;
+uint64_t EditStateId(Editor& ed) {
+  return ed.undo.state;
 }
 
-bool TextChanged() {
-  return state != savedState;
+bool TextChanged(Editor& ed) {
+  return ed.undo.state != ed.undo.savedState;
 }
 
-void MarkTextSaved() {
-  savedState = state;
+void MarkTextSaved(Editor& ed) {
+  ed.undo.savedState = ed.undo.state;
 }
 
-bool TextChangePending() {
-  if (!running || !shadow.valid) return false;
-  return EditorTextGeneration != shadow.generation || Editor.current != shadow.currentNode ||
-         TrimRight(Editor.lineBuffer) != TrimRight(shadow.lineBuffer);
+bool TextChangePending(Editor& ed) {
+  if (!ed.undo.running || !ed.undo.shadow.valid) return false;
+  return ed.textGeneration != ed.undo.shadow.generation ||
+         ed.view.current != ed.undo.shadow.currentNode ||
+         TrimRight(ed.view.lineBuffer) != TrimRight(ed.undo.shadow.lineBuffer);
 }
 
-void StartUndoHistory(bool saved) {
-  ClearHistory();
-  state = ++lastState;
-  savedState = saved ? state : 0;
-  shadow = Shadow{};
+void StartUndoHistory(Editor& ed, bool saved) {
+  ClearHistory(ed);
+  ed.undo.state = ++ed.undo.lastState;
+  ed.undo.savedState = saved ? ed.undo.state : 0;
+  ed.undo.shadow = UndoShadow{};
 }
 
-void UndoRunStarts() {
-  const uint64_t digest = Digest();
-  if (digest != runEndDigest) ClearHistory();
-  running = true;
-  typingGroupOpen = false;
-  Resync();
+void UndoRunStarts(Editor& ed) {
+  const uint64_t digest = Digest(ed);
+  if (digest != ed.undo.runEndDigest) ClearHistory(ed);
+  ed.undo.running = true;
+  ed.undo.typingGroupOpen = false;
+  Resync(ed);
 }
 
-void UndoCommandStarts() {
-  cursorAtStart = *Editor.position;
+void UndoCommandStarts(Editor& ed) {
+  ed.undo.cursorAtStart = *ed.view.position;
 }
 
-void UndoCommandEnds(uint8_t typed) {
-  if (!running) return;
-  if (appliedStep || keptGivenUp || !shadow.valid) {
-    if (keptGivenUp) {
-      // Texts of the state before went back to the heap: what the command
+void UndoCommandEnds(Editor& ed, uint8_t typed) {
+  if (!ed.undo.running) return;
+  if (ed.undo.appliedStep || ed.undo.keptGivenUp || !ed.undo.shadow.valid) {
+    if (ed.undo.keptGivenUp) {
+      // Texts of the ed.undo.state before went back to the heap: what the command
       // changed cannot be told, and the steps before no longer fit.
-      ClearHistory();
-      state = ++lastState;
+      ClearHistory(ed);
+      ed.undo.state = ++ed.undo.lastState;
     }
-    appliedStep = false;
-    typingGroupOpen = false;
-    Resync();
+    ed.undo.appliedStep = false;
+    ed.undo.typingGroupOpen = false;
+    Resync(ed);
     return;
   }
-  if (EditorTextGeneration == shadow.generation && Editor.current != shadow.currentNode) {
+  if (ed.textGeneration == ed.undo.shadow.generation &&
+      ed.view.current != ed.undo.shadow.currentNode) {
     // No line was made or freed: when both lines hold what their line
-    // buffers held, only the cursor moved, and the list is the one kept.
-    const auto index = static_cast<std::size_t>(Editor.position->line - 1);
-    if (index < shadow.texts.size() && shadow.texts[index] == Editor.current->text &&
-        TrimRight(shadow.lineBuffer) == TrimRight(LineString(shadow.currentNode->text)) &&
-        TrimRight(Editor.lineBuffer) == TrimRight(LineString(Editor.current->text))) {
-      shadow.current = index;
-      shadow.currentNode = Editor.current;
-      shadow.lineBuffer = Editor.lineBuffer;
-      typingGroupOpen = false;
+    // buffers held, only the cursor moved, and the list is the one ed.undo.kept.
+    const auto index = static_cast<std::size_t>(ed.view.position->line - 1);
+    if (index < ed.undo.shadow.texts.size() &&
+        ed.undo.shadow.texts[index] == ed.view.current->text &&
+        TrimRight(ed.undo.shadow.lineBuffer) ==
+            TrimRight(LineString(ed.undo.shadow.currentNode->text)) &&
+        TrimRight(ed.view.lineBuffer) == TrimRight(LineString(ed.view.current->text))) {
+      ed.undo.shadow.current = index;
+      ed.undo.shadow.currentNode = ed.view.current;
+      ed.undo.shadow.lineBuffer = ed.view.lineBuffer;
+      ed.undo.typingGroupOpen = false;
       return;
     }
   }
-  if (EditorTextGeneration == shadow.generation && Editor.current == shadow.currentNode) {
-    if (TrimRight(Editor.lineBuffer) != TrimRight(shadow.lineBuffer)) {
-      Record(static_cast<int32_t>(shadow.current), {shadow.lineBuffer}, {Editor.lineBuffer}, typed);
+  if (ed.textGeneration == ed.undo.shadow.generation &&
+      ed.view.current == ed.undo.shadow.currentNode) {
+    if (TrimRight(ed.view.lineBuffer) != TrimRight(ed.undo.shadow.lineBuffer)) {
+      Record(ed, static_cast<int32_t>(ed.undo.shadow.current), {ed.undo.shadow.lineBuffer},
+             {ed.view.lineBuffer}, typed);
     }
-    shadow.lineBuffer = Editor.lineBuffer;
+    ed.undo.shadow.lineBuffer = ed.view.lineBuffer;
   } else {
     std::vector<LineText> texts;
     std::size_t current = 0;
-    ReadText(texts, current);
+    ReadText(ed, texts, current);
     auto oldLine = [&](std::size_t i) {
-      return i == shadow.current ? std::string_view(shadow.lineBuffer)
-                                 : LineString(shadow.texts[i]);
+      return i == ed.undo.shadow.current ? std::string_view(ed.undo.shadow.lineBuffer)
+                                         : LineString(ed.undo.shadow.texts[i]);
     };
     auto newLine = [&](std::size_t j) {
-      return j == current ? std::string_view(Editor.lineBuffer) : LineString(texts[j]);
+      return j == current ? std::string_view(ed.view.lineBuffer) : LineString(texts[j]);
     };
     auto same = [&](std::size_t i, std::size_t j) {
-      if (i != shadow.current && j != current && shadow.texts[i] == texts[j]) return true;
+      if (i != ed.undo.shadow.current && j != current && ed.undo.shadow.texts[i] == texts[j])
+        return true;
       return TrimRight(oldLine(i)) == TrimRight(newLine(j));
     };
-    const std::size_t n = shadow.texts.size();
+    const std::size_t n = ed.undo.shadow.texts.size();
     const std::size_t m = texts.size();
     std::size_t p = 0;
     while (p < n && p < m && same(p, p)) ++p;
@@ -358,107 +338,107 @@ void UndoCommandEnds(uint8_t typed) {
       std::vector<std::string_view> before, after;
       for (std::size_t i = p; i < n - s; ++i) before.push_back(oldLine(i));
       for (std::size_t j = p; j < m - s; ++j) after.push_back(newLine(j));
-      Record(static_cast<int32_t>(p), std::move(before), after, typed);
+      Record(ed, static_cast<int32_t>(p), std::move(before), after, typed);
     }
-    shadow.texts = std::move(texts);
-    shadow.current = current;
-    shadow.currentNode = Editor.current;
-    shadow.lineBuffer = Editor.lineBuffer;
-    shadow.generation = EditorTextGeneration;
+    ed.undo.shadow.texts = std::move(texts);
+    ed.undo.shadow.current = current;
+    ed.undo.shadow.currentNode = ed.view.current;
+    ed.undo.shadow.lineBuffer = ed.view.lineBuffer;
+    ed.undo.shadow.generation = ed.textGeneration;
   }
-  ReleaseKept();
-  typingGroupOpen = typed != 0;
-  lastTyped = typed;
+  ReleaseKept(ed);
+  ed.undo.typingGroupOpen = typed != 0;
+  ed.undo.lastTyped = typed;
 }
 
-void UndoRunEnds() {
-  UndoCommandEnds(0);
-  running = false;
-  ReleaseKept();
-  runEndDigest = Digest();
+void UndoRunEnds(Editor& ed) {
+  UndoCommandEnds(ed, 0);
+  ed.undo.running = false;
+  ReleaseKept(ed);
+  ed.undo.runEndDigest = Digest(ed);
 }
 
-void UndoLastStep() {
-  if (undoSteps.empty()) {
+void UndoLastStep(Editor& ed) {
+  if (ed.undo.undoSteps.empty()) {
     Bell();
     return;
   }
   // The step leaves the history while it is applied, so that the room the
   // new lines need is never taken from it.
-  UndoRecord* step = undoSteps.back();
-  undoSteps.pop_back();
-  historyBytes -= step->Size();
-  const bool done = ReplaceLines(step->start, step->afterCount, step->Before(), step->beforeCount,
-                                 step->cursorBefore);
-  historyBytes += step->Size();
+  UndoRecord* step = ed.undo.undoSteps.back();
+  ed.undo.undoSteps.pop_back();
+  ed.undo.historyBytes -= step->Size();
+  const bool done = ReplaceLines(ed, step->start, step->afterCount, step->Before(),
+                                 step->beforeCount, step->cursorBefore);
+  ed.undo.historyBytes += step->Size();
   if (!done) {
-    undoSteps.push_back(step);
+    ed.undo.undoSteps.push_back(step);
     WriteMemoryWarning();
     return;
   }
-  redoSteps.push_back(step);
-  state = step->stateBefore;
-  appliedStep = true;
+  ed.undo.redoSteps.push_back(step);
+  ed.undo.state = step->stateBefore;
+  ed.undo.appliedStep = true;
 }
 
-void RedoLastStep() {
-  if (redoSteps.empty()) {
+void RedoLastStep(Editor& ed) {
+  if (ed.undo.redoSteps.empty()) {
     Bell();
     return;
   }
-  UndoRecord* step = redoSteps.back();
-  redoSteps.pop_back();
-  historyBytes -= step->Size();
-  const bool done = ReplaceLines(step->start, step->beforeCount, step->After(), step->afterCount,
-                                 step->cursorAfter);
-  historyBytes += step->Size();
+  UndoRecord* step = ed.undo.redoSteps.back();
+  ed.undo.redoSteps.pop_back();
+  ed.undo.historyBytes -= step->Size();
+  const bool done = ReplaceLines(ed, step->start, step->beforeCount, step->After(),
+                                 step->afterCount, step->cursorAfter);
+  ed.undo.historyBytes += step->Size();
   if (!done) {
-    redoSteps.push_back(step);
+    ed.undo.redoSteps.push_back(step);
     WriteMemoryWarning();
     return;
   }
-  undoSteps.push_back(step);
-  state = step->stateAfter;
-  appliedStep = true;
+  ed.undo.undoSteps.push_back(step);
+  ed.undo.state = step->stateAfter;
+  ed.undo.appliedStep = true;
 }
 
-std::size_t UndoHistoryBytes() {
-  return historyBytes;
+std::size_t UndoHistoryBytes(Editor& ed) {
+  return ed.undo.historyBytes;
 }
 
-std::size_t UndoStepCount() {
-  return undoSteps.size();
+std::size_t UndoStepCount(Editor& ed) {
+  return ed.undo.undoSteps.size();
 }
 
-std::size_t RedoStepCount() {
-  return redoSteps.size();
+std::size_t RedoStepCount(Editor& ed) {
+  return ed.undo.redoSteps.size();
 }
 
-bool ReclaimUndoMemory(std::size_t n) {
-  while (LargestFreeBlock() < n && DropOldest()) {
+bool ReclaimUndoMemory(Editor& ed, std::size_t n) {
+  while (LargestFreeBlock() < n && DropOldest(ed)) {
   }
-  if (LargestFreeBlock() < n && !kept.empty()) {
-    for (LineText text : kept) FreeLineTextNow(text);
-    kept.clear();
-    keptGivenUp = true;
+  if (LargestFreeBlock() < n && !ed.undo.kept.empty()) {
+    for (LineText text : ed.undo.kept) FreeLineTextNow(text);
+    ed.undo.kept.clear();
+    ed.undo.keptGivenUp = true;
   }
   return LargestFreeBlock() >= n;
 }
 
-bool KeepFreedLineText(LineText text) {
-  if (!running || keptGivenUp) return false;
-  kept.push_back(text);
+bool KeepFreedLineText(Editor& ed, LineText text) {
+  if (!ed.undo.running || ed.undo.keptGivenUp) return false;
+  ed.undo.kept.push_back(text);
   return true;
 }
 
-void ResetUndo() {
-  ClearHistory();
-  for (LineText text : kept) FreeLineTextNow(text);
-  kept.clear();
-  keptGivenUp = false;
-  shadow = Shadow{};
-  running = false;
-  appliedStep = false;
-  state = savedState = lastState = 1;
-  runEndDigest = 0;
+void ResetUndo(Editor& ed) {
+  ClearHistory(ed);
+  for (LineText text : ed.undo.kept) FreeLineTextNow(text);
+  ed.undo.kept.clear();
+  ed.undo.keptGivenUp = false;
+  ed.undo.shadow = UndoShadow{};
+  ed.undo.running = false;
+  ed.undo.appliedStep = false;
+  ed.undo.state = ed.undo.savedState = ed.undo.lastState = 1;
+  ed.undo.runEndDigest = 0;
 }

@@ -5,21 +5,18 @@
 
 #include "common/host/crt.h"
 #include "common/host/video.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_recovery.h"
 #include "zweig/editor/editor_undo.h"
 #include "zweig/editor/editor_wrap.h"
 
-EditorView Editor;
-EditorGlobals EditorState;
-
-void ResetEditor() {
-  Editor = EditorView{};
-  EditorState = EditorGlobals{};
-  DetectVideoSegment();
-  EditorText.first = nullptr;
-  ReleaseWriteBackReserve();
-  ResetUndo();
-  ResetTextRecovery();
+void ResetEditor(Editor& ed) {
+  ed.view = EditorView{};
+  ed.settings = EditorSettings{};
+  ed.text.first = nullptr;
+  ReleaseWriteBackReserve(ed);
+  ResetUndo(ed);
+  ResetTextRecovery(ed);
 }
 
 bool IsWordCharacter(uint8_t ch) {
@@ -42,16 +39,11 @@ bool IsNotEnterable(uint8_t ch) {
   return ch == 10 || ch == 13 || ch == 26;
 }
 
-void DetectVideoSegment() {
-  // Equipment word bits 4 and 5 both set: the 80x25 monochrome start-up mode.
-  EditorState.videoSegment = BiosVideoMode() == 7 ? 0xB000 : 0xB800;
-}
-
 namespace {
 
 // Writes one cell of the text area: text row `row`, window column `col`.
-void PutTextCell(int col, int row, uint8_t ch) {
-  if (col < 1 || col > Editor.width) return;
+void PutTextCell(Editor& ed, int col, int row, uint8_t ch) {
+  if (col < 1 || col > ed.view.width) return;
   int x0 = WindMin & 0xFF;
   int y0 = WindMin >> 8;
   uint8_t attr = kTextAttr;
@@ -59,120 +51,125 @@ void PutTextCell(int col, int row, uint8_t ch) {
     ch = static_cast<uint8_t>(ch + 64);
     attr = kControlAttr;
   }
-  PokeCell(x0 + col, y0 + Editor.statusOffset + row, ch, attr);
+  PokeCell(x0 + col, y0 + ed.view.statusOffset + row, ch, attr);
 }
 
 // A key typed while a paste is being entered waits until the paste is in.
-bool KeyWaiting() {
-  return !EditorState.keyPushback.empty() || (KeyPressed() && !PasteAhead());
+bool KeyWaiting(Editor& ed) {
+  return !ed.settings.keyPushback.empty() || (KeyPressed() && !PasteAhead());
 }
 
 }  // namespace
 
-void DrawLine(std::string_view text, int fromColumn, int row) {
-  int lastVisible = Editor.hOffset + Editor.width;
+void DrawLine(Editor& ed, std::string_view text, int fromColumn, int row) {
+  int lastVisible = ed.view.hOffset + ed.view.width;
   if (fromColumn > lastVisible)
     fromColumn = lastVisible;
-  else if (fromColumn <= Editor.hOffset)
-    fromColumn = Editor.hOffset + 1;
+  else if (fromColumn <= ed.view.hOffset)
+    fromColumn = ed.view.hOffset + 1;
   for (int k = fromColumn; k <= lastVisible; ++k) {
     uint8_t ch = k <= static_cast<int>(text.size()) ? static_cast<uint8_t>(text[k - 1]) : ' ';
-    PutTextCell(k - Editor.hOffset, row, ch);
+    PutTextCell(ed, k - ed.view.hOffset, row, ch);
   }
 }
 
-void DrawTextCell(int column, int row, uint8_t ch) {
-  if (column <= Editor.hOffset || column > Editor.hOffset + Editor.width) return;
-  PutTextCell(column - Editor.hOffset, row, ch);
+void DrawTextCell(Editor& ed, int column, int row, uint8_t ch) {
+  if (column <= ed.view.hOffset || column > ed.view.hOffset + ed.view.width) return;
+  PutTextCell(ed, column - ed.view.hOffset, row, ch);
 }
 
-bool DrawRows(EditorLine* firstLine, int fromRow) {
+bool DrawRows(Editor& ed, EditorLine* firstLine, int fromRow) {
   EditorLine* line = firstLine;
-  for (int row = fromRow; row <= Editor.lastCursorRow + 1; ++row) {
-    if (EditorState.repeatKey != 0 && KeyWaiting()) {
-      Editor.key = ReadEditorKey();
-      if (Editor.key == EditorState.repeatKey) return false;
+  bool poll = ed.settings.repeatKey != 0;
+  for (int row = fromRow; row <= ed.view.lastCursorRow + 1; ++row) {
+    if (poll && KeyWaiting(ed)) {
+      ed.view.key = ReadEditorKey(ed);
+      if (ed.view.key == ed.settings.repeatKey) return false;
+      // Another key (typed ahead of a scroll) waits for its turn in front of
+      // the keys still to come, and this redraw runs to its end.
+      ed.settings.keyPushback.insert(0, 1, static_cast<char>(ed.view.key));
+      poll = false;
     }
     if (line != nullptr) {
-      DrawLine(LineString(line->text), Editor.hOffset + 1, row);
+      DrawLine(ed, LineString(line->text), ed.view.hOffset + 1, row);
       line = line->next;
     } else {
-      DrawLine({}, Editor.hOffset + 1, row);
+      DrawLine(ed, {}, ed.view.hOffset + 1, row);
     }
   }
-  Editor.key = 0;
+  ed.view.key = 0;
   return true;
 }
 
-EditorLine* TopLine() {
-  EditorLine* line = Editor.current;
-  for (int i = 1; i < Editor.position->row && line != nullptr && line->prev != nullptr; ++i)
+EditorLine* TopLine(Editor& ed) {
+  EditorLine* line = ed.view.current;
+  for (int i = 1; i < ed.view.position->row && line != nullptr && line->prev != nullptr; ++i)
     line = line->prev;
   return line;
 }
 
-void InitView() {
-  EditPosition& pos = *Editor.position;
-  Editor.hOffset = 0;
+void InitView(Editor& ed) {
+  EditPosition& pos = *ed.view.position;
+  ed.view.hOffset = 0;
   LowVideo();
-  Editor.statusOffset = Editor.statusLine ? 1 : 0;
-  Editor.lastCursorRow = Editor.statusLine ? Editor.height - 2 : Editor.height - 1;
-  Editor.statusNumbersWide = false;
+  ed.view.statusOffset = ed.view.statusLine ? 1 : 0;
+  ed.view.lastCursorRow = ed.view.statusLine ? ed.view.height - 2 : ed.view.height - 1;
+  ed.view.statusNumbersWide = false;
   // A stored position may come from a damaged record: every field is brought
   // into the range the editor works in (the line to the text below).
   pos.column = std::clamp<int32_t>(pos.column, 1, kMaxEditColumn);
   pos.line = std::max<int32_t>(pos.line, 1);
-  pos.row = std::clamp<int32_t>(pos.row, 1, std::max(Editor.lastCursorRow, 1));
-  if (Editor.buffer->first == nullptr) {
+  pos.row = std::clamp<int32_t>(pos.row, 1, std::max(ed.view.lastCursorRow, 1));
+  if (ed.view.buffer->first == nullptr) {
     EditorLine* line = nullptr;
-    InsertLineAfter(line, NewLineText({}));
-    Editor.buffer->first = line;
-    Editor.current = line;
+    InsertLineAfter(ed, line, NewLineText(ed, {}));
+    ed.view.buffer->first = line;
+    ed.view.current = line;
     pos.column = pos.line = pos.row = 1;
     ClrScr();
   } else {
-    if (pos.column >= Editor.width) Editor.hOffset = pos.column - Editor.width + 1;
-    EditorLine* line = Editor.buffer->first;
+    if (pos.column >= ed.view.width) ed.view.hOffset = pos.column - ed.view.width + 1;
+    EditorLine* line = ed.view.buffer->first;
     int32_t number = 1;
     while (number < pos.line && line->next != nullptr) {
       line = line->next;
       ++number;
     }
     pos.line = number;
-    Editor.current = line;
+    ed.view.current = line;
     if (pos.line < pos.row) pos.row = pos.line;
-    if (Editor.lastCursorRow < pos.row) pos.row = Editor.lastCursorRow;
-    DrawRows(TopLine(), 1);
+    if (ed.view.lastCursorRow < pos.row) pos.row = ed.view.lastCursorRow;
+    DrawRows(ed, TopLine(ed), 1);
   }
-  LoadLine();
-  if (Editor.statusLine) DrawStatusLine();
+  LoadLine(ed);
+  if (ed.view.statusLine) DrawStatusLine(ed);
 }
 
-static std::string_view ModeWord() {
-  return EditorState.overwriteMode ? "\x9A"
+static std::string_view ModeWord(Editor& ed) {
+  return ed.settings.overwriteMode ? "\x9A"
                                      "berschreiben"
                                    : "Einf\x81gen";
 }
 
-void DrawStatusLine() {
+void DrawStatusLine(Editor& ed) {
   GotoXY(1, 1);
   HighVideo();
   CrtWrite("   Zeile      Spalte     ");
-  CrtWrite(ModeWord());
+  CrtWrite(ModeWord(ed));
   ClrEol();
   LowVideo();
-  DrawWrapNote();
+  DrawWrapNote(ed);
 }
 
-void DrawStatusNumbers() {
-  const EditPosition& pos = *Editor.position;
+void DrawStatusNumbers(Editor& ed) {
+  const EditPosition& pos = *ed.view.position;
   char text[16];
   const int length = std::snprintf(text, sizeof text, "%-5ld", static_cast<long>(pos.line));
   // A line number of more than five digits runs into the column's label;
   // the labels are drawn again once the number is shorter.
   const bool wide = length > 5;
-  if (Editor.statusNumbersWide && !wide) DrawStatusLine();
-  Editor.statusNumbersWide = wide;
+  if (ed.view.statusNumbersWide && !wide) DrawStatusLine(ed);
+  ed.view.statusNumbersWide = wide;
   LowVideo();
   GotoXY(10, 1);
   CrtWrite(text);
@@ -181,42 +178,42 @@ void DrawStatusNumbers() {
   CrtWrite(text);
 }
 
-void ToggleInsertMode() {
-  EditorState.overwriteMode = !EditorState.overwriteMode;
-  if (!Editor.statusLine) return;
+void ToggleInsertMode(Editor& ed) {
+  ed.settings.overwriteMode = !ed.settings.overwriteMode;
+  if (!ed.view.statusLine) return;
   GotoXY(26, 1);
   HighVideo();
-  CrtWrite(ModeWord());
+  CrtWrite(ModeWord(ed));
   ClrEol();
   LowVideo();
-  DrawWrapNote();
+  DrawWrapNote(ed);
 }
 
-void RestorePromptRow() {
-  if (Editor.statusLine) {
-    DrawStatusLine();
+void RestorePromptRow(Editor& ed) {
+  if (ed.view.statusLine) {
+    DrawStatusLine(ed);
     return;
   }
-  WriteBack();
-  EditorLine* top = TopLine();
-  DrawLine(top != nullptr ? LineString(top->text) : std::string_view{}, Editor.hOffset + 1, 1);
+  WriteBack(ed);
+  EditorLine* top = TopLine(ed);
+  DrawLine(ed, top != nullptr ? LineString(top->text) : std::string_view{}, ed.view.hOffset + 1, 1);
 }
 
-void WriteBack() {
-  if (!WriteBackLine(Editor.lineBuffer, Editor.current)) WriteMemoryWarning();
+void WriteBack(Editor& ed) {
+  if (!WriteBackLine(ed, ed.view.lineBuffer, ed.view.current)) WriteMemoryWarning();
 }
 
-void LoadLine() {
-  Editor.lineBuffer =
-      Editor.current != nullptr ? std::string(LineString(Editor.current->text)) : std::string();
+void LoadLine(Editor& ed) {
+  ed.view.lineBuffer =
+      ed.view.current != nullptr ? std::string(LineString(ed.view.current->text)) : std::string();
 }
 
-bool RedrawAll() {
-  return DrawRows(TopLine(), 1);
+bool RedrawAll(Editor& ed) {
+  return DrawRows(ed, TopLine(ed), 1);
 }
 
-void RedrawLineFrom(int column) {
-  DrawLine(Editor.lineBuffer, column, Editor.position->row);
+void RedrawLineFrom(Editor& ed, int column) {
+  DrawLine(ed, ed.view.lineBuffer, column, ed.view.position->row);
 }
 
 void Bell() {
@@ -228,27 +225,27 @@ void WriteMemoryWarning() {
   CrtWrite("\x07SpeicherVoll!");
 }
 
-bool RoomForLineEdit() {
-  if (HoldWriteBackReserve()) return true;
+bool RoomForLineEdit(Editor& ed) {
+  if (HoldWriteBackReserve(ed)) return true;
   WriteMemoryWarning();
   return false;
 }
 
-void BringViewToCursor(bool writeBack) {
-  const EditPosition& pos = *Editor.position;
-  if (pos.column > Editor.hOffset + Editor.width) {
-    if (writeBack) WriteBack();
-    Editor.hOffset = pos.column - Editor.width;
-    RedrawAll();
-  } else if (pos.column <= Editor.hOffset) {
-    if (writeBack) WriteBack();
-    Editor.hOffset = pos.column - 1;
-    RedrawAll();
+void BringViewToCursor(Editor& ed, bool writeBack) {
+  const EditPosition& pos = *ed.view.position;
+  if (pos.column > ed.view.hOffset + ed.view.width) {
+    if (writeBack) WriteBack(ed);
+    ed.view.hOffset = pos.column - ed.view.width;
+    RedrawAll(ed);
+  } else if (pos.column <= ed.view.hOffset) {
+    if (writeBack) WriteBack(ed);
+    ed.view.hOffset = pos.column - 1;
+    RedrawAll(ed);
   }
-  PlaceCursor();
+  PlaceCursor(ed);
 }
 
-void PlaceCursor() {
-  const EditPosition& pos = *Editor.position;
-  GotoXY(pos.column - Editor.hOffset, Editor.statusOffset + pos.row);
+void PlaceCursor(Editor& ed) {
+  const EditPosition& pos = *ed.view.position;
+  GotoXY(pos.column - ed.view.hOffset, ed.view.statusOffset + pos.row);
 }

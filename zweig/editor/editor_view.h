@@ -1,5 +1,5 @@
-// The running editor's state (one view, one set of program-wide settings) and
-// everything it puts on the screen besides prompts: text rows written
+// The editor's view and its settings (the parts of the Editor object,
+// editor.h, that the screen needs) and everything it puts on the screen besides prompts: text rows written
 // straight into video memory, the status line, horizontal scrolling and the
 // redraw that a repeated key may cut short.
 #pragma once
@@ -11,6 +11,8 @@
 #include "common/host/key_queue.h"
 #include "zweig/editor/editor_buffer.h"
 #include "zweig/editor/search_options.h"
+
+struct Editor;
 
 // The cursor position that outlives one run of the editor (kept per topic).
 // Line numbers are not bounded by a record's 16-bit fields: a text may have
@@ -40,8 +42,8 @@ struct EditorView {
   bool statusNumbersWide = false;  // the line number ran into the labels
 };
 
-struct EditorGlobals {
-  uint16_t videoSegment = 0xB800;
+// What an editor keeps from one text to the next.
+struct EditorSettings {
   bool overwriteMode = false;
   uint8_t repeatKey = 0;
   bool commandsEnabled = true;
@@ -56,14 +58,10 @@ struct EditorGlobals {
   int wrapWidth = 0;        // the text width of word wrap; 0: the global one
 };
 
-// The one editor view and the program-wide editor settings.
-extern EditorView Editor;
-extern EditorGlobals EditorState;
-
-// Start-up state of Editor, EditorState (video segment detected again) and
-// the program's text buffer (its lines are forgotten, not freed; the bytes
-// held for the write-back are released). For tests.
-void ResetEditor();
+// Start-up state of the editor: its view, settings, undo history and
+// recovery copy, and its text buffer (its lines are forgotten, not freed;
+// the bytes held for the write-back are released). For tests.
+void ResetEditor(Editor& ed);
 
 // Word characters: 0-9, A-Z, a-z and the CP437 umlauts and sharp s.
 bool IsWordCharacter(uint8_t ch);
@@ -74,51 +72,50 @@ bool IsNotEnterable(uint8_t ch);
 constexpr uint8_t kTextAttr = 7;
 constexpr uint8_t kControlAttr = 4;
 
-// Chooses the editor's video segment: B000h in the monochrome mode, else B800h.
-void DetectVideoSegment();
 // Writes text row `row` from text column fromColumn to the window's right
 // edge (clamped to the visible columns). Does not move the cursor.
-void DrawLine(std::string_view text, int fromColumn, int row);
+void DrawLine(Editor& ed, std::string_view text, int fromColumn, int row);
 // Writes the one cell of text column `column` in text row `row` when that
 // column is visible.
-void DrawTextCell(int column, int row, uint8_t ch);
+void DrawTextCell(Editor& ed, int column, int row, uint8_t ch);
 // Redraws text rows fromRow..lastCursorRow + 1 with firstLine and its
 // successors. With repeatKey set, returns early when that key arrives
-// (leaving it in Editor.key); otherwise sets Editor.key to 0 at the end.
+// (leaving it in the view's key); another key that arrives is put back to
+// be read next. Otherwise sets the view's key to 0 at the end.
 // True when all rows were drawn, false when cut short.
-bool DrawRows(EditorLine* firstLine, int fromRow);
+bool DrawRows(Editor& ed, EditorLine* firstLine, int fromRow);
 // The line shown in text row 1.
-EditorLine* TopLine();
-// Sets up the view from Editor.position/Editor.buffer (and width, height,
+EditorLine* TopLine(Editor& ed);
+// Sets up the view from its position and buffer (and width, height,
 // statusLine, which the caller sets first) and redraws everything.
-void InitView();
-void DrawStatusLine();
-void DrawStatusNumbers();
-void ToggleInsertMode();
-void RestorePromptRow();
+void InitView(Editor& ed);
+void DrawStatusLine(Editor& ed);
+void DrawStatusNumbers(Editor& ed);
+void ToggleInsertMode(Editor& ed);
+void RestorePromptRow(Editor& ed);
 
 // Shared terms of the editing commands.
 // WriteBackLine of the line buffer into current; the memory warning when it
 // found no room (the line buffer keeps the text then).
-void WriteBack();
-void LoadLine();                  // lineBuffer := current's text
-bool RedrawAll();                 // DrawRows from row 1 with TopLine
-void RedrawLineFrom(int column);  // DrawLine of the line buffer in the cursor row
-void Bell();                      // character 7 to the screen
+void WriteBack(Editor& ed);
+void LoadLine(Editor& ed);                    // lineBuffer := current's text
+bool RedrawAll(Editor& ed);                   // DrawRows from row 1 with TopLine
+void RedrawLineFrom(Editor& ed, int column);  // DrawLine of the line buffer in the cursor row
+void Bell();                                  // character 7 to the screen
 // The memory warning on the prompt row: the bell and "SpeicherVoll!".
 void WriteMemoryWarning();
 // Before a command changes the line buffer: true when the write-back of the
 // change is sure to find room; otherwise the memory warning, and the command
 // leaves the line as it is.
-bool RoomForLineEdit();
+bool RoomForLineEdit(Editor& ed);
 // Scrolls horizontally so that the cursor column is visible (writing the
 // line back first when writeBack is set) and places the hardware cursor.
-void BringViewToCursor(bool writeBack);
-void PlaceCursor();
+void BringViewToCursor(Editor& ed, bool writeBack);
+void PlaceCursor(Editor& ed);
 
 // The editor's key reader (editor_loop.cpp); DrawRows polls it.
-uint8_t ReadEditorKey();
+uint8_t ReadEditorKey(Editor& ed);
 // The same, and pasted text as far as `use` takes it (`pasted` tells);
 // with `mouse` given, mouse events as well (the result is then 0 and the
 // event in *mouse; otherwise mouse->kind is None).
-uint8_t ReadEditorKeyOrPaste(PasteUse use, bool& pasted, MouseEvent* mouse = nullptr);
+uint8_t ReadEditorKeyOrPaste(Editor& ed, PasteUse use, bool& pasted, MouseEvent* mouse = nullptr);

@@ -11,6 +11,7 @@
 #include "common/project/topic_walk.h"
 #include "zweig/config/extra_settings.h"
 #include "zweig/config/options.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_buffer.h"
 #include "zweig/editor/editor_commands.h"
 #include "zweig/editor/editor_view.h"
@@ -25,38 +26,30 @@ constexpr char kWrapOn[] = "Umbruch bei ";
 // Breaks taken after one character at most: a paste may bring a long word.
 constexpr int kMostBreaks = 16;
 
-bool lineFullShown = false;
-
-
-int CurrentWrapWidth() {
-  const int width = EditorState.wrapWidth > 0 ? EditorState.wrapWidth : Options.textWidth;
+int CurrentWrapWidth(Editor& ed) {
+  const int width = ed.settings.wrapWidth > 0 ? ed.settings.wrapWidth : Options.textWidth;
   return std::clamp(width, kNarrowest, static_cast<int>(kMaxLineLength));
 }
 
-void WriteNote(int column, std::string_view text, std::size_t clear) {
-  if (!Editor.statusLine) return;
+void WriteNote(Editor& ed, int column, std::string_view text, std::size_t clear) {
+  if (!ed.view.statusLine) return;
   GotoXY(column, 1);
   HighVideo();
   CrtWrite(text);
   if (clear > text.size()) CrtWrite(std::string(clear - text.size(), ' '));
   LowVideo();
-  PlaceCursor();
+  PlaceCursor(ed);
 }
 
-// Lines the wrap made since the last command that was not typing: when the
-// line above one of them breaks again, its words go in front of that line
-// rather than onto a new one, so that typing inside a line pushes its words
-// along the lines it wrapped into.
-std::vector<const EditorLine*> softLines;
-
-bool IsSoft(const EditorLine* line) {
-  return std::find(softLines.begin(), softLines.end(), line) != softLines.end();
+bool IsSoft(Editor& ed, const EditorLine* line) {
+  return std::find(ed.wrap.softLines.begin(), ed.wrap.softLines.end(), line) !=
+         ed.wrap.softLines.end();
 }
 
-bool ReplaceText(EditorLine* line, std::string_view text) {
-  LineText replacement = NewLineText(text);
+bool ReplaceText(Editor& ed, EditorLine* line, std::string_view text) {
+  LineText replacement = NewLineText(ed, text);
   if (replacement == nullptr) return false;
-  FreeLineText(line->text);
+  FreeLineText(ed, line->text);
   line->text = replacement;
   return true;
 }
@@ -64,30 +57,30 @@ bool ReplaceText(EditorLine* line, std::string_view text) {
 // Puts rest on the line below line: in front of it when the wrap made it,
 // else on a new line. A line below that grows beyond the width breaks in
 // turn. False (the bell) when the heap has no room.
-bool CarryDown(EditorLine* line, std::string rest, std::size_t width) {
+bool CarryDown(Editor& ed, EditorLine* line, std::string rest, std::size_t width) {
   for (int i = 0; i < kMostBreaks; ++i) {
     EditorLine* below = line->next;
     const std::string_view belowText = below != nullptr ? LineString(below->text) : "";
-    if (below != nullptr && IsSoft(below) &&
+    if (below != nullptr && IsSoft(ed, below) &&
         rest.size() + 1 + belowText.size() <= static_cast<std::size_t>(kMaxLineLength)) {
       std::string joined = rest;
       if (!belowText.empty()) joined += ' ';
       joined += belowText;
-      if (!ReplaceText(below, joined)) break;
+      if (!ReplaceText(ed, below, joined)) break;
     } else {
-      LineText text = NewLineText(rest);
+      LineText text = NewLineText(ed, rest);
       EditorLine* after = line;
-      if (text == nullptr || !InsertLineAfter(after, text)) {
-        FreeLineText(text);
+      if (text == nullptr || !InsertLineAfter(ed, after, text)) {
+        FreeLineText(ed, text);
         break;
       }
-      softLines.push_back(after);
+      ed.wrap.softLines.push_back(after);
       return true;
     }
     const std::string text(LineString(below->text));
     const WrapBreak at = FindWrapBreak(text, width);
     if (!at.found) return true;
-    if (!ReplaceText(below, std::string_view(text).substr(0, at.firstEnd))) break;
+    if (!ReplaceText(ed, below, std::string_view(text).substr(0, at.firstEnd))) break;
     rest = text.substr(at.restStart);
     line = below;
   }
@@ -126,8 +119,8 @@ WrapBreak FindWrapBreak(std::string_view line, std::size_t width) {
 
 int WrapWidthFor(std::string_view path) {
   const std::size_t slash = path.find_last_of("/\\");
-  const std::string name = Cp437UpperCase(slash == std::string_view::npos ? path
-                                                                          : path.substr(slash + 1));
+  const std::string name =
+      Cp437UpperCase(slash == std::string_view::npos ? path : path.substr(slash + 1));
   int width = 0;
   if (ProjectTree != nullptr) {
     WalkTopicNodes(ProjectTree->root, [&](TreeNode* node) {
@@ -140,29 +133,29 @@ int WrapWidthFor(std::string_view path) {
   return width >= kNarrowest ? width : Options.textWidth;
 }
 
-void WrapAfterTyping() {
+void WrapAfterTyping(Editor& ed) {
   if (!Extras.wordWrap) return;
-  const auto width = static_cast<std::size_t>(CurrentWrapWidth());
-  EditPosition& position = *Editor.position;
+  const auto width = static_cast<std::size_t>(CurrentWrapWidth(ed));
+  EditPosition& position = *ed.view.position;
   for (int i = 0; i < kMostBreaks; ++i) {
-    std::string& line = Editor.lineBuffer;
+    std::string& line = ed.view.lineBuffer;
     const WrapBreak at = FindWrapBreak(line, width);
-    if (!at.found || !RoomForLineEdit()) return;
+    if (!at.found || !RoomForLineEdit(ed)) return;
     const auto cursor = static_cast<std::size_t>(position.column);  // 1-based
     const std::string rest = line.substr(at.restStart);
     const std::string whole = line;
     line.resize(at.firstEnd);
-    WriteBack();
-    if (!CarryDown(Editor.current, rest, width)) {
+    WriteBack(ed);
+    if (!CarryDown(ed, ed.view.current, rest, width)) {
       line = whole;
-      WriteBack();
+      WriteBack(ed);
       return;
     }
-    DrawRows(Editor.current, position.row);
+    DrawRows(ed, ed.view.current, position.row);
     if (cursor - 1 >= at.restStart) {
       // The cursor goes with its word.
       position.column = 1;
-      LineDown();
+      LineDown(ed);
       position.column = static_cast<int32_t>(cursor - at.restStart);
     } else {
       position.column = static_cast<int32_t>(std::min(cursor, at.firstEnd + 1));
@@ -171,31 +164,32 @@ void WrapAfterTyping() {
   }
 }
 
-void ForgetSoftBreaks() {
-  softLines.clear();
+void ForgetSoftBreaks(Editor& ed) {
+  ed.wrap.softLines.clear();
 }
 
-void ToggleWordWrap() {
+void ToggleWordWrap(Editor& ed) {
   Extras.wordWrap = !Extras.wordWrap;
   SaveExtraSettings();
-  DrawWrapNote();
+  DrawWrapNote(ed);
 }
 
-void DrawWrapNote() {
+void DrawWrapNote(Editor& ed) {
   if (Extras.wordWrap) {
-    WriteNote(kWrapNoteColumn, kWrapOn + std::to_string(CurrentWrapWidth()), sizeof kWrapOn + 3);
+    WriteNote(ed, kWrapNoteColumn, kWrapOn + std::to_string(CurrentWrapWidth(ed)),
+              sizeof kWrapOn + 3);
   } else {
-    WriteNote(kWrapNoteColumn, "", sizeof kWrapOn + 3);
+    WriteNote(ed, kWrapNoteColumn, "", sizeof kWrapOn + 3);
   }
 }
 
-void ShowLineFullNote() {
-  WriteNote(kLineFullColumn, kLineFull, 0);
-  lineFullShown = true;
+void ShowLineFullNote(Editor& ed) {
+  WriteNote(ed, kLineFullColumn, kLineFull, 0);
+  ed.wrap.lineFullShown = true;
 }
 
-void ClearLineFullNote() {
-  if (!lineFullShown) return;
-  lineFullShown = false;
-  WriteNote(kLineFullColumn, "", sizeof kLineFull - 1);
+void ClearLineFullNote(Editor& ed) {
+  if (!ed.wrap.lineFullShown) return;
+  ed.wrap.lineFullShown = false;
+  WriteNote(ed, kLineFullColumn, "", sizeof kLineFull - 1);
 }

@@ -10,6 +10,20 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
+
+struct Editor;
+struct EditorLine;
+
+// What word wrap keeps between commands.
+struct WrapState {
+  bool lineFullShown = false;
+  // Lines the wrap made since the last command that was not typing: when the
+  // line above one of them breaks again, its words go in front of that line
+  // rather than onto a new one, so that typing inside a line pushes its words
+  // along the lines it wrapped into.
+  std::vector<const EditorLine*> softLines;
+};
 
 // Where a line longer than width breaks: the first part keeps the
 // characters before `firstEnd` (the blanks there go), the new line starts
@@ -32,18 +46,18 @@ int WrapWidthFor(std::string_view path);
 // move go to a new line, or in front of the line below when an earlier
 // break of this typing made it; that line breaks in turn when it grows
 // beyond the width.
-void WrapAfterTyping();
+void WrapAfterTyping(Editor& ed);
 // A command other than typing ran: the lines the wrap made count as lines
 // of their own again.
-void ForgetSoftBreaks();
+void ForgetSoftBreaks(Editor& ed);
 
 // Ctrl-Q Z: wrap on or off, remembered in zweig.ini; the status line says
 // which.
-void ToggleWordWrap();
+void ToggleWordWrap(Editor& ed);
 
 // The status line's note of the wrap ("Umbruch bei 63") while it is on, and
 // the note "Zeile voll" when a full line refused a character; cleared at
 // the next key.
-void DrawWrapNote();
-void ShowLineFullNote();
-void ClearLineFullNote();
+void DrawWrapNote(Editor& ed);
+void ShowLineFullNote(Editor& ed);
+void ClearLineFullNote(Editor& ed);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/host/file_replace.h"
 #include "common/host/files.h"
 #include "common/project/project_files.h"
 #include "common/project/text_kind.h"

@@ -4,6 +4,7 @@
 
 #include "common/host/file_stamp.h"
 #include "common/host/files.h"
+#include "common/host/text_file.h"
 #include "common/project/project_files.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/keyboard.h"

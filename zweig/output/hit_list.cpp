@@ -8,6 +8,7 @@
 #include "common/ui/window.h"
 #include "zweig/config/options.h"
 #include "zweig/editor/edit_file.h"
+#include "zweig/editor/editor.h"
 
 namespace {
 
@@ -42,12 +43,12 @@ Field Clamped(uint32_t value) {
 void OpenHit(std::string_view directory, const HitEntry& hit) {
   std::string path(directory);
   path += hit.fileName.View();
-  if (!LoadEditorFile(path)) return;
+  if (!LoadEditorFile(ProgramEditor(), path)) return;
   EditPosition position;
   position.column = hit.column;
   position.line = Clamped<decltype(position.line)>(hit.lineNumber);
   position.row = kHitRow;
-  EditFile(path, position, Colors.treeWindow, Colors.message);
+  EditFile(ProgramEditor(), path, position, Colors.treeWindow, Colors.message);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 
 #include "common/convert/markdown_tables.h"
 #include "common/host/cp437.h"
+#include "common/host/file_replace.h"
 #include "common/host/files.h"
+#include "common/host/text_file.h"
 #include "zweig/output/formatter.h"
 
 namespace {

@@ -8,7 +8,9 @@
 
 #include "common/host/cp437.h"
 #include "common/host/crt.h"
+#include "common/host/file_replace.h"
 #include "common/host/files.h"
+#include "common/host/text_file.h"
 #include "common/project/project_files.h"
 #include "common/project/topic_numbers.h"
 #include "common/project/topic_record.h"

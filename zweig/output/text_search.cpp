@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/host/files.h"
+#include "common/host/text_file.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/host/files.h"
+#include "common/host/text_file.h"
 #include "zweig/spell/markdown_mask.h"
 #include "zweig/spell/spell_words.h"
 

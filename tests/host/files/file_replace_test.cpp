@@ -16,7 +16,11 @@
 #include "common/host/file_stamp.h"
 #include "common/host/files.h"
 #include "common/host/new_file.h"
+#include "common/host/record_file.h"
 #include "common/host/scratch_dir.h"
+#include "common/host/scratch_registry.h"
+#include "common/host/signals.h"
+#include "common/host/text_file.h"
 #include "tests/support/file_faults.h"
 
 namespace fs = std::filesystem;

@@ -15,6 +15,9 @@
 #include <utility>
 
 #include "common/host/cp437.h"
+#include "common/host/dos_search.h"
+#include "common/host/record_file.h"
+#include "common/host/text_file.h"
 
 namespace {
 
@@ -214,6 +217,42 @@ TEST_F(FilesTest, FolderIsReadOnceForManyMismatchedNames) {
   EXPECT_EQ(FolderReads(), afterChange);
   std::filesystem::remove(Path("k7.txt"));
   EXPECT_EQ(ResolvePath(Path("K7.TXT")), Path("K7.TXT"));
+}
+
+// Once a folder's names are held, names in it are answered from them, the
+// exact spelling first, without a read of the folder; a change made by
+// another program still shows at the next lookup, even when the folder's
+// time is set back afterwards.
+TEST_F(FilesTest, HeldFolderAnswersLookupsAndChangesShowAtOnce) {
+  for (int i = 0; i < 20; ++i) Put("k" + std::to_string(i) + ".txt", "");
+  ASSERT_TRUE(std::filesystem::create_directory(Path("sub")));
+  long past = 1000000000;
+  auto setBack = [&] {
+    const timeval times[2] = {{past, 0}, {past, 0}};
+    ASSERT_EQ(utimes(dir_.c_str(), times), 0);
+    past += 1000;
+  };
+  setBack();
+  ASSERT_EQ(ResolvePath(Path("K0.TXT")), Path("k0.txt"));
+  const long before = FolderReads();
+  EXPECT_EQ(ResolvePath(Path("k5.txt")), Path("k5.txt"));
+  EXPECT_EQ(ResolvePath(Path("K5.TXT")), Path("k5.txt"));
+  EXPECT_EQ(ResolvePath(Path("K99.TXT")), Path("K99.TXT"));
+  EXPECT_EQ(ResolvePath(Path("SUB")), Path("sub"));
+  EXPECT_FALSE(FileExists(Path("SUB")));
+  EXPECT_TRUE(FileExists(Path("K5.TXT")));
+  EXPECT_EQ(FolderReads(), before);
+
+  Put("K5.TXT", "");  // the exact spelling comes
+  setBack();
+  EXPECT_EQ(ResolvePath(Path("K5.TXT")), Path("K5.TXT"));
+  Put("K6.txt", "");  // a spelling before k6.txt in name order
+  setBack();
+  EXPECT_EQ(ResolvePath(Path("K6.TXT")), Path("K6.txt"));
+  std::filesystem::remove(Path("k7.txt"));
+  setBack();
+  EXPECT_EQ(ResolvePath(Path("K7.TXT")), Path("K7.TXT"));
+  EXPECT_FALSE(FileExists(Path("K7.TXT")));
 }
 
 // Names are CP437 inside and UTF-8 on disk: what the programs create is

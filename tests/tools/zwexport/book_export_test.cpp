@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/host/cp437.h"
 #include "common/host/heap.h"
 #include "common/project/tree_store.h"
 #include "tests/support/file_faults.h"
@@ -204,7 +205,7 @@ class BookExportTest : public ::testing::Test {
         {2, "Unterkapitel", kLinkedPoem, false},
         {2, "Ohne Datei", ""},
         {1, "Neue Seite", "NEU.TXT", true, true},
-        {2, "Fehlt", "FEHLT.TXT"},
+        {2, "Fehlt's", "FEHLT.TXT"},
     };
     for (int level = 3; level <= 10; ++level) {
       topics.push_back({level, "Tiefe " + std::to_string(level), ""});
@@ -217,7 +218,7 @@ class BookExportTest : public ::testing::Test {
     WriteBytes(dir / kLinkedPoem,
                "Erste Zeile\r\n  einger\x81"
                "ckt\r\n\r\nZweite Strophe\r\n");
-    WriteBytes(dir / "NEU.TXT", "Text auf neuer Seite.\r\n");
+    WriteBytes(dir / "NEU.TXT", "Text auf neuer Seite. \xDB\r\n");
   }
 
   int Export(const std::string& args, std::string& out) {
@@ -238,8 +239,8 @@ class BookExportTest : public ::testing::Test {
         "P Zweite Strophe",
         "H2 1.2 Ohne Datei",
         "H1 2 Neue Seite",
-        "P Text auf neuer Seite.",
-        "H2 2.1 Fehlt",
+        "P Text auf neuer Seite. \xE2\x96\x88",
+        "H2 2.1 Fehlt's",
     };
     std::string number = "2.1";
     for (int level = 3; level <= 10; ++level) {
@@ -362,6 +363,10 @@ TEST_F(BookExportTest, PdfReadBackByPoppler) {
                    out),
             0)
       << out;
+  // The block character of the last text is not in the PDF's font.
+  EXPECT_NE(out.find("Hinweis: Diese Zeichen hat die Schrift des PDF nicht; sie fehlen dort: \xDB"),
+            std::string::npos)
+      << out;
   const std::string info = Output(dir, "pdfinfo buch.pdf");
   EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +4\n"))) << info;
   EXPECT_NE(info.find("Author:          Erika M\xC3\xBCller"), std::string::npos) << info;
@@ -403,6 +408,24 @@ TEST_F(BookExportTest, PdfReadBackByPoppler) {
     EXPECT_NE(found, std::string::npos) << piece << "\n---\n" << first;
     if (found != std::string::npos) at = found + piece.size();
   }
+  // The poem's stanzas stand apart: more room between them than between
+  // its lines.
+  const std::string words = Output(dir, "pdftotext -bbox -f 3 -l 3 buch.pdf -");
+  std::vector<std::pair<std::string, double>> tops;
+  const std::regex word("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
+  for (auto it = std::sregex_iterator(words.begin(), words.end(), word);
+       it != std::sregex_iterator(); ++it) {
+    tops.emplace_back((*it)[2].str(), std::stod((*it)[1].str()));
+  }
+  const auto indented = std::find_if(tops.begin() + 1, tops.end() - 1, [](const auto& w) {
+    return w.first ==
+           "einger\xC3\xBC"
+           "ckt";
+  });
+  ASSERT_NE(indented, tops.end() - 1) << words;
+  EXPECT_GT(indented[1].second - indented[0].second,
+            1.3 * (indented[0].second - indented[-1].second))
+      << indented[-1].first << " " << indented[1].first;
   EXPECT_EQ(first.find("root:"), std::string::npos);
   EXPECT_EQ(first.rfind("2 Neue Seite"), std::string::npos);
   EXPECT_EQ(second.rfind("2 Neue Seite\n", 0), 0u) << second;  // the header
@@ -413,7 +436,7 @@ TEST_F(BookExportTest, PdfReadBackByPoppler) {
       "<outline>\n<item page=\"3\">1 Vorwort &#34;Anfang&#34; &amp; &lt;Ende&gt;</item>\n"
       "<outline>\n<item page=\"3\">1.1 Unterkapitel</item>\n"
       "<item page=\"3\">1.2 Ohne Datei</item>\n</outline>\n"
-      "<item page=\"4\">2 Neue Seite</item>\n<outline>\n<item page=\"4\">2.1 Fehlt</item>\n";
+      "<item page=\"4\">2 Neue Seite</item>\n<outline>\n<item page=\"4\">2.1 Fehlt's</item>\n";
   EXPECT_NE(outline.find(expected), std::string::npos) << outline;
 }
 
@@ -434,7 +457,7 @@ TEST_F(BookExportTest, OptionsChooseWhatTheBookHolds) {
         "Anfang\xE2\x80\x9C & <Ende>"},
        "BUCH"},
       {"--ab 'neue seite' --titel 'Zweiter \"Teil\"'",
-       {"H1 2 Neue Seite", "H2 2.1 Fehlt", "H3 2.1.1 Tiefe 3"},
+       {"H1 2 Neue Seite", "H2 2.1 Fehlt\xE2\x80\x99s", "H3 2.1.1 Tiefe 3"},
        "Zweiter \xE2\x80\x9ETeil\xE2\x80\x9C"},
       {"--teil 1.1 --ohne-nummern", {"H1 Unterkapitel"}, "BUCH"},
   };
@@ -467,29 +490,33 @@ TEST_F(BookExportTest, OptionsChooseWhatTheBookHolds) {
   EXPECT_EQ(Output(dir, "pdftotext k.pdf -").find("Inhaltsverzeichnis"), std::string::npos);
 }
 
-// A project of Markdown texts: emphasis, code, links (one that would run a
-// script has its address left out), the text's heading below the topic's,
+// A project of Markdown texts (its headings Markdown too, shown as their
+// text): emphasis, code, links (one that would run a
+// script has its address left out; a reference defined in the last text,
+// in a paragraph and a table cell, resolves in the whole book and in a part
+// without that text), the text's heading below the topic's,
 // lists, quotes, code blocks, tables, raw HTML left out, and German
 // typography everywhere but in code.
 TEST_F(BookExportTest, MarkdownTextsRendered) {
   testproject::WriteProject((dir / "MD").string(),
-                            {{1, "Einf\x81hrung", "MD1.TXT"}, {1, "Zweites", "MD2.TXT"}});
+                            {{1, "Einf\x81hrung", "MD1.TXT"}, {1, "Zweites *Kapitel*", "MD2.TXT"}});
   WriteBytes(dir / "MD.ZWT", "Textart=Markdown\r\n");
   WriteBytes(
       dir / "MD1.TXT",
       "Ein *betonter* und **starker** Satz mit `Code` und [Verweis](https://example.org) "
-      "und [Skript](javascript:alert(1)), \"Zitat\" -- Strich ... Ende.\r\n"
+      "und [Skript](javascript:alert(1)), \"Zitat\" -- Strich ... Ende. [Quelle][q]\r\n"
       "Zeile  \r\nnach Umbruch.\r\n\r\n## Unterthema\r\n\r\n"
       "3. drei\r\n4. vier\r\n   - innen *kursiv*\r\n\r\n> Ein Zitat\r\n\r\n"
       "    code \"bleibt\" -- so\r\n\r\n"
-      "| Name | Menge |\r\n|:-----|------:|\r\n| Honig | 2 |\r\n| Wachs \\| Kerze | `3` |\r\n"
+      "| Name | Menge |\r\n|:-----|------:|\r\n| [Honig][q] | 2 |\r\n| Wachs \\| Kerze | `3` |\r\n"
       "\r\n<b>roh</b>\r\n\r\n---\r\n\r\nSchluss.\r\n");
-  WriteBytes(dir / "MD2.TXT", "Nur *ein* Absatz.\r\n");
+  WriteBytes(dir / "MD2.TXT",
+             "Nur *ein* [Absatz](https://example.org/a).\r\n\r\n[q]: https://example.org/q\r\n");
   const std::vector<std::string> expected = {
       "H1 1 Einf\xC3\xBChrung",
       "P Ein _betonter_ und *starker* Satz mit `Code` und [Verweis](https://example.org) und "
-      "Skript, \xE2\x80\x9EZitat\xE2\x80\x9C \xE2\x80\x93 Strich \xE2\x80\xA6 Ende. Zeile\nnach "
-      "Umbruch.",
+      "Skript, \xE2\x80\x9EZitat\xE2\x80\x9C \xE2\x80\x93 Strich \xE2\x80\xA6 Ende. "
+      "[Quelle](https://example.org/q) Zeile\nnach Umbruch.",
       "H3 Unterthema",
       "OL3",
       "- P drei",
@@ -500,13 +527,13 @@ TEST_F(BookExportTest, MarkdownTextsRendered) {
       "CODE code \"bleibt\" -- so",
       "TABLE",
       "| Name | Menge |",
-      "| Honig | 2 |",
+      "| [Honig](https://example.org/q) | 2 |",
       "| Wachs | Kerze | `3` |",
       "P roh",
       "HR",
       "P Schluss.",
-      "H1 2 Zweites",
-      "P Nur _ein_ Absatz.",
+      "H1 2 Zweites Kapitel",
+      "P Nur _ein_ [Absatz](https://example.org/a).",
   };
   // What each reader keeps of it: pandoc's DOCX reader sees no rule and
   // shows the bold of the header row.
@@ -528,6 +555,11 @@ TEST_F(BookExportTest, MarkdownTextsRendered) {
     const auto first = std::find(shapes.begin(), shapes.end(), "H1 1 Einf\xC3\xBChrung");
     EXPECT_EQ(std::vector<std::string>(first, shapes.end()), *lines) << format;
   }
+  std::string part;
+  ASSERT_EQ(Export("MD teil.epub --teil 1", part), 0) << part;
+  EXPECT_NE(
+      Output(dir, "pandoc -f epub -t commonmark teil.epub").find("[Quelle](https://example.org/q)"),
+      std::string::npos);
   // pandoc reads ODF's lists and tables only in part: their markup itself.
   std::string out;
   ASSERT_EQ(Export("MD md.odt", out), 0) << out;
@@ -541,11 +573,84 @@ TEST_F(BookExportTest, MarkdownTextsRendered) {
   EXPECT_EQ(content.find("javascript"), std::string::npos);
   ASSERT_EQ(Export("MD md.pdf", out), 0) << out;
   const std::string text = Output(dir, "pdftotext md.pdf -");
-  for (const char* piece : {"\xE2\x80\x9EZitat\xE2\x80\x9C \xE2\x80\x93 Strich \xE2\x80\xA6",
-                            "code \"bleibt\" -- so", "Wachs | Kerze", "Unterthema"}) {
+  for (const char* piece :
+       {"\xE2\x80\x9EZitat\xE2\x80\x9C \xE2\x80\x93 Strich \xE2\x80\xA6", "code \"bleibt\" -- so",
+        "Wachs | Kerze", "Unterthema", "Nur ein Absatz.", "2 Zweites Kapitel"}) {
     EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
   }
   EXPECT_EQ(text.find("<b>"), std::string::npos);
+}
+
+// Every glyph of the code page (but the bytes that do a job in a text) in
+// a text that keeps its lines, read back from every format by its reader.
+// The PDF's fonts lack some glyphs (the box drawing, the symbols of the
+// control codes) and groff says which; the letters, the ASCII glyphs that
+// groff would set as accents and quotes, and the y with diaeresis, which
+// its fonts draw as nothing, must all be there (that one as its letter and
+// accent, which the reader takes as the two).
+TEST_F(BookExportTest, EveryGlyphThroughEveryFormat) {
+  std::string text, expected;
+  std::vector<unsigned char> bytes;
+  for (int b = 1; b < 256; ++b) {
+    if (b != 0x09 && b != 0x0A && b != 0x0C && b != 0x0D && b != 0x1A && b != 0x20 && b != 0xFF) {
+      bytes.push_back(static_cast<unsigned char>(b));
+    }
+  }
+  // The blank and the non-breaking blank inside a line, where no reader
+  // drops them.
+  bytes.insert(bytes.begin() + 40, {0x20, 0xFF});
+  for (std::size_t at = 0; at < bytes.size(); at += 32) {
+    const std::string line(bytes.begin() + static_cast<long>(at),
+                           bytes.begin() + static_cast<long>(std::min(at + 32, bytes.size())));
+    text += line + "\r\n";
+    expected += (at > 0 ? "\n" : "") + Cp437GlyphsToUtf8(line);
+  }
+  testproject::WriteProject((dir / "Z").string(), {{1, "Zeichen", "Z.TXT", false}});
+  WriteBytes(dir / "Z.TXT", text);
+  // Each format's text of the chapter (after its heading).
+  const struct {
+    const char* file;
+    const char* reader;
+  } formats[] = {
+      {"aus.txt", "tail -n +3 aus.txt | head -c -2"},
+      {"aus.md",
+       "{ echo '<meta charset=utf-8>'; cmark aus.md; } | xmllint --html --xpath 'string(//p)' -"},
+      {"aus.html",
+       "xmllint --html --xpath 'string(//h1/following-sibling::p[1])' aus.html | sed 's/^ //'"},
+  };
+  for (const auto& f : formats) {
+    std::string out;
+    ASSERT_EQ(Export(std::string("Z ") + f.file + " --ohne-typografie", out), 0) << out;
+    std::string read = Output(dir, f.reader);
+    while (!read.empty() && read.back() == '\n') read.pop_back();
+    EXPECT_EQ(read, expected) << f.file;
+  }
+  for (const ContainerFormat& format : kContainerFormats) {
+    const std::string file = std::string("aus.") + format.extension;
+    std::string out;
+    ASSERT_EQ(Export("Z " + file + " --ohne-typografie", out), 0) << out;
+    const PandocBook book = ReadWithPandoc(dir, format.pandocReader, file, "1 Zeichen");
+    ASSERT_EQ(book.lines.size(), 2u) << file;
+    EXPECT_EQ(book.lines[1], "P " + expected) << file;
+  }
+  std::string out;
+  ASSERT_EQ(Export("Z aus.pdf --ohne-typografie", out), 0) << out;
+  EXPECT_NE(out.find("Hinweis: Diese Zeichen hat die Schrift des PDF nicht"), std::string::npos);
+  const std::string pdf = Output(dir, "pdftotext aus.pdf -");
+  for (const char* run :
+       {"'()*+,-.", "/0123456789:;<=>?@ABCD", "EFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcd",
+        "efghijklmnopqrstuvwxyz{|}~",
+        "\xC3\xA0\xC3\xA5\xC3\xA7\xC3\xAA\xC3\xAB\xC3\xA8\xC3\xAF\xC3\xAE\xC3\xAC\xC3\x84\xC3\x85"
+        "\xC3\x89\xC3\xA6\xC3\x86\xC3\xB4\xC3\xB6\xC3\xB2\xC3\xBB\xC3\xB9y\xCC\x88\xC3\x96\xC3\x9C"
+        "\xC2\xA2\xC2\xA3\xC2\xA5"}) {
+    EXPECT_NE(pdf.find(run), std::string::npos) << run << "\n" << pdf;
+  }
+  // A heading may hold the glyphs of the codes that do a job in a text;
+  // the note names those by their numbers, as their codes would do that
+  // job on the console.
+  testproject::WriteProject((dir / "S").string(), {{1, "\x0A\x0D", ""}});
+  ASSERT_EQ(Export("S aus.pdf", out), 0) << out;
+  EXPECT_NE(out.find("sie fehlen dort: U+25D9 U+266A\n"), std::string::npos) << out;
 }
 
 // Wrong calls and refusals: status 1, a message, and nothing in the folder

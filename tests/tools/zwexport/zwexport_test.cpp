@@ -175,7 +175,7 @@ TEST_F(ZwExportTest, EachFormatOfASmallProject) {
   const std::string html = ReadBytes(dir / "k.html");
   EXPECT_NE(html.find("<title>KLEIN</title>"), std::string::npos);
   EXPECT_NE(html.find("<h1 id=\"k1\" class=\"neue-seite\"><span class=\"nr\">1</span> A &amp; "
-                      "&lt;b&gt;</h1>\n<p>Zeile *eins*</p>\n<p>  zwei</p>\n"
+                      "&lt;b&gt;</h1>\n<p>Zeile *eins*</p>\n<p>&#160;&#160;zwei</p>\n"
                       "<h2 id=\"k2\"><span class=\"nr\">1.1</span> A1</h2>\n"
                       "<h1 id=\"k3\"><span class=\"nr\">2</span> B</h1>\n</body>"),
             std::string::npos)

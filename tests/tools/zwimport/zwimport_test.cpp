@@ -223,6 +223,18 @@ TEST(ZwImportMarkdown, TreesWithinTheirMemory) {
       zwimport::ReadMarkdown(list, "", outline, {.memory = 200 << 10});
   EXPECT_EQ(result.status, zwimport::ReadResult::Status::OutOfMemory);
   EXPECT_EQ(result.line, 5);
+
+  // A paragraph of one long line: the pieces before it shrink to lines,
+  // and the section that does not fit is refused (once, not halved
+  // forever), from the block before the long line on.
+  std::string line;
+  for (int i = 0; i < 20000; ++i) line += "Wort ";
+  const std::string longLine = "# Eins\n\nkurz\n\n" + line + "\n\n# Zwei\n";
+  const zwimport::ReadResult refused =
+      zwimport::ReadMarkdown(longLine, "", outline, {.memory = 200 << 10});
+  EXPECT_EQ(refused.status, zwimport::ReadResult::Status::OutOfMemory);
+  EXPECT_EQ(refused.line, 3);
+  EXPECT_EQ(Shape(ReadMarkdown(longLine, "", {.memory = 4 << 20})), Lines({"1 Eins", "1 Zwei"}));
 }
 
 // As outliners write it: a head with a title, attributes of their own,
@@ -299,6 +311,18 @@ TEST(ZwImportOpml, MarksKeepEverythingElse) {
                    "#opml-head dateCreated=Mon, 1 Jan 2024",
                    "#opml created=heute\n#opml _note=", "#opml\n#opml ist Text",
                    "#opml title=&#946; und &#8364;&#32;"}));
+
+  // A prefixed attribute takes along the declaration of its prefix that an
+  // enclosing element made, unless the outline makes its own.
+  doc =
+      "<opml version=\"2.0\" xmlns:zw=\"urn:zw\"><head/><body>"
+      "<outline text=\"A\"><outline text=\"B\" zw:farbe=\"rot\" zw:form=\"rund\"/></outline>"
+      "<outline text=\"C\" zw:x=\"1\" xmlns:zw=\"urn:eigen\" xml:lang=\"de\"/>"
+      "</body></opml>";
+  ASSERT_EQ(zwimport::ReadOpml(doc, read).status, zwimport::ReadResult::Status::Read);
+  EXPECT_EQ(Texts(read),
+            Lines({"-", "#opml xmlns:zw=urn:zw\n#opml zw:farbe=rot\n#opml zw:form=rund",
+                   "#opml zw:x=1\n#opml xmlns:zw=urn:eigen\n#opml xml:lang=de"}));
 
   // The reader of the marks gives it all back.
   OpmlMarkReader marks;
@@ -464,6 +488,25 @@ TEST_F(ZwImportTest, ProjectOfDosTexts) {
             "Gr\x81\xE1"
             "e");
   EXPECT_EQ(old[0].text, "\"Zitat\" EUR\r\n");
+
+  // UTF-16 behind its byte order mark (as Windows editors save "Unicode"):
+  // read as such, its headings making the tree.
+  std::string wide = "\xFF\xFE";
+  for (const char c : std::string_view("# Gr\xFC\xDF"
+                                       "e\r\n\r\nText \x80\r\n## Zwei\n")) {
+    const char16_t unit = c == '\x80' ? u'\u20AC' : static_cast<uint8_t>(c);
+    wide += static_cast<char>(unit & 0xFF);
+    wide += static_cast<char>(unit >> 8);
+  }
+  WriteBytes(dir / "breit.md", wide);
+  EXPECT_EQ(Import("breit.md BREIT").find("Hinweis"), std::string::npos);
+  const std::vector<testproject::Stored> breit = testproject::ReadProject(dir, "BREIT");
+  ASSERT_EQ(breit.size(), 2u);
+  EXPECT_EQ(breit[0].heading,
+            "Gr\x81\xE1"
+            "e");
+  EXPECT_EQ(breit[0].text, "Text EUR\r\n");
+  EXPECT_EQ(breit[1].heading, "Zwei");
 }
 
 // Refused with a message and status 1, the folder left as it was: a project

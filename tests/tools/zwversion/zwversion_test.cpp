@@ -96,6 +96,11 @@ TEST_F(ZwVersionTest, WrongCallsAndFoldersInTheWay) {
   EXPECT_EQ(ReadBytes(root_ / "voll" / "KAP1.TXT"), "Meins\r\n");
   EXPECT_EQ(RunProgram(root_, "zwversion", "projekt/BUCH.VERSIONEN leer 9", out), 1);
   EXPECT_NE(out.find("Diesen Stand gibt es nicht"), std::string::npos);
+  // A folder made for a restore that brought nothing goes again.
+  EXPECT_FALSE(fs::exists(root_ / "leer"));
+  EXPECT_EQ(
+      RunProgram(root_, "zwversion", "file://" + (root_ / "fehlt.git").string() + " weg", out), 1);
+  EXPECT_FALSE(fs::exists(root_ / "weg"));
 }
 
 TEST_F(ZwVersionTest, DamagedObjectRestoresNothing) {
@@ -120,6 +125,56 @@ TEST_F(ZwVersionTest, DamagedObjectRestoresNothing) {
   EXPECT_EQ(RunProgram(root_, "zwversion", "projekt/BUCH.VERSIONEN ziel", out), 1) << out;
   EXPECT_FALSE(fs::exists(root_ / "ziel" / "KAP1.TXT"));
   EXPECT_FALSE(fs::exists(root_ / "ziel" / "BUCH.TRE"));
+}
+
+// A history made by hand whose snapshot names files beside or below the
+// folder ("../AUSSEN.TXT", "UNTER/X.TXT"): nothing is written anywhere.
+TEST_F(ZwVersionTest, NamesLeadingOutOfTheFolderRestoreNothing) {
+  git_repository* repo = history_.Repo();
+  fs::create_directory(root_ / "ziel");
+  git_oid blob;
+  ASSERT_EQ(git_blob_create_from_buffer(&blob, repo, "fremd", 5), 0);
+  const std::string project = ReadBytes(project_ / "BUCH.TRE");
+  const std::string levels = ReadBytes(project_ / "BUCH.TIN");
+  git_oid tre, tin;
+  ASSERT_EQ(git_blob_create_from_buffer(&tre, repo, project.data(), project.size()), 0);
+  ASSERT_EQ(git_blob_create_from_buffer(&tin, repo, levels.data(), levels.size()), 0);
+  for (const char* outside : {"../AUSSEN.TXT", "UNTER/X.TXT", ".."}) {
+    SCOPED_TRACE(outside);
+    // The tree object as bytes: git's own writers refuse such a name.
+    std::string raw;
+    const std::pair<std::string, const git_oid*> entries[] = {
+        {outside, &blob}, {"BUCH.TIN", &tin}, {"BUCH.TRE", &tre}};
+    for (const auto& [name, id] : entries) {
+      raw += "100644 " + name + std::string(1, '\0');
+      raw.append(reinterpret_cast<const char*>(id->id), GIT_OID_RAWSZ);
+    }
+    git_odb* odb = nullptr;
+    ASSERT_EQ(git_repository_odb(&odb, repo), 0);
+    git_oid treeId;
+    ASSERT_EQ(git_odb_write(&treeId, odb, raw.data(), raw.size(), GIT_OBJECT_TREE), 0);
+    git_odb_free(odb);
+    git_tree* made = nullptr;
+    ASSERT_EQ(git_tree_lookup(&made, repo, &treeId), 0);
+    git_signature* who = nullptr;
+    ASSERT_EQ(git_signature_now(&who, "X", "x@x"), 0);
+    git_oid commit;
+    ASSERT_EQ(
+        git_commit_create(&commit, repo, nullptr, who, who, nullptr, "boese", made, 0, nullptr), 0);
+    git_reference* ref = nullptr;
+    ASSERT_EQ(git_reference_create(&ref, repo, "refs/heads/versionen", &commit, 1, "boese"), 0);
+    git_reference_free(ref);
+    git_signature_free(who);
+    git_tree_free(made);
+
+    std::string out;
+    EXPECT_EQ(RunProgram(root_, "zwversion", "projekt/BUCH.VERSIONEN ziel/sub", out), 1) << out;
+    EXPECT_NE(out.find("besch"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(root_ / "ziel" / "AUSSEN.TXT"));
+    EXPECT_FALSE(fs::exists(root_ / "ziel" / "sub" / "UNTER"));
+    EXPECT_FALSE(fs::exists(root_ / "ziel" / "sub" / "BUCH.TRE"));
+    fs::remove_all(root_ / "ziel" / "sub");
+  }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "common/project/tree_store.h"
 #include "common/ui/window.h"
 #include "tests/support/file_faults.h"
+#include "tests/support/headless_session.h"
 #include "tests/support/plain_output.h"
 
 namespace {
@@ -246,12 +247,8 @@ TEST_F(ZwWordTest, KeyPressStopsTheWalk) {
   WriteFile(dir / "a.txt", "eins\r\n");
   WriteFile(dir / "b.txt", "zwei\r\n");
   WriteProject("proj", {{1, "A", "A.TXT"}, {1, "B", "B.TXT"}});
-  StartHeadlessTerminal();
-  ResetVideo();
-  ResetCrt();
-  ResetWindows();
-  fs::path cwd = fs::current_path();
-  fs::current_path(dir);
+  const HeadlessSession session;
+  const InFolder inDir(dir);
 
   TreeStoreHandle tree = TreeCreate();
   bool failed = !LoadTopics(tree.get(), "proj", tree->root);
@@ -268,9 +265,6 @@ TEST_F(ZwWordTest, KeyPressStopsTheWalk) {
   EXPECT_EQ(ReadFile(dir / "wort.txt"), "A\r\n\r\neins\r\n\r\nB\r\n\r\nzwei\r\n\r\n");
   for (int r = 1; r <= kScreenRows; ++r)
     for (int c = 1; c <= kScreenCols; ++c) ASSERT_EQ(PeekChar(c, r), ' ');
-  fs::current_path(cwd);
-  ResetWindows();
-  EndTerminal();
 }
 
 // A full disk: the program is not ended by the size limit; it reports the

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <vector>
 
+#include "common/host/dos_search.h"
 #include "common/host/files.h"
 #include "common/host/folder_tree.h"
 #include "common/host/heap.h"

@@ -33,7 +33,7 @@ TEST_P(EditLineTest, KeysGiveValueCursorAndKey) {
   std::string s = c.initial;
   KeyCode key = 0;
   HeadlessPushKeys(c.keys);
-  EditLine(s, kFieldX, kFieldY, c.visible, c.maxLen, kAttr, key);
+  EditLine(s, PrintableChars(), kFieldX, kFieldY, c.visible, c.maxLen, kAttr, key);
   EXPECT_EQ(HeadlessPendingKeys(), 0u);
   EXPECT_EQ(s, c.value);
   EXPECT_EQ(key, c.key);
@@ -148,7 +148,7 @@ TEST_F(FormsTest, PasteEntersItsFirstLineOnly) {
     }
     std::string s = c.initial;
     KeyCode key = 0;
-    EditLine(s, kFieldX, kFieldY, 20, 20, kAttr, key);
+    EditLine(s, PrintableChars(), kFieldX, kFieldY, 20, 20, kAttr, key);
     EXPECT_EQ(s, c.value);
     EXPECT_EQ(key, c.key);
     EXPECT_EQ(HeadlessPendingKeys(), 0u);
@@ -167,7 +167,7 @@ TEST_F(FormsTest, EscRestoresTheFieldOnScreenAndReportsTheInternalCode) {
         EXPECT_EQ(CursorColumn(), kFieldX);
       },
       Enter);
-  EditLine(s, kFieldX, kFieldY, 6, 6, kAttr, key);
+  EditLine(s, PrintableChars(), kFieldX, kFieldY, 6, 6, kAttr, key);
   EXPECT_EQ(s, "Alt");
   EXPECT_EQ(key, KeyEnter);
   EXPECT_EQ(KeyRestored, 255);
@@ -188,11 +188,10 @@ TEST_F(FormsTest, CharacterSetsOfTheTypedEditors) {
       {SeparatorChars(), "\xC4\xFE\x1F\xFF", "\xC4\xFE"},
   };
   for (const auto& c : cases) {
-    AllowedChars = c.set;
     std::string s;
     KeyCode key = 0;
     HeadlessPushKeys(c.in + Enter);
-    EditLine(s, 1, 1, 20, 20, kAttr, key);
+    EditLine(s, c.set, 1, 1, 20, 20, kAttr, key);
     EXPECT_EQ(s, c.out) << "typed " << c.in;
   }
 }
@@ -220,8 +219,7 @@ TEST_F(FormsTest, TypedEditorsConvertTheirValues) {
   EditFlag(f, 2, 4, kAttr, key);
   EXPECT_EQ(f, 1);
 
-  // EditText loads the printable set whatever was loaded before.
-  AllowedChars = DigitChars();
+  // EditText takes the printable set.
   std::string s;
   HeadlessPushKeys(
       "Gr\x94\xE1"

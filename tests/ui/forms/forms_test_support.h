@@ -24,7 +24,6 @@ class FormsTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    ResetForms();
     ResetDialogs();
   }
   void TearDown() override {

@@ -12,6 +12,8 @@
 #include "../../support/file_faults.h"
 #include "../../support/headless_session.h"
 #include "common/ui/strings.h"
+#include "zweig/editor/edit_file.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_blocks.h"
 #include "zweig/editor/editor_buffer.h"
 #include "zweig/editor/editor_view.h"
@@ -36,7 +38,7 @@ EditorLine* BuildChain(const Lines& lines) {
   EditorLine* first = nullptr;
   EditorLine* last = nullptr;
   for (const std::string& s : lines) {
-    bool ok = InsertLineAfter(last, NewLineText(s));
+    bool ok = InsertLineAfter(ProgramEditor(), last, NewLineText(ProgramEditor(), s));
     EXPECT_TRUE(ok);
     if (first == nullptr) first = last;
   }
@@ -58,7 +60,7 @@ bool ChainIsLinked(const EditorLine* first) {
 }
 
 EditorLine* LineAt(int number) {
-  EditorLine* line = EditorText.first;
+  EditorLine* line = ProgramEditor().text.first;
   while (--number > 0 && line != nullptr) line = line->next;
   return line;
 }
@@ -86,35 +88,35 @@ class BlocksTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StartHeadlessSession();
-    ResetEditor();
+    ResetEditor(ProgramEditor());
     steps_.Install();
   }
   void TearDown() override {
-    FreeLines(EditorText.first);
+    FreeLines(ProgramEditor(), ProgramEditor().text.first);
     CloseWindow(window_);
     EndHeadlessSession();
   }
 
   // Opens the editing window over the text at column, line, row.
   void Open(const Lines& lines, int column = 1, int line = 1, int row = 1) {
-    EditorText.first = BuildChain(lines);
+    ProgramEditor().text.first = BuildChain(lines);
     window_ = OpenWindow(1, 2, 80, 23, 7, " TEST ");
     ClrScr();
     pos_.column = static_cast<uint16_t>(column);
     pos_.line = static_cast<uint16_t>(line);
     pos_.row = static_cast<uint16_t>(row);
-    Editor.position = &pos_;
-    Editor.buffer = &EditorText;
-    Editor.width = 78;
-    Editor.height = 21;
-    Editor.statusLine = true;
-    InitView();
+    ProgramEditor().view.position = &pos_;
+    ProgramEditor().view.buffer = &ProgramEditor().text;
+    ProgramEditor().view.width = 78;
+    ProgramEditor().view.height = 21;
+    ProgramEditor().view.statusLine = true;
+    InitView(ProgramEditor());
   }
 
   // The text as it stands, the line buffer written back.
   Lines Text() {
-    WriteBack();
-    return ChainLines(EditorText.first);
+    WriteBack(ProgramEditor());
+    return ChainLines(ProgramEditor().text.first);
   }
 
   ScratchFolder folder_{"zw_blocks"};
@@ -140,34 +142,35 @@ TEST_F(BlocksTest, CopyBlockTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.beginLine << "," << c.beginColumn << " - " << c.endLine
                                     << "," << c.endColumn);
-    EditorText.first = BuildChain(text);
+    ProgramEditor().text.first = BuildChain(text);
     std::size_t before = HeapInUse();
-    EditorLine* chain = CopyBlock(Mark(c.beginLine, c.beginColumn), Mark(c.endLine, c.endColumn));
+    EditorLine* chain =
+        CopyBlock(ProgramEditor(), Mark(c.beginLine, c.beginColumn), Mark(c.endLine, c.endColumn));
     EXPECT_EQ(ChainLines(chain), c.expected);
     EXPECT_TRUE(ChainIsLinked(chain));
-    EXPECT_EQ(ChainLines(EditorText.first), text);  // the source is untouched
-    FreeLines(chain);
+    EXPECT_EQ(ChainLines(ProgramEditor().text.first), text);  // the source is untouched
+    FreeLines(ProgramEditor(), chain);
     EXPECT_EQ(HeapInUse(), before);
-    FreeLines(EditorText.first);
+    FreeLines(ProgramEditor(), ProgramEditor().text.first);
   }
 }
 
 TEST_F(BlocksTest, CopyLeavesOutMiddleLinesAtTheMemoryReserve) {
-  EditorText.first = BuildChain({"first", "a", "b", "c", "last"});
+  ProgramEditor().text.first = BuildChain({"first", "a", "b", "c", "last"});
   // Free memory exactly at the reserve: the middle lines are left out.
   SetHeapCapacity(HeapInUse() + kEditorMemoryReserve);
-  EditorLine* chain = CopyBlock(Mark(1, 3), Mark(5, 3));
+  EditorLine* chain = CopyBlock(ProgramEditor(), Mark(1, 3), Mark(5, 3));
   EXPECT_EQ(ChainLines(chain), (Lines{"rst", "la"}));
-  FreeLines(chain);
+  FreeLines(ProgramEditor(), chain);
   // Above it every line is copied.
   SetHeapCapacity(HeapInUse() + kEditorMemoryReserve + 1000);
-  chain = CopyBlock(Mark(1, 3), Mark(5, 3));
+  chain = CopyBlock(ProgramEditor(), Mark(1, 3), Mark(5, 3));
   EXPECT_EQ(ChainLines(chain), (Lines{"rst", "a", "b", "c", "la"}));
-  FreeLines(chain);
+  FreeLines(ProgramEditor(), chain);
   // No room even for the first line: no chain, nothing allocated.
   SetHeapCapacity(HeapInUse() + 4);
   std::size_t before = HeapInUse();
-  EXPECT_EQ(CopyBlock(Mark(1, 1), Mark(5, 3)), nullptr);
+  EXPECT_EQ(CopyBlock(ProgramEditor(), Mark(1, 1), Mark(5, 3)), nullptr);
   EXPECT_EQ(HeapInUse(), before);
   SetHeapCapacity(kDefaultHeapCapacity);
 }
@@ -193,12 +196,12 @@ TEST_F(BlocksTest, InsertChainTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line.substr(0, 10) + " @" + std::to_string(c.column));
     Open({c.line, "next"}, c.column, 1, 1);
-    InsertChain(BuildChain(c.chain));
+    InsertChain(ProgramEditor(), BuildChain(c.chain));
     EXPECT_EQ(pos_.column, c.expectedColumn);
-    EXPECT_EQ(Editor.current, EditorText.first);
+    EXPECT_EQ(ProgramEditor().view.current, ProgramEditor().text.first);
     EXPECT_EQ(Text(), c.expected);
-    EXPECT_TRUE(ChainIsLinked(EditorText.first));
-    FreeLines(EditorText.first);
+    EXPECT_TRUE(ChainIsLinked(ProgramEditor().text.first));
+    FreeLines(ProgramEditor(), ProgramEditor().text.first);
     CloseWindow(window_);
   }
 }
@@ -253,14 +256,14 @@ TEST_F(BlocksTest, DeleteBlock) {
     SCOPED_TRACE(c.name);
     Open(c.text, c.column, c.line, c.line);
     HeadlessPushKeys(c.keys);
-    RunDeleteBlock();
+    RunDeleteBlock(ProgramEditor());
     EXPECT_EQ(HeadlessPendingKeys(), 0u);
     EXPECT_EQ(Text(), c.expected);
     EXPECT_EQ(pos_.column, c.expectedColumn);
     EXPECT_EQ(pos_.line, c.expectedLine);
-    EXPECT_TRUE(EditorState.commandsEnabled);
-    EXPECT_TRUE(ChainIsLinked(EditorText.first));
-    FreeLines(EditorText.first);
+    EXPECT_TRUE(ProgramEditor().settings.commandsEnabled);
+    EXPECT_TRUE(ChainIsLinked(ProgramEditor().text.first));
+    FreeLines(ProgramEditor(), ProgramEditor().text.first);
     CloseWindow(window_);
   }
 }
@@ -291,13 +294,13 @@ TEST_F(BlocksTest, CopyAndMoveBlock) {
     SCOPED_TRACE(c.name);
     Open(c.text, c.column, c.line, c.line);
     HeadlessPushKeys(c.keys);
-    RunCopyBlock();
+    RunCopyBlock(ProgramEditor());
     EXPECT_EQ(HeadlessPendingKeys(), 0u);
     EXPECT_EQ(Text(), c.expected);
     EXPECT_EQ(pos_.column, c.expectedColumn);
     EXPECT_EQ(pos_.line, c.expectedLine);
-    EXPECT_TRUE(ChainIsLinked(EditorText.first));
-    FreeLines(EditorText.first);
+    EXPECT_TRUE(ChainIsLinked(ProgramEditor().text.first));
+    FreeLines(ProgramEditor(), ProgramEditor().text.first);
     CloseWindow(window_);
   }
 
@@ -360,15 +363,15 @@ TEST_F(BlocksTest, CopyAndMoveBlock) {
     SCOPED_TRACE(c.name);
     Open(c.text, c.column, c.line, c.line);
     HeadlessPushKeys(c.keys);
-    RunMoveBlock();
+    RunMoveBlock(ProgramEditor());
     EXPECT_EQ(HeadlessPendingKeys(), 0u);
     EXPECT_EQ(Text(), c.expected);
     EXPECT_EQ(pos_.column, c.expectedColumn);
     EXPECT_EQ(pos_.line, c.expectedLine);
-    EXPECT_EQ(LineAt(pos_.line), Editor.current);
-    EXPECT_TRUE(EditorState.redrawAfterInsert);
-    EXPECT_TRUE(ChainIsLinked(EditorText.first));
-    FreeLines(EditorText.first);
+    EXPECT_EQ(LineAt(pos_.line), ProgramEditor().view.current);
+    EXPECT_TRUE(ProgramEditor().settings.redrawAfterInsert);
+    EXPECT_TRUE(ChainIsLinked(ProgramEditor().text.first));
+    FreeLines(ProgramEditor(), ProgramEditor().text.first);
     CloseWindow(window_);
   }
 }
@@ -378,7 +381,7 @@ TEST_F(BlocksTest, MoveWithoutRoomForItsNewTextsChangesNothing) {
   Open(text, 2, 1, 1);
   SetHeapCapacity(HeapInUse() + 500);
   HeadlessPushKeys("\r" + Repeat(kDown, 1) + "\r" + Repeat(kDown, 2) + "\r");
-  RunMoveBlock();
+  RunMoveBlock(ProgramEditor());
   EXPECT_EQ(HeadlessPendingKeys(), 0u);
   EXPECT_EQ(Text(), text);
   EXPECT_EQ(pos_.line, 4);
@@ -396,7 +399,7 @@ TEST_F(BlocksTest, MarkingShowsItsPrompts) {
   steps_.Add(promptRow, "\r");
   steps_.Add(promptRow, std::string(1, kDown) + "\r");
   steps_.Add(promptRow, "\r");
-  RunCopyBlock();
+  RunCopyBlock(ProgramEditor());
   EXPECT_EQ(seen, "  Blockanfang <RETURN>|  Blockende <RETURN>|  Neue Position <RETURN>|");
   EXPECT_TRUE(steps_.Done());
 }
@@ -419,26 +422,26 @@ TEST_F(BlocksTest, WriteBlockToFile) {
     SCOPED_TRACE(c.name);
     Open(text, c.column, c.line, c.line);
     HeadlessPushKeys(c.keys + "block.txt\r");
-    RunWriteBlock();
+    RunWriteBlock(ProgramEditor());
     EXPECT_EQ(HeadlessPendingKeys(), 0u);
     EXPECT_EQ(ReadBytes("block.txt"), c.bytes);
     EXPECT_EQ(Text(), text);
-    FreeLines(EditorText.first);
+    FreeLines(ProgramEditor(), ProgramEditor().text.first);
     CloseWindow(window_);
   }
 
   // A file that cannot be created, and an empty name, end the command quietly.
   Open(text, 1, 1, 1);
   HeadlessPushKeys("\r" + Repeat(kDown, 1) + "\rnodir/x.txt\r");
-  RunWriteBlock();
+  RunWriteBlock(ProgramEditor());
   HeadlessPushKeys("\r" + Repeat(kDown, 1) + "\r\r");
-  RunWriteBlock();
+  RunWriteBlock(ProgramEditor());
   EXPECT_EQ(HeadlessPendingKeys(), 0u);
   EXPECT_FALSE(std::filesystem::exists("nodir"));
   EXPECT_EQ(Text(), text);
   // The name keeps its first 40 characters.
   HeadlessPushKeys("\r" + Repeat(kRight, 1) + "\r" + std::string(40, 'n') + "EXTRA\r");
-  RunWriteBlock();
+  RunWriteBlock(ProgramEditor());
   EXPECT_EQ(ReadBytes(std::string(40, 'n')), "t");  // line 3 by now
 }
 
@@ -453,7 +456,7 @@ TEST_F(BlocksTest, BlockFileThatCannotBeWrittenWholeIsReported) {
   HeadlessPushKeys("\r" + Repeat(kDown, 2) + "\rblock.txt\r");
   {
     FileSizeLimit full(100);
-    RunWriteBlock();
+    RunWriteBlock(ProgramEditor());
   }
   EXPECT_TRUE(steps_.Done());
   EXPECT_NE(shown.find("Text konnte nicht korrekt abgespeichert werden"), std::string::npos);
@@ -484,14 +487,14 @@ TEST_F(BlocksTest, ReadFileIntoText) {
     SCOPED_TRACE(c.name);
     Open({"abcdef", "next"}, 4, 1, 1);
     HeadlessPushKeys(c.keys);
-    RunReadFile();
+    RunReadFile(ProgramEditor());
     EXPECT_EQ(HeadlessPendingKeys(), 0u);
     EXPECT_EQ(pos_.column, 4);
     EXPECT_EQ(Text(), c.expected);
-    EXPECT_TRUE(ChainIsLinked(EditorText.first));
+    EXPECT_TRUE(ChainIsLinked(ProgramEditor().text.first));
     EXPECT_EQ(PeekChar(2, 4), c.expected[0][0]);  // text row 1 on screen
     EXPECT_EQ(PeekChar(2, 5), c.expected[1][0]);
-    FreeLines(EditorText.first);
+    FreeLines(ProgramEditor(), ProgramEditor().text.first);
     CloseWindow(window_);
   }
 }
@@ -502,12 +505,12 @@ TEST_F(BlocksTest, WrittenBlockReadsBackByteForByte) {
   WriteBytes("src.txt", bytes);
   Open({""}, 1, 1, 1);
   HeadlessPushKeys("src.txt\r");
-  RunReadFile();
+  RunReadFile(ProgramEditor());
   EXPECT_EQ(Text(), (Lines{"a\x01\x84\xE1", "middle line  ", "", "end"}));
   // The whole text as one block: from 1,1 to behind the last character
   // (Ctrl-Q C, which leaves the lines in between as they are).
   HeadlessPushKeys("\r\x11\x03\rout.txt\r");
-  RunWriteBlock();
+  RunWriteBlock(ProgramEditor());
   EXPECT_EQ(ReadBytes("out.txt"), bytes);
 }
 

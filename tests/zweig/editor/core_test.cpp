@@ -14,6 +14,8 @@
 #include "common/host/crt.h"
 #include "common/host/heap.h"
 #include "common/host/video.h"
+#include "zweig/editor/edit_file.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_buffer.h"
 #include "zweig/editor/editor_commands.h"
 #include "zweig/editor/editor_view.h"
@@ -47,10 +49,10 @@ void ExpectLinked(const EditorLine* first) {
 
 void SetText(const Lines& lines) {
   EditorLine* last = nullptr;
-  EditorText.first = nullptr;
+  ProgramEditor().text.first = nullptr;
   for (const std::string& s : lines) {
-    ASSERT_TRUE(InsertLineAfter(last, NewLineText(s)));
-    if (EditorText.first == nullptr) EditorText.first = last;
+    ASSERT_TRUE(InsertLineAfter(ProgramEditor(), last, NewLineText(ProgramEditor(), s)));
+    if (ProgramEditor().text.first == nullptr) ProgramEditor().text.first = last;
   }
 }
 
@@ -58,14 +60,14 @@ class CoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StartHeadlessSession();
-    ResetEditor();
+    ResetEditor(ProgramEditor());
     heapAtStart_ = HeapInUse();
   }
   void TearDown() override {
-    FreeLines(EditorText.first);
-    ReleaseWriteBackReserve();
+    FreeLines(ProgramEditor(), ProgramEditor().text.first);
+    ReleaseWriteBackReserve(ProgramEditor());
     EXPECT_EQ(HeapInUse(), heapAtStart_) << "editor lines leaked";
-    ResetEditor();
+    ResetEditor(ProgramEditor());
     EndHeadlessSession();
   }
 
@@ -76,25 +78,29 @@ class CoreTest : public ::testing::Test {
     CrtWindow(2, 3, 79, 23);
     TextAttr = 7;
     pos = start;
-    Editor.position = &pos;
-    Editor.buffer = &EditorText;
-    Editor.width = 78;
-    Editor.height = 21;
-    Editor.statusLine = statusLine;
-    InitView();
+    ProgramEditor().view.position = &pos;
+    ProgramEditor().view.buffer = &ProgramEditor().text;
+    ProgramEditor().view.width = 78;
+    ProgramEditor().view.height = 21;
+    ProgramEditor().view.statusLine = statusLine;
+    InitView(ProgramEditor());
   }
 
   // Screen cell of text row r, window column c.
-  uint8_t TextChar(int c, int r) { return PeekChar(1 + c, 3 + Editor.statusOffset + r - 1); }
-  uint8_t TextAttrAt(int c, int r) { return PeekAttr(1 + c, 3 + Editor.statusOffset + r - 1); }
+  uint8_t TextChar(int c, int r) {
+    return PeekChar(1 + c, 3 + ProgramEditor().view.statusOffset + r - 1);
+  }
+  uint8_t TextAttrAt(int c, int r) {
+    return PeekAttr(1 + c, 3 + ProgramEditor().view.statusOffset + r - 1);
+  }
   std::string TextRow(int r, int n) {
     std::string s;
     for (int c = 1; c <= n; ++c) s += static_cast<char>(TextChar(c, r));
     return s;
   }
   Lines Texts() {
-    WriteBack();
-    return ChainTexts(EditorText.first);
+    WriteBack(ProgramEditor());
+    return ChainTexts(ProgramEditor().text.first);
   }
 
   EditPosition pos;
@@ -147,13 +153,13 @@ TEST_F(CoreTest, LoadAndSaveRoundTrip) {
     SCOPED_TRACE(c.name);
     WriteFile("in.txt", c.bytes);
     EditorLine* chain = reinterpret_cast<EditorLine*>(1);
-    EXPECT_EQ(LoadTextFile("in.txt", chain), TextLoad::kComplete);
+    EXPECT_EQ(LoadTextFile(ProgramEditor(), "in.txt", chain), TextLoad::kComplete);
     EXPECT_EQ(ChainTexts(chain), c.lines);
     ExpectLinked(chain);
     EditorBuffer buffer{chain};
     SaveTextFile("out.txt", buffer);
     EXPECT_EQ(ReadFile("out.txt"), c.saved);
-    FreeLines(chain);
+    FreeLines(ProgramEditor(), chain);
     EXPECT_EQ(chain, nullptr);
   }
   EXPECT_EQ(HeapInUse(), heapAtStart_);
@@ -197,15 +203,15 @@ TEST_F(CoreTest, LoadSplitsLinesWhereverTheReadPiecesEnd) {
   for (const std::string& file : {bytes, bytes.substr(0, 50001) + "\x1A" + "after"}) {
     WriteFile("in.txt", file);
     EditorLine* chain = nullptr;
-    EXPECT_EQ(LoadTextFile("in.txt", chain), TextLoad::kComplete);
+    EXPECT_EQ(LoadTextFile(ProgramEditor(), "in.txt", chain), TextLoad::kComplete);
     EXPECT_EQ(ChainTexts(chain), SplitLikeTheEditor(file));
-    FreeLines(chain);
+    FreeLines(ProgramEditor(), chain);
   }
 }
 
 TEST_F(CoreTest, LoadOfAMissingFileGivesNoLines) {
   EditorLine* chain = nullptr;
-  LoadTextFile("missing.txt", chain);
+  LoadTextFile(ProgramEditor(), "missing.txt", chain);
   EXPECT_EQ(chain, nullptr);
 }
 
@@ -215,19 +221,19 @@ TEST_F(CoreTest, LoadStopsBelowTheMemoryReserve) {
   WriteFile("big.txt", bytes);
   SetHeapCapacity(HeapInUse() + 12000);
   EditorLine* chain = nullptr;
-  EXPECT_EQ(LoadTextFile("big.txt", chain), TextLoad::kOutOfMemory);
+  EXPECT_EQ(LoadTextFile(ProgramEditor(), "big.txt", chain), TextLoad::kOutOfMemory);
   Lines lines = ChainTexts(chain);
   EXPECT_GT(lines.size(), 0u);
   EXPECT_LT(lines.size(), 2000u);
-  EXPECT_LT(EditorFreeMemory(), kEditorMemoryReserve);
+  EXPECT_LT(EditorFreeMemory(ProgramEditor()), kEditorMemoryReserve);
   for (const std::string& l : lines) EXPECT_EQ(l, "line of text");
-  FreeLines(chain);
+  FreeLines(ProgramEditor(), chain);
 }
 
 TEST_F(CoreTest, FreeMemorySaturates) {
-  EXPECT_EQ(EditorFreeMemory(), 32767);
+  EXPECT_EQ(EditorFreeMemory(ProgramEditor()), 32767);
   SetHeapCapacity(HeapInUse() + 5000);
-  EXPECT_EQ(EditorFreeMemory(), 5000);
+  EXPECT_EQ(EditorFreeMemory(ProgramEditor()), 5000);
 }
 
 TEST_F(CoreTest, FailedSaveShowsTheMessageAndKeepsTheText) {
@@ -247,49 +253,49 @@ TEST_F(CoreTest, FailedSaveShowsTheMessageAndKeepsTheText) {
   steps.Install();
   // A directory cannot be created as a file.
   std::filesystem::create_directory("dir.txt");
-  SaveTextFile("dir.txt", EditorText);
+  SaveTextFile("dir.txt", ProgramEditor().text);
   EXPECT_TRUE(steps.Done());
-  EXPECT_EQ(ChainTexts(EditorText.first), (Lines{"abc", "def"}));
+  EXPECT_EQ(ChainTexts(ProgramEditor().text.first), (Lines{"abc", "def"}));
 }
 
 // ------------------------------------------------------------- list and lines
 
 TEST_F(CoreTest, InsertLineAfterBuildsAChainInCallOrder) {
   EditorLine* ref = nullptr;
-  ASSERT_TRUE(InsertLineAfter(ref, NewLineText("1")));
+  ASSERT_TRUE(InsertLineAfter(ProgramEditor(), ref, NewLineText(ProgramEditor(), "1")));
   EditorLine* first = ref;
-  ASSERT_TRUE(InsertLineAfter(ref, NewLineText("2")));
-  ASSERT_TRUE(InsertLineAfter(ref, NewLineText("3")));
+  ASSERT_TRUE(InsertLineAfter(ProgramEditor(), ref, NewLineText(ProgramEditor(), "2")));
+  ASSERT_TRUE(InsertLineAfter(ProgramEditor(), ref, NewLineText(ProgramEditor(), "3")));
   EXPECT_EQ(ChainTexts(first), (Lines{"1", "2", "3"}));
   ExpectLinked(first);
   // Inserting in the middle and deleting it again.
   EditorLine* mid = first;
-  ASSERT_TRUE(InsertLineAfter(mid, NewLineText("1a")));
+  ASSERT_TRUE(InsertLineAfter(ProgramEditor(), mid, NewLineText(ProgramEditor(), "1a")));
   EXPECT_EQ(ChainTexts(first), (Lines{"1", "1a", "2", "3"}));
   ExpectLinked(first);
-  DeleteLine(mid);
+  DeleteLine(ProgramEditor(), mid);
   EXPECT_EQ(mid, nullptr);
   EXPECT_EQ(ChainTexts(first), (Lines{"1", "2", "3"}));
   ExpectLinked(first);
   // FreeLines of the second line leaves the first alone.
   EditorLine* second = first->next;
-  FreeLines(second);
+  FreeLines(ProgramEditor(), second);
   EXPECT_EQ(ChainTexts(first), (Lines{"1"}));
   EXPECT_EQ(first->next, nullptr);
-  FreeLines(first);
+  FreeLines(ProgramEditor(), first);
   EXPECT_EQ(HeapInUse(), heapAtStart_);
 }
 
 TEST_F(CoreTest, LineTextsCostTheirLengthPlusOne) {
   std::size_t before = HeapInUse();
-  LineText empty = NewLineText("");
+  LineText empty = NewLineText(ProgramEditor(), "");
   EXPECT_EQ(HeapInUse() - before, 1u);
   EXPECT_EQ(LineLength(empty), 0);
-  LineText abc = NewLineText("abc");
+  LineText abc = NewLineText(ProgramEditor(), "abc");
   EXPECT_EQ(HeapInUse() - before, 5u);
   EXPECT_EQ(LineString(abc), "abc");
-  FreeLineText(empty);
-  FreeLineText(abc);
+  FreeLineText(ProgramEditor(), empty);
+  FreeLineText(ProgramEditor(), abc);
   EXPECT_EQ(HeapInUse(), before);
 }
 
@@ -305,59 +311,59 @@ TEST_F(CoreTest, LineBufferHelpers) {
 
 TEST_F(CoreTest, WriteBackTrimsAndReplacesOnlyChangedTexts) {
   SetText({"abc  "});
-  EditorLine* line = EditorText.first;
+  EditorLine* line = ProgramEditor().text.first;
   LineText loaded = line->text;
   // The same text without its blanks is a change: the blanks go.
   std::string buffer = "abc  ";
-  WriteBackLine(buffer, line);
+  WriteBackLine(ProgramEditor(), buffer, line);
   EXPECT_EQ(buffer, "abc");
   EXPECT_EQ(LineString(line->text), "abc");
   LineText trimmed = line->text;
   EXPECT_NE(trimmed, loaded);
   // Unchanged: the allocation stays.
   buffer = "abc ";
-  WriteBackLine(buffer, line);
+  WriteBackLine(ProgramEditor(), buffer, line);
   EXPECT_EQ(line->text, trimmed);
   buffer = "abd";
-  WriteBackLine(buffer, line);
+  WriteBackLine(ProgramEditor(), buffer, line);
   EXPECT_EQ(LineString(line->text), "abd");
 }
 
 TEST_F(CoreTest, TrailingBlanksSurviveUntilTheLineWasCurrent) {
   WriteFile("t.txt", "one  \r\ntwo  \r\nthree");
-  LoadTextFile("t.txt", EditorText.first);
+  LoadTextFile(ProgramEditor(), "t.txt", ProgramEditor().text.first);
   OpenView({}, {1, 1, 1});
-  SaveTextFile("a.txt", EditorText);
+  SaveTextFile("a.txt", ProgramEditor().text);
   EXPECT_EQ(ReadFile("a.txt"), "one  \r\ntwo  \r\nthree");
-  LineDown();  // writes line 1 back
-  SaveTextFile("b.txt", EditorText);
+  LineDown(ProgramEditor());  // writes line 1 back
+  SaveTextFile("b.txt", ProgramEditor().text);
   EXPECT_EQ(ReadFile("b.txt"), "one\r\ntwo  \r\nthree");
 }
 
 TEST_F(CoreTest, ChangesToALineAreNeverDroppedForLackOfMemory) {
   OpenView({"abc", "def", "ghi"}, {1, 1, 1});
-  TypeCharacter('X');
+  TypeCharacter(ProgramEditor(), 'X');
   // The heap fills up while the changed line is the current one: its
   // write-back still finds room, held back when the change was made.
   SetHeapCapacity(HeapInUse());
-  LineDown();
-  EXPECT_EQ(LineString(EditorText.first->text), "Xabc");
+  LineDown(ProgramEditor());
+  EXPECT_EQ(LineString(ProgramEditor().text.first->text), "Xabc");
   // Without room for another write-back, a change is refused before it is
   // made, with the memory warning; the line stays as it is.
-  TypeCharacter('Y');
-  DeleteCharacter();
-  DeleteWord();
-  SplitLine();
-  EXPECT_EQ(Editor.lineBuffer, "def");
+  TypeCharacter(ProgramEditor(), 'Y');
+  DeleteCharacter(ProgramEditor());
+  DeleteWord(ProgramEditor());
+  SplitLine(ProgramEditor());
+  EXPECT_EQ(ProgramEditor().view.lineBuffer, "def");
   EXPECT_EQ(pos.column, 2);
   std::string prompt;
   for (int c = 2; c <= 14; ++c) prompt += static_cast<char>(PeekChar(c, 3));
   EXPECT_EQ(prompt, "SpeicherVoll!");
-  LineDown();
+  LineDown(ProgramEditor());
   EXPECT_EQ(Texts(), (Lines{"Xabc", "def", "ghi"}));
   // With room again, changes go through.
   SetHeapCapacity(kDefaultHeapCapacity);
-  TypeCharacter('Z');
+  TypeCharacter(ProgramEditor(), 'Z');
   EXPECT_EQ(Texts(), (Lines{"Xabc", "def", "gZhi"}));
 }
 
@@ -387,30 +393,31 @@ TEST_F(CoreTest, InitViewClampsThePosition) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetEditor();
+    ResetEditor(ProgramEditor());
     OpenView(twenty, c.start, c.statusLine);
     EXPECT_EQ(pos.column, c.want.column);
     EXPECT_EQ(pos.line, c.want.line);
     EXPECT_EQ(pos.row, c.want.row);
-    EXPECT_EQ(Editor.hOffset, c.hOffset);
-    EXPECT_EQ(Editor.lineBuffer, "line " + std::to_string(c.want.line));
-    EXPECT_EQ(LineString(TopLine()->text), "line " + std::to_string(c.want.line - c.want.row + 1));
-    FreeLines(EditorText.first);
+    EXPECT_EQ(ProgramEditor().view.hOffset, c.hOffset);
+    EXPECT_EQ(ProgramEditor().view.lineBuffer, "line " + std::to_string(c.want.line));
+    EXPECT_EQ(LineString(TopLine(ProgramEditor())->text),
+              "line " + std::to_string(c.want.line - c.want.row + 1));
+    FreeLines(ProgramEditor(), ProgramEditor().text.first);
   }
 }
 
 TEST_F(CoreTest, ColumnHundredShowsInWindowColumn77) {
   OpenView({std::string(120, 'a')}, {100, 1, 1});
-  BringViewToCursor(true);
-  EXPECT_EQ(Editor.hOffset, 23);
+  BringViewToCursor(ProgramEditor(), true);
+  EXPECT_EQ(ProgramEditor().view.hOffset, 23);
   EXPECT_EQ(WhereX(), 77);
   EXPECT_EQ(WhereY(), 2);
 }
 
 TEST_F(CoreTest, StatusLineAndRowsOfTheWindow) {
   OpenView({"first", "second"}, {1, 1, 1});
-  EXPECT_EQ(Editor.lastCursorRow, 19);
-  EXPECT_EQ(Editor.statusOffset, 1);
+  EXPECT_EQ(ProgramEditor().view.lastCursorRow, 19);
+  EXPECT_EQ(ProgramEditor().view.statusOffset, 1);
   // The labels in bright white, the mode word after them.
   std::string row;
   for (int c = 2; c <= 34; ++c) row += static_cast<char>(PeekChar(c, 3));
@@ -419,7 +426,7 @@ TEST_F(CoreTest, StatusLineAndRowsOfTheWindow) {
   EXPECT_EQ(PeekChar(35, 3), ' ');
   pos.line = 1234;
   pos.column = 56;
-  DrawStatusNumbers();
+  DrawStatusNumbers(ProgramEditor());
   row.clear();
   for (int c = 2; c <= 34; ++c) row += static_cast<char>(PeekChar(c, 3));
   EXPECT_EQ(row, "   Zeile 1234 Spalte 56  Einf\x81gen");
@@ -434,21 +441,21 @@ TEST_F(CoreTest, StatusLineAndRowsOfTheWindow) {
                                                     {99999, "   Zeile 99999Spalte 56  "},
                                                     {12, "   Zeile 12   Spalte 56  "}}) {
     pos.line = line;
-    DrawStatusNumbers();
+    DrawStatusNumbers(ProgramEditor());
     row.clear();
     for (int c = 2; c <= 26; ++c) row += static_cast<char>(PeekChar(c, 3));
     EXPECT_EQ(row, shown);
   }
-  ToggleInsertMode();
-  EXPECT_TRUE(EditorState.overwriteMode);
+  ToggleInsertMode(ProgramEditor());
+  EXPECT_TRUE(ProgramEditor().settings.overwriteMode);
   row.clear();
   for (int c = 27; c <= 40; ++c) row += static_cast<char>(PeekChar(c, 3));
   EXPECT_EQ(row,
             "\x9A"
             "berschreiben ");
   EXPECT_EQ(PeekAttr(27, 3), 15);
-  ToggleInsertMode();
-  EXPECT_FALSE(EditorState.overwriteMode);
+  ToggleInsertMode(ProgramEditor());
+  EXPECT_FALSE(ProgramEditor().settings.overwriteMode);
   // Text rows 1-20 below the status line: the text, then blanks.
   EXPECT_EQ(TextRow(1, 6), "first ");
   EXPECT_EQ(TextRow(2, 7), "second ");
@@ -457,22 +464,22 @@ TEST_F(CoreTest, StatusLineAndRowsOfTheWindow) {
 
 TEST_F(CoreTest, WithoutStatusLineTheTextStartsInRowOne) {
   OpenView({"first"}, {1, 1, 1}, false);
-  EXPECT_EQ(Editor.lastCursorRow, 20);
-  EXPECT_EQ(Editor.statusOffset, 0);
+  EXPECT_EQ(ProgramEditor().view.lastCursorRow, 20);
+  EXPECT_EQ(ProgramEditor().view.statusOffset, 0);
   EXPECT_EQ(PeekChar(2, 3), 'f');
   // The prompt row is repaired from the text.
   GotoXY(1, 1);
   CrtWrite("^Q");
-  RestorePromptRow();
+  RestorePromptRow(ProgramEditor());
   EXPECT_EQ(PeekChar(2, 3), 'f');
   EXPECT_EQ(PeekChar(3, 3), 'i');
 }
 
 TEST_F(CoreTest, EmptyBufferGetsOneEmptyLine) {
   OpenView({}, {30, 40, 12});
-  ASSERT_NE(EditorText.first, nullptr);
-  EXPECT_EQ(EditorText.first, Editor.current);
-  EXPECT_EQ(ChainTexts(EditorText.first), (Lines{""}));
+  ASSERT_NE(ProgramEditor().text.first, nullptr);
+  EXPECT_EQ(ProgramEditor().text.first, ProgramEditor().view.current);
+  EXPECT_EQ(ChainTexts(ProgramEditor().text.first), (Lines{""}));
   EXPECT_EQ(pos.column, 1);
   EXPECT_EQ(pos.line, 1);
   EXPECT_EQ(pos.row, 1);
@@ -491,13 +498,13 @@ TEST_F(CoreTest, DrawLineShowsControlCharactersInRedAndClampsColumns) {
 
   std::string text(100, 'x');
   for (int i = 0; i < 100; ++i) text[i] = static_cast<char>('0' + i % 10);
-  Editor.hOffset = 10;
+  ProgramEditor().view.hOffset = 10;
   for (int c = 1; c <= 78; ++c) PokeCell(1 + c, 4, '.', 7);
-  DrawLine(text, 5, 1);  // starts at text column 11 = window column 1
+  DrawLine(ProgramEditor(), text, 5, 1);  // starts at text column 11 = window column 1
   EXPECT_EQ(TextChar(1, 1), '0');
   EXPECT_EQ(TextChar(78, 1), '7');
   for (int c = 1; c <= 78; ++c) PokeCell(1 + c, 4, '.', 7);
-  DrawLine(text, 200, 1);  // only text column 88
+  DrawLine(ProgramEditor(), text, 200, 1);  // only text column 88
   EXPECT_EQ(TextChar(77, 1), '.');
   EXPECT_EQ(TextChar(78, 1), '7');
   EXPECT_EQ(PeekChar(80, 4), ' ');  // nothing beyond the window
@@ -506,7 +513,7 @@ TEST_F(CoreTest, DrawLineShowsControlCharactersInRedAndClampsColumns) {
 TEST_F(CoreTest, DrawRowsBlanksTheRestOfTheWindow) {
   OpenView({"a", "b", "c"}, {1, 1, 1});
   for (int r = 1; r <= 20; ++r) PokeCell(2, 3 + r, 'x', 7);
-  EXPECT_TRUE(DrawRows(Editor.current->next, 5));
+  EXPECT_TRUE(DrawRows(ProgramEditor(), ProgramEditor().view.current->next, 5));
   EXPECT_EQ(TextChar(1, 4), 'x');
   EXPECT_EQ(TextChar(1, 5), 'b');
   EXPECT_EQ(TextChar(1, 6), 'c');
@@ -517,12 +524,12 @@ TEST_F(CoreTest, DrawRowsBlanksTheRestOfTheWindow) {
 TEST_F(CoreTest, HorizontalScrollingFollowsTheCursor) {
   OpenView({std::string(200, 'q') + "  "}, {1, 1, 1});
   pos.column = 90;
-  BringViewToCursor(true);
-  EXPECT_EQ(Editor.hOffset, 12);
-  EXPECT_EQ(LineString(Editor.current->text), std::string(200, 'q'));  // written back
+  BringViewToCursor(ProgramEditor(), true);
+  EXPECT_EQ(ProgramEditor().view.hOffset, 12);
+  EXPECT_EQ(LineString(ProgramEditor().view.current->text), std::string(200, 'q'));  // written back
   pos.column = 5;
-  BringViewToCursor(true);
-  EXPECT_EQ(Editor.hOffset, 4);
+  BringViewToCursor(ProgramEditor(), true);
+  EXPECT_EQ(ProgramEditor().view.hOffset, 4);
   EXPECT_EQ(WhereX(), 1);
 }
 
@@ -547,7 +554,7 @@ struct CommandCase {
   const char* name;
   Lines text;
   EditPosition start;
-  std::vector<std::function<void()>> commands;
+  std::vector<std::function<void(Editor&)>> commands;
   Lines want;
   EditPosition end;
   bool overwrite = false;
@@ -559,8 +566,8 @@ TEST_F(CoreTest, CommandTable) {
   const std::string full255 = std::string(254, 'f') + "e";
   const std::string blank255 = std::string(254, 'f') + " ";
   auto type = [](const std::string& s) {
-    return [s] {
-      for (char ch : s) TypeCharacter(static_cast<uint8_t>(ch));
+    return [s](Editor& ed) {
+      for (char ch : s) TypeCharacter(ed, static_cast<uint8_t>(ch));
     };
   };
   const CommandCase cases[] = {
@@ -736,54 +743,54 @@ TEST_F(CoreTest, CommandTable) {
   };
   for (const CommandCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetEditor();
-    EditorState.overwriteMode = c.overwrite;
+    ResetEditor(ProgramEditor());
+    ProgramEditor().settings.overwriteMode = c.overwrite;
     OpenView(c.text, c.start);
-    for (const auto& command : c.commands) command();
+    for (const auto& command : c.commands) command(ProgramEditor());
     EXPECT_EQ(Texts(), c.want);
-    ExpectLinked(EditorText.first);
-    EXPECT_EQ(EditorText.first->prev, nullptr);
+    ExpectLinked(ProgramEditor().text.first);
+    EXPECT_EQ(ProgramEditor().text.first->prev, nullptr);
     EXPECT_EQ(pos.column, c.end.column);
     EXPECT_EQ(pos.line, c.end.line);
     EXPECT_EQ(pos.row, c.end.row);
     // current is the line numbered line.
-    const EditorLine* l = EditorText.first;
+    const EditorLine* l = ProgramEditor().text.first;
     for (int i = 1; i < pos.line && l != nullptr; ++i) l = l->next;
-    EXPECT_EQ(l, Editor.current);
-    EXPECT_EQ(EditorState.repeatKey, 0);
-    FreeLines(EditorText.first);
+    EXPECT_EQ(l, ProgramEditor().view.current);
+    EXPECT_EQ(ProgramEditor().settings.repeatKey, 0);
+    FreeLines(ProgramEditor(), ProgramEditor().text.first);
   }
 }
 
 TEST_F(CoreTest, TypedCharactersShowOnTheScreen) {
   OpenView({"ac"}, {2, 1, 1});
-  TypeCharacter('b');
+  TypeCharacter(ProgramEditor(), 'b');
   EXPECT_EQ(TextRow(1, 4), "abc ");
-  EditorState.overwriteMode = true;
+  ProgramEditor().settings.overwriteMode = true;
   pos.column = 1;
-  TypeCharacter(2);
+  TypeCharacter(ProgramEditor(), 2);
   EXPECT_EQ(TextChar(1, 1), 'B');
   EXPECT_EQ(TextAttrAt(1, 1), 4);
-  EXPECT_EQ(Editor.lineBuffer,
+  EXPECT_EQ(ProgramEditor().view.lineBuffer,
             "\x02"
             "bc");
 }
 
 TEST_F(CoreTest, RedrawsAfterJoinAndDeleteLine) {
   OpenView({"ab", "cd", "ef", "gh"}, {3, 1, 1});
-  DeleteCharacter();
+  DeleteCharacter(ProgramEditor());
   EXPECT_EQ(TextRow(1, 5), "abcd ");
   EXPECT_EQ(TextRow(2, 3), "ef ");
   EXPECT_EQ(TextRow(3, 3), "gh ");
   EXPECT_EQ(TextRow(4, 3), "   ");
-  DeleteCurrentLine();
+  DeleteCurrentLine(ProgramEditor());
   EXPECT_EQ(TextRow(1, 3), "ef ");
   EXPECT_EQ(TextRow(3, 3), "   ");
 }
 
 TEST_F(CoreTest, LineDownAtTheBottomScrollsTheWindow) {
   OpenView(Numbered(30), {1, 19, 19});
-  LineDown();
+  LineDown(ProgramEditor());
   EXPECT_EQ(TextRow(1, 3), "L2 ");
   EXPECT_EQ(TextRow(19, 3), "L20");
   EXPECT_EQ(TextRow(20, 3), "L21");
@@ -794,17 +801,17 @@ TEST_F(CoreTest, HeldKeysCutTheRedrawShort) {
   // redraw short and takes a further step at once.
   OpenView(Numbered(40), {1, 19, 19});
   HeadlessPushKeys("\x18\x18");
-  LineDown();
+  LineDown(ProgramEditor());
   EXPECT_EQ(pos.line, 22);
   EXPECT_EQ(pos.row, 19);
-  EXPECT_EQ(Editor.key, 0);
+  EXPECT_EQ(ProgramEditor().view.key, 0);
   EXPECT_EQ(TextRow(1, 3), "L4 ");
   EXPECT_EQ(TextRow(20, 3), "L23");
   // Another key during a repeating redraw is consumed and dropped.
   HeadlessPushKeys("a");
-  PageUp();
+  PageUp(ProgramEditor());
   EXPECT_EQ(pos.line, 4);
   EXPECT_FALSE(KeyPressed());
-  EXPECT_EQ(Editor.lineBuffer, "L4");
+  EXPECT_EQ(ProgramEditor().view.lineBuffer, "L4");
 }
 }  // namespace

@@ -7,6 +7,7 @@
 #include "../../support/headless_session.h"
 #include "common/project/word_count.h"
 #include "zweig/editor/edit_file.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_buffer.h"
 #include "zweig/editor/editor_loop.h"
 #include "zweig/editor/editor_view.h"
@@ -14,17 +15,17 @@
 namespace {
 
 TEST(EditorCountsTest, CtrlOCountsTheTextAsItWillBeSaved) {
-  StartHeadlessSession();
+  const HeadlessSession session;
   ScratchFolder folder("zw_counts");
-  ClearEditorBuffer();
-  ResetEditor();
+  ClearEditorBuffer(ProgramEditor());
+  ResetEditor(ProgramEditor());
   IdleSteps steps;
   steps.Install();
 
   EditorLine* last = nullptr;
   for (const char* text : {"eins zwei", "  drei  "}) {
-    ASSERT_TRUE(InsertLineAfter(last, NewLineText(text)));
-    if (EditorText.first == nullptr) EditorText.first = last;
+    ASSERT_TRUE(InsertLineAfter(ProgramEditor(), last, NewLineText(ProgramEditor(), text)));
+    if (ProgramEditor().text.first == nullptr) ProgramEditor().text.first = last;
   }
   const std::vector<std::string> expected = CountTableLines({{"Text", {3, 17}}});
   WindowHandle window = OpenWindow(1, 2, 80, 23, 0x1F, " TEST ");
@@ -41,13 +42,11 @@ TEST(EditorCountsTest, CtrlOCountsTheTextAsItWillBeSaved) {
       " ");
   steps.Add([] { EXPECT_FALSE(ScreenShows(" Umfang ")) << "a key closes the window"; }, "\x1B");
   EditPosition position;
-  RunEditor(EditorText, position, 78, 21, true);
+  RunEditor(ProgramEditor(), ProgramEditor().text, position, 78, 21, true);
   EXPECT_TRUE(steps.Done());
-  EXPECT_EQ(LineString(EditorText.first->text), "eins zwei");
+  EXPECT_EQ(LineString(ProgramEditor().text.first->text), "eins zwei");
 
-  ClearEditorBuffer();
-  CloseWindow(window);
-  EndHeadlessSession();
+  ClearEditorBuffer(ProgramEditor());
 }
 
 }  // namespace

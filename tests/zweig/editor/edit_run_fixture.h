@@ -12,6 +12,7 @@
 
 #include "tests/support/headless_session.h"
 #include "zweig/editor/edit_file.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_buffer.h"
 #include "zweig/editor/editor_loop.h"
 #include "zweig/editor/editor_view.h"
@@ -23,15 +24,15 @@ class EditRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StartHeadlessSession();
-    ResetEditor();
-    ClearEditorBuffer();
+    ResetEditor(ProgramEditor());
+    ClearEditorBuffer(ProgramEditor());
     steps_.Install();
     window_ = OpenWindow(1, 2, 80, 23, 0x1F, " TEST ");
     TextAttr = 7;
   }
   void TearDown() override {
     EXPECT_TRUE(steps_.Done()) << "the editor stopped waiting before every step ran";
-    ClearEditorBuffer();
+    ClearEditorBuffer(ProgramEditor());
     CloseWindow(window_);
     EndHeadlessSession();
   }
@@ -40,13 +41,13 @@ class EditRunTest : public ::testing::Test {
     std::ofstream out("TEXT.TXT", std::ios::binary);
     for (std::size_t i = 0; i < lines.size(); ++i) out << (i > 0 ? "\r\n" : "") << lines[i];
     out.close();
-    ClearEditorBuffer();
-    ASSERT_TRUE(LoadEditorFile("TEXT.TXT"));
+    ClearEditorBuffer(ProgramEditor());
+    ASSERT_TRUE(LoadEditorFile(ProgramEditor(), "TEXT.TXT"));
   }
   // The stored lines (after a run: the text as it would be saved).
   static Lines Text() {
     Lines out;
-    for (const EditorLine* l = EditorText.first; l != nullptr; l = l->next) {
+    for (const EditorLine* l = ProgramEditor().text.first; l != nullptr; l = l->next) {
       out.emplace_back(LineString(l->text));
     }
     return out;
@@ -54,7 +55,7 @@ class EditRunTest : public ::testing::Test {
   // Runs the editor from pos_ over the steps added, then Esc.
   void Run() {
     steps_.Add(nullptr, "\x1B");
-    RunEditor(EditorText, pos_, 78, 21, true);
+    RunEditor(ProgramEditor(), ProgramEditor().text, pos_, 78, 21, true);
   }
 
   ScratchFolder folder_{"zw_edit_run"};

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "../../support/headless_session.h"
+#include "zweig/editor/edit_file.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_buffer.h"
 #include "zweig/editor/editor_find.h"
 #include "zweig/editor/editor_view.h"
@@ -115,41 +117,41 @@ class FindCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StartHeadlessSession();
-    ResetEditor();
+    ResetEditor(ProgramEditor());
     steps_.Install();
   }
   void TearDown() override {
     EXPECT_TRUE(steps_.Done());
-    FreeLines(EditorText.first);
+    FreeLines(ProgramEditor(), ProgramEditor().text.first);
     CloseWindow(window_);
     EndHeadlessSession();
   }
 
   // Opens the editing window over the text at column, line, row.
   void Open(const Lines& lines, int column = 1, int line = 1, int row = 1) {
-    FreeLines(EditorText.first);
+    FreeLines(ProgramEditor(), ProgramEditor().text.first);
     EditorLine* last = nullptr;
     for (const std::string& s : lines) {
-      ASSERT_TRUE(InsertLineAfter(last, NewLineText(s)));
-      if (EditorText.first == nullptr) EditorText.first = last;
+      ASSERT_TRUE(InsertLineAfter(ProgramEditor(), last, NewLineText(ProgramEditor(), s)));
+      if (ProgramEditor().text.first == nullptr) ProgramEditor().text.first = last;
     }
     if (window_ == nullptr) window_ = OpenWindow(1, 2, 80, 23, 7, " TEST ");
     ClrScr();
     pos_.column = static_cast<uint16_t>(column);
     pos_.line = static_cast<uint16_t>(line);
     pos_.row = static_cast<uint16_t>(row);
-    Editor.position = &pos_;
-    Editor.buffer = &EditorText;
-    Editor.width = 78;
-    Editor.height = 21;
-    Editor.statusLine = true;
-    InitView();
+    ProgramEditor().view.position = &pos_;
+    ProgramEditor().view.buffer = &ProgramEditor().text;
+    ProgramEditor().view.width = 78;
+    ProgramEditor().view.height = 21;
+    ProgramEditor().view.statusLine = true;
+    InitView(ProgramEditor());
   }
 
   Lines Text() {
-    WriteBack();
+    WriteBack(ProgramEditor());
     Lines out;
-    for (EditorLine* l = EditorText.first; l != nullptr; l = l->next) {
+    for (EditorLine* l = ProgramEditor().text.first; l != nullptr; l = l->next) {
       out.emplace_back(LineString(l->text));
     }
     return out;
@@ -160,10 +162,10 @@ class FindCommandTest : public ::testing::Test {
     EXPECT_EQ(pos_.line, line);
     EXPECT_EQ(pos_.column, column);
     EXPECT_EQ(pos_.row, row);
-    EditorLine* l = EditorText.first;
+    EditorLine* l = ProgramEditor().text.first;
     for (int n = 1; n < line && l != nullptr; ++n) l = l->next;
-    EXPECT_EQ(Editor.current, l);
-    EXPECT_EQ(Editor.lineBuffer, LineString(l->text));
+    EXPECT_EQ(ProgramEditor().view.current, l);
+    EXPECT_EQ(ProgramEditor().view.lineBuffer, LineString(l->text));
   }
 
   IdleSteps steps_;
@@ -204,7 +206,7 @@ TEST_F(FindCommandTest, ReadPromptStringEditsTheTarget) {
     CrtWrite("Suchen: ");
     ClrEol();
     HeadlessPushKeys(c.keys);
-    ReadPromptString(target);
+    ReadPromptString(ProgramEditor(), target);
     EXPECT_EQ(target, c.expected);
     EXPECT_EQ(HeadlessPendingKeys(), 0u);
     EXPECT_EQ(WindowRow(1, 8 + static_cast<int>(c.shown.size()) + 1), "Suchen: " + c.shown + " ");
@@ -296,13 +298,13 @@ TEST_F(FindCommandTest, SearchTextTable) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Open(c.text, c.column, c.line, c.row);
-    EditorState.searchText = c.pattern;
-    EditorState.options = DecodeSearchOptions(c.letters);
-    EXPECT_EQ(SearchText(), c.found);
+    ProgramEditor().settings.searchText = c.pattern;
+    ProgramEditor().settings.options = DecodeSearchOptions(c.letters);
+    EXPECT_EQ(SearchText(ProgramEditor()), c.found);
     EXPECT_EQ(pos_.line, c.foundLine);
     EXPECT_EQ(pos_.column, c.foundColumn);
     EXPECT_LE(pos_.row, pos_.line);
-    EXPECT_EQ(Editor.lineBuffer, c.text[c.foundLine - 1]);
+    EXPECT_EQ(ProgramEditor().view.lineBuffer, c.text[c.foundLine - 1]);
   }
 }
 
@@ -312,69 +314,69 @@ TEST_F(FindCommandTest, FindMovesTheViewToTheMatch) {
   text[49] = std::string(95, '.') + "ziel";  // line 50, match at column 96
   Open(text);
   HeadlessPushKeys("ziel\r\r");
-  RunFind(true);
+  RunFind(ProgramEditor(), true);
   // Behind the match, in the lowest cursor row, scrolled so the match shows.
   ExpectCursor(50, 100, 19);
-  EXPECT_EQ(Editor.hOffset, 96 - 78);
+  EXPECT_EQ(ProgramEditor().view.hOffset, 96 - 78);
   EXPECT_EQ(WindowRow(1 + 19), std::string(95 - 18, '.') + "z");
   EXPECT_EQ(WindowRow(1 + 18), std::string(78, ' '));   // line 49, scrolled out
   EXPECT_EQ(WindowRow(1 + 1, 8), std::string(8, ' '));  // line 32 at the top
   // The prompt row shows the status line again.
   EXPECT_EQ(WindowRow(1, 25), "   Zeile      Spalte     ");
-  EXPECT_FALSE(EditorState.lastSearchWasReplace);
+  EXPECT_FALSE(ProgramEditor().settings.lastSearchWasReplace);
 }
 
 TEST_F(FindCommandTest, WholeWordFindAndItsRepetition) {
   Open({"der oder", "oder", "ein der da", "Ende"});
   HeadlessPushKeys("der\rw\r");
-  RunFind(true);
+  RunFind(ProgramEditor(), true);
   ExpectCursor(1, 4, 1);
-  EXPECT_EQ(EditorState.optionText, "w");
-  RepeatLastSearch();
+  EXPECT_EQ(ProgramEditor().settings.optionText, "w");
+  RepeatLastSearch(ProgramEditor());
   ExpectCursor(3, 8, 3);
   // The third time nothing is left: the message waits for Esc, ignoring
   // other keys, and the cursor stays.
   steps_.Add([] { EXPECT_EQ(WindowRow(1, 34), "Suchbegriff nicht gefunden <ESC>  "); },
              std::string("x\r") + kEsc);
-  RepeatLastSearch();
+  RepeatLastSearch(ProgramEditor());
   ExpectCursor(3, 8, 3);
   EXPECT_EQ(WindowRow(1, 25), "   Zeile      Spalte     ");
 }
 
 TEST_F(FindCommandTest, EmptyFirstKeyEndsFindWithoutSearching) {
   Open({"abc", "abc"}, 2, 1, 1);
-  EditorState.searchText = "abc";
-  EditorState.optionText = "u";
-  EditorState.options = DecodeSearchOptions("u");
+  ProgramEditor().settings.searchText = "abc";
+  ProgramEditor().settings.optionText = "u";
+  ProgramEditor().settings.options = DecodeSearchOptions("u");
   for (std::string first : {"\r", "\b"}) {
     HeadlessPushKeys(first);
-    RunFind(true);
+    RunFind(ProgramEditor(), true);
     ExpectCursor(1, 2, 1);
-    EXPECT_EQ(EditorState.searchText, "");
-    EXPECT_EQ(EditorState.optionText, "u");
+    EXPECT_EQ(ProgramEditor().settings.searchText, "");
+    EXPECT_EQ(ProgramEditor().settings.optionText, "u");
   }
   // Ctrl-R keeps the previous text; with Ctrl-R again the options stay too.
-  EditorState.searchText = "bc";
+  ProgramEditor().settings.searchText = "bc";
   HeadlessPushKeys(std::string(1, kCtrlR) + "\r" + kCtrlR + "\r");
-  RunFind(true);
+  RunFind(ProgramEditor(), true);
   ExpectCursor(1, 4, 1);
-  EXPECT_EQ(EditorState.optionText, "u");
-  EXPECT_TRUE(EditorState.options.ignoreCase);
+  EXPECT_EQ(ProgramEditor().settings.optionText, "u");
+  EXPECT_TRUE(ProgramEditor().settings.options.ignoreCase);
   EXPECT_EQ(HeadlessPendingKeys(), 0u);
 }
 
 TEST_F(FindCommandTest, BackwardFindLeavesTheCursorOnTheMatch) {
   Open({"ab ab", "x"}, 1, 2, 2);
   HeadlessPushKeys("ab\rb\r");
-  RunFind(true);
+  RunFind(ProgramEditor(), true);
   ExpectCursor(1, 4, 1);
-  RepeatLastSearch();
+  RepeatLastSearch(ProgramEditor());
   ExpectCursor(1, 1, 1);
 }
 
 TEST_F(FindCommandTest, RepeatBeforeAnyFindFindsTheEmptyTextAtTheCursor) {
   Open({"abc", "def"}, 3, 2, 2);
-  RepeatLastSearch();
+  RepeatLastSearch(ProgramEditor());
   ExpectCursor(2, 3, 2);
 }
 
@@ -450,12 +452,12 @@ TEST_F(FindCommandTest, ReplaceWithoutQueryTable) {
     SCOPED_TRACE(c.name);
     Open(c.text, c.column, c.line, c.row);
     HeadlessPushKeys(c.keys);
-    RunReplace(true);
+    RunReplace(ProgramEditor(), true);
     EXPECT_EQ(HeadlessPendingKeys(), 0u);
     EXPECT_EQ(Text(), c.expected);
     ExpectCursor(c.line2, c.column2, c.line2);
-    EXPECT_TRUE(EditorState.replaceDisplay);
-    EXPECT_TRUE(EditorState.lastSearchWasReplace);
+    EXPECT_TRUE(ProgramEditor().settings.replaceDisplay);
+    EXPECT_TRUE(ProgramEditor().settings.lastSearchWasReplace);
     EXPECT_EQ(WindowRow(1, 25), "   Zeile      Spalte     ");
   }
 }
@@ -464,7 +466,7 @@ TEST_F(FindCommandTest, ReplaceWithQueryAsksPerMatch) {
   Open({"a-x-x", "x", "x"});
   // G from the start: no at column 3, yes (small j) at 5, Ctrl-U on line 2.
   HeadlessPushKeys(std::string("x\ryy\rg\r") + "?n" + "j" + kCtrlU);
-  RunReplace(true);
+  RunReplace(ProgramEditor(), true);
   EXPECT_EQ(HeadlessPendingKeys(), 0u);
   EXPECT_EQ(Text(), (Lines{"a-x-yy", "x", "x"}));
   // Ctrl-U leaves the cursor on the match it was asked about.
@@ -473,12 +475,12 @@ TEST_F(FindCommandTest, ReplaceWithQueryAsksPerMatch) {
 
   // Without G only the first match from the cursor is offered.
   HeadlessPushKeys(std::string("x\rz\r\r") + "J");
-  RunReplace(true);
+  RunReplace(ProgramEditor(), true);
   EXPECT_EQ(Text(), (Lines{"a-x-yy", "z", "x"}));
   ExpectCursor(2, 2, 2);
   // Ctrl-L repeats the replace, with the question.
   HeadlessPushKeys("j");
-  RepeatLastSearch();
+  RepeatLastSearch(ProgramEditor());
   EXPECT_EQ(Text(), (Lines{"a-x-yy", "z", "z"}));
   ExpectCursor(3, 2, 3);
   EXPECT_EQ(HeadlessPendingKeys(), 0u);
@@ -487,18 +489,18 @@ TEST_F(FindCommandTest, ReplaceWithQueryAsksPerMatch) {
 TEST_F(FindCommandTest, RepeatFollowsTheLastCommand) {
   Open({"x x x x"});
   HeadlessPushKeys("x\ry\rn\r");
-  RunReplace(true);
+  RunReplace(ProgramEditor(), true);
   EXPECT_EQ(Text(), (Lines{"y x x x"}));
-  RepeatLastSearch();  // replaces the next one
+  RepeatLastSearch(ProgramEditor());  // replaces the next one
   EXPECT_EQ(Text(), (Lines{"y y x x"}));
   ExpectCursor(1, 4, 1);
   HeadlessPushKeys("x\r\r");
-  RunFind(true);
+  RunFind(ProgramEditor(), true);
   ExpectCursor(1, 6, 1);
-  RepeatLastSearch();  // finds, does not replace
+  RepeatLastSearch(ProgramEditor());  // finds, does not replace
   EXPECT_EQ(Text(), (Lines{"y y x x"}));
   ExpectCursor(1, 8, 1);
-  EXPECT_FALSE(EditorState.lastSearchWasReplace);
+  EXPECT_FALSE(ProgramEditor().settings.lastSearchWasReplace);
 }
 
 TEST_F(FindCommandTest, RepeatedReplaceOfAnEmptySearchTextDoesNothing) {
@@ -506,15 +508,15 @@ TEST_F(FindCommandTest, RepeatedReplaceOfAnEmptySearchTextDoesNothing) {
   // empty text would be found at the same place after every replacement.
   Open({"abc", "def"}, 2, 1, 1);
   HeadlessPushKeys("b\r\rgn\r");
-  RunReplace(true);
+  RunReplace(ProgramEditor(), true);
   EXPECT_EQ(Text(), (Lines{"ac", "def"}));
   HeadlessPushKeys("\r");
-  RunReplace(true);
-  EXPECT_EQ(EditorState.searchText, "");
+  RunReplace(ProgramEditor(), true);
+  EXPECT_EQ(ProgramEditor().settings.searchText, "");
   ExpectCursor(2, 4, 2);
   for (const char* letters : {"gn", "gnb"}) {
-    EditorState.options = DecodeSearchOptions(letters);
-    RepeatLastSearch();
+    ProgramEditor().settings.options = DecodeSearchOptions(letters);
+    RepeatLastSearch(ProgramEditor());
     EXPECT_EQ(Text(), (Lines{"ac", "def"}));
   }
 }

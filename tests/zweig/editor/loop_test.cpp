@@ -10,6 +10,7 @@
 #include "../../support/headless_session.h"
 #include "common/host/keys.h"
 #include "zweig/editor/edit_file.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_buffer.h"
 #include "zweig/editor/editor_loop.h"
 #include "zweig/editor/editor_view.h"
@@ -43,7 +44,7 @@ EditorLine* BuildChain(const Lines& lines) {
   EditorLine* first = nullptr;
   EditorLine* last = nullptr;
   for (const std::string& s : lines) {
-    EXPECT_TRUE(InsertLineAfter(last, NewLineText(s)));
+    EXPECT_TRUE(InsertLineAfter(ProgramEditor(), last, NewLineText(ProgramEditor(), s)));
     if (first == nullptr) first = last;
   }
   return first;
@@ -51,7 +52,7 @@ EditorLine* BuildChain(const Lines& lines) {
 
 Lines BufferLines() {
   Lines out;
-  for (const EditorLine* l = EditorText.first; l != nullptr; l = l->next)
+  for (const EditorLine* l = ProgramEditor().text.first; l != nullptr; l = l->next)
     out.emplace_back(LineString(l->text));
   return out;
 }
@@ -78,14 +79,14 @@ class EditorLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StartHeadlessSession();
-    ClearEditorBuffer();
-    ResetEditor();
+    ClearEditorBuffer(ProgramEditor());
+    ResetEditor(ProgramEditor());
     steps_.Install();
   }
   void TearDown() override {
     EXPECT_TRUE(steps_.Done()) << "the editor stopped waiting before every step ran";
     EXPECT_EQ(HeadlessPendingKeys(), 0u) << "keys left unread";
-    ClearEditorBuffer();
+    ClearEditorBuffer(ProgramEditor());
     CloseWindow(window_);
     EndHeadlessSession();
   }
@@ -100,14 +101,14 @@ class EditorLoopTest : public ::testing::Test {
   // Runs the loop over lines in a window placed like the editing window,
   // with the steps followed by Esc.
   void Edit(const Lines& lines, const Steps& steps, EditPosition start = {}) {
-    ClearEditorBuffer();
-    EditorText.first = BuildChain(lines);
+    ClearEditorBuffer(ProgramEditor());
+    ProgramEditor().text.first = BuildChain(lines);
     if (window_ == nullptr) window_ = OpenWindow(1, 2, 80, 23, 0x1F, " TEST ");
     TextAttr = 7;
     Keys(steps);
     Keys({kEsc});
     pos_ = start;
-    RunEditor(EditorText, pos_, 78, 21, true);
+    RunEditor(ProgramEditor(), ProgramEditor().text, pos_, 78, 21, true);
   }
 
   ScratchFolder folder_{"zw_loop"};
@@ -147,28 +148,29 @@ TEST_F(EditorLoopTest, ExtendedKeysBecomeControlCodesSomeWithASecondKey) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.scanCode));
-    ClearKeyPushback();
+    ClearKeyPushback(ProgramEditor());
     HeadlessPushKeys(Ext(c.scanCode));
-    EXPECT_EQ(ReadEditorKey(), c.key);
-    EXPECT_EQ(EditorState.keyPushback, c.pushback);
-    for (char pushed : c.pushback) EXPECT_EQ(ReadEditorKey(), static_cast<uint8_t>(pushed));
-    EXPECT_TRUE(EditorState.keyPushback.empty());
+    EXPECT_EQ(ReadEditorKey(ProgramEditor()), c.key);
+    EXPECT_EQ(ProgramEditor().settings.keyPushback, c.pushback);
+    for (char pushed : c.pushback)
+      EXPECT_EQ(ReadEditorKey(ProgramEditor()), static_cast<uint8_t>(pushed));
+    EXPECT_TRUE(ProgramEditor().settings.keyPushback.empty());
   }
 }
 
 TEST_F(EditorLoopTest, PushbackComesBeforeTheKeyboard) {
   HeadlessPushKeys("x");
-  EditorState.keyPushback = "ab";
-  EXPECT_EQ(ReadEditorKey(), 'a');
-  EXPECT_EQ(ReadEditorKey(), 'b');
-  EXPECT_EQ(ReadEditorKey(), 'x');
+  ProgramEditor().settings.keyPushback = "ab";
+  EXPECT_EQ(ReadEditorKey(ProgramEditor()), 'a');
+  EXPECT_EQ(ReadEditorKey(ProgramEditor()), 'b');
+  EXPECT_EQ(ReadEditorKey(ProgramEditor()), 'x');
   // A lone 0 with no key behind it reads as 0 and pushes nothing back.
   HeadlessPushKeys(std::string(1, '\0'));
-  EXPECT_EQ(ReadEditorKey(), 0);
-  EXPECT_TRUE(EditorState.keyPushback.empty());
-  EditorState.keyPushback = "q";
-  ClearKeyPushback();
-  EXPECT_TRUE(EditorState.keyPushback.empty());
+  EXPECT_EQ(ReadEditorKey(ProgramEditor()), 0);
+  EXPECT_TRUE(ProgramEditor().settings.keyPushback.empty());
+  ProgramEditor().settings.keyPushback = "q";
+  ClearKeyPushback(ProgramEditor());
+  EXPECT_TRUE(ProgramEditor().settings.keyPushback.empty());
 }
 
 // ---- command loop
@@ -239,14 +241,58 @@ TEST_F(EditorLoopTest, KeysRunTheirCommands) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ClearEditorBuffer();
-    ResetEditor();
+    ClearEditorBuffer(ProgramEditor());
+    ResetEditor(ProgramEditor());
     Edit(c.text, c.steps);
     EXPECT_EQ(BufferLines(), c.expected);
     EXPECT_EQ(pos_.column, c.column);
     EXPECT_EQ(pos_.line, c.line);
     EXPECT_EQ(pos_.row, c.row);
-    EXPECT_TRUE(EditorState.keyPushback.empty());
+    EXPECT_TRUE(ProgramEditor().settings.keyPushback.empty());
+  }
+}
+
+// Keys that come while a scroll redraws the window (typed ahead, a burst
+// over a slow link, a paste the terminal does not mark) are kept: only a
+// repeat of the scrolling key cuts the redraw short.
+TEST_F(EditorLoopTest, KeysTypedAheadOfAScrollAreKept) {
+  Lines forty;
+  std::string typed;
+  for (int i = 1; i <= 40; ++i) {
+    forty.push_back("Zeile " + std::to_string(i));
+    typed += forty.back() + (i < 40 ? "\r" : "");
+  }
+  struct Case {
+    const char* what;
+    Lines text;
+    std::string keys;  // all waiting at once
+    Lines expected;
+    uint16_t column, line;
+  };
+  const Lines three = {"a", "b", "c"};
+  Lines down = forty;
+  down[30] = "xyZeile 31";
+  const Case cases[] = {
+      {"lines typed past the window's last row", {}, typed, forty, 9, 40},
+      {"typing after a held Down", forty, std::string(30, '\x18') + "xy", down, 3, 31},
+      {"typing after a held Ctrl-Y", three, "\x19\x19z", {"zc"}, 2, 1},
+      {"an extended key behind a held Down", forty, "\x18\x18" + Ext(scan::End) + "!",
+       [&] {
+         Lines l = forty;
+         l[2] += "!";
+         return l;
+       }(),
+       9, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearEditorBuffer(ProgramEditor());
+    ResetEditor(ProgramEditor());
+    Edit(c.text, {c.keys});
+    EXPECT_EQ(BufferLines(), c.expected);
+    EXPECT_EQ(pos_.column, c.column);
+    EXPECT_EQ(pos_.line, c.line);
+    EXPECT_TRUE(ProgramEditor().settings.keyPushback.empty());
   }
 }
 
@@ -320,15 +366,15 @@ TEST_F(EditorLoopTest, PasteGoesInWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ClearEditorBuffer();
-    ResetEditor();
-    EditorState.overwriteMode = c.overwrite;
+    ClearEditorBuffer(ProgramEditor());
+    ResetEditor(ProgramEditor());
+    ProgramEditor().settings.overwriteMode = c.overwrite;
     HeadlessPushPaste(c.paste);
     Edit(c.text, {}, c.start);
     EXPECT_EQ(BufferLines(), c.expected);
     EXPECT_EQ(pos_.column, c.column);
     EXPECT_EQ(pos_.line, c.line);
-    EXPECT_EQ(EditorState.overwriteMode, c.overwrite);
+    EXPECT_EQ(ProgramEditor().settings.overwriteMode, c.overwrite);
   }
 }
 
@@ -397,8 +443,8 @@ TEST_F(EditorLoopTest, MouseMovesTheCursorAndScrolls) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ClearEditorBuffer();
-    ResetEditor();
+    ClearEditorBuffer(ProgramEditor());
+    ResetEditor(ProgramEditor());
     c.mouse();
     Edit(c.text, {}, c.start);
     EXPECT_EQ(pos_.column, c.expected.column);
@@ -406,8 +452,8 @@ TEST_F(EditorLoopTest, MouseMovesTheCursorAndScrolls) {
     EXPECT_EQ(pos_.row, c.expected.row);
   }
   // What is typed then goes where the click put the cursor.
-  ClearEditorBuffer();
-  ResetEditor();
+  ClearEditorBuffer(ProgramEditor());
+  ResetEditor(ProgramEditor());
   PushClick(6, 3 + 2);
   Edit({"Zeile 1", "Zeile 2"}, {"X"});
   EXPECT_EQ(BufferLines(), (Lines{"Zeile 1", "ZeilXe 2"}));
@@ -421,14 +467,14 @@ TEST_F(EditorLoopTest, FindFromTheKeyboardOrTheHelpMenu) {
       {kF1, "SF", "zwei\r", "\r"},
   };
   for (const Steps& steps : ways) {
-    ClearEditorBuffer();
-    ResetEditor();
-    EditorState.lastSearchWasReplace = true;
+    ClearEditorBuffer(ProgramEditor());
+    ResetEditor(ProgramEditor());
+    ProgramEditor().settings.lastSearchWasReplace = true;
     Edit({"eins", "zwei"}, steps);
     EXPECT_EQ(pos_.line, 2);
     EXPECT_EQ(pos_.column, 5) << "behind the match";
-    EXPECT_EQ(EditorState.searchText, "zwei");
-    EXPECT_FALSE(EditorState.lastSearchWasReplace);
+    EXPECT_EQ(ProgramEditor().settings.searchText, "zwei");
+    EXPECT_FALSE(ProgramEditor().settings.lastSearchWasReplace);
   }
 }
 
@@ -436,7 +482,7 @@ TEST_F(EditorLoopTest, ReplaceFromTheKeyboardIsWhatCtrlLRepeats) {
   // The replace question polls the keyboard: its answer must be waiting.
   Edit({"zwei zwei"}, {kCtrlQ + "a", "zwei\r", "drei\r", "\rj", "\x0Cj"});
   EXPECT_EQ(BufferLines(), Lines{"drei drei"});
-  EXPECT_TRUE(EditorState.lastSearchWasReplace);
+  EXPECT_TRUE(ProgramEditor().settings.lastSearchWasReplace);
 }
 
 TEST_F(EditorLoopTest, BlockCommandsAreReachedThroughCtrlK) {
@@ -457,8 +503,8 @@ TEST_F(EditorLoopTest, BlockCommandsAreReachedThroughCtrlK) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prompt);
-    ClearEditorBuffer();
-    ResetEditor();
+    ClearEditorBuffer(ProgramEditor());
+    ResetEditor(ProgramEditor());
     Keys({c.keys});
     WhenIdle([&c] { EXPECT_TRUE(OnScreen(c.prompt)); }, c.cancel);
     Edit({"abc"}, {});
@@ -590,11 +636,11 @@ class EditingWindowTest : public EditorLoopTest {
   std::string EditAndSave(const char* initial, const Steps& steps) {
     std::filesystem::remove("NAME.TXT");
     if (initial != nullptr) WriteBytes("NAME.TXT", initial);
-    if (!LoadEditorFile("NAME.TXT")) ClearEditorBuffer();
+    if (!LoadEditorFile(ProgramEditor(), "NAME.TXT")) ClearEditorBuffer(ProgramEditor());
     Keys(steps);
     pos_ = {};
-    EditFile("NAME.TXT", pos_, 0x1F, 0x4F);
-    EXPECT_EQ(EditorText.first, nullptr) << "the text is released";
+    EditFile(ProgramEditor(), "NAME.TXT", pos_, 0x1F, 0x4F);
+    EXPECT_EQ(ProgramEditor().text.first, nullptr) << "the text is released";
     EXPECT_EQ(ActiveWindow, nullptr) << "the editing window is closed";
     if (!std::filesystem::exists("NAME.TXT")) return "(none)";
     return ReadBytes("NAME.TXT");
@@ -660,16 +706,16 @@ TEST_F(EditingWindowTest, TitleHoldsAtMost68CharactersOfTheName) {
       },
       kEsc);
   Keys({"N"});
-  ClearEditorBuffer();
-  EditFile(name, pos_, 0x1F, 0x4F);
+  ClearEditorBuffer(ProgramEditor());
+  EditFile(ProgramEditor(), name, pos_, 0x1F, 0x4F);
 }
 
 TEST_F(EditingWindowTest, PositionCarriesToTheNextEditing) {
   WriteBytes("NAME.TXT", "eins\r\nzwei\r\ndrei");
   pos_ = {3, 2, 2};
   Keys({"X", kEsc, "J"});
-  ASSERT_TRUE(LoadEditorFile("NAME.TXT"));
-  EditFile("NAME.TXT", pos_, 0x1F, 0x4F);
+  ASSERT_TRUE(LoadEditorFile(ProgramEditor(), "NAME.TXT"));
+  EditFile(ProgramEditor(), "NAME.TXT", pos_, 0x1F, 0x4F);
   EXPECT_EQ(ReadBytes("NAME.TXT"), "eins\r\nzwXei\r\ndrei");
   EXPECT_EQ(pos_.column, 4);
   EXPECT_EQ(pos_.line, 2);
@@ -678,21 +724,21 @@ TEST_F(EditingWindowTest, PositionCarriesToTheNextEditing) {
   WriteBytes("NAME.TXT", "eins");
   pos_ = {1, 5, 5};
   Keys({"Y", kEsc, "J"});
-  ASSERT_TRUE(LoadEditorFile("NAME.TXT"));
-  EditFile("NAME.TXT", pos_, 0x1F, 0x4F);
+  ASSERT_TRUE(LoadEditorFile(ProgramEditor(), "NAME.TXT"));
+  EditFile(ProgramEditor(), "NAME.TXT", pos_, 0x1F, 0x4F);
   EXPECT_EQ(ReadBytes("NAME.TXT"), "Yeins");
   EXPECT_EQ(pos_.line, 1);
   EXPECT_EQ(pos_.row, 1);
 }
 
 TEST_F(EditingWindowTest, LoadingReportsAFileThatCannotBeRead) {
-  EXPECT_FALSE(LoadEditorFile("FEHLT.TXT"));
-  EXPECT_EQ(EditorText.first, nullptr);
+  EXPECT_FALSE(LoadEditorFile(ProgramEditor(), "FEHLT.TXT"));
+  EXPECT_EQ(ProgramEditor().text.first, nullptr);
   WriteBytes("DA.TXT", "a\r\nb");
-  EXPECT_TRUE(LoadEditorFile("da.txt"));
+  EXPECT_TRUE(LoadEditorFile(ProgramEditor(), "da.txt"));
   EXPECT_EQ(BufferLines(), (Lines{"a", "b"}));
-  ClearEditorBuffer();
-  EXPECT_EQ(EditorText.first, nullptr);
+  ClearEditorBuffer(ProgramEditor());
+  EXPECT_EQ(ProgramEditor().text.first, nullptr);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "common/host/recovery_files.h"
 #include "tests/support/headless_session.h"
 #include "zweig/editor/edit_file.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_buffer.h"
 #include "zweig/editor/editor_recovery.h"
 #include "zweig/editor/editor_undo.h"
@@ -82,19 +83,19 @@ class TextRecoveryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StartHeadlessSession();
-    ResetEditor();
+    ResetEditor(ProgramEditor());
     steps_.Install();
   }
   void TearDown() override {
     EXPECT_TRUE(steps_.Done()) << "the editor stopped waiting before every step ran";
     SetTextFileReaderForTests(nullptr);
-    ClearEditorBuffer();
+    ClearEditorBuffer(ProgramEditor());
     EndHeadlessSession();
   }
   void Edit() {
-    if (!LoadEditorFile(kText)) ClearEditorBuffer();
+    if (!LoadEditorFile(ProgramEditor(), kText)) ClearEditorBuffer(ProgramEditor());
     EditPosition position;
-    EditFile(kText, position, 0x1F, 0x70);
+    EditFile(ProgramEditor(), kText, position, 0x1F, 0x70);
   }
 
   ScratchFolder folder_{"zw_textrec"};
@@ -108,7 +109,7 @@ TEST_F(TextRecoveryTest, CopyFollowsTheChangesAndGoesWhenEditingEnds) {
     steps_.Add(nullptr, "neu ");
     steps_.Add(
         [] {
-          KeepTextRecovery();  // as at a pause of the keyboard
+          KeepTextRecovery(ProgramEditor());  // as at a pause of the keyboard
           EXPECT_EQ(ReadBytes(kCopy), "neu alt\r\nzwei");
           EXPECT_EQ(ReadBytes(kText), "alt\r\nzwei");
           EXPECT_FALSE(fs::exists("KAP.TXT.~ZW.$$$"));
@@ -116,13 +117,13 @@ TEST_F(TextRecoveryTest, CopyFollowsTheChangesAndGoesWhenEditingEnds) {
         kUndo);
     steps_.Add(
         [] {
-          KeepTextRecovery();  // back to what the file holds: no copy
+          KeepTextRecovery(ProgramEditor());  // back to what the file holds: no copy
           EXPECT_FALSE(fs::exists(kCopy));
         },
         "x\x18\x13y");
     steps_.Add(
         [] {
-          KeepTextRecovery();  // the line being typed in counts as it stands
+          KeepTextRecovery(ProgramEditor());  // the line being typed in counts as it stands
           EXPECT_EQ(ReadBytes(kCopy), "xalt\r\nyzwei");
         },
         kEsc);
@@ -162,7 +163,7 @@ TEST_F(TextRecoveryTest, CurrentCopyIsOfferedAndTakenOrDropped) {
           EXPECT_EQ(FirstTextRow().substr(0, c.firstLine.size()), c.firstLine);
           EXPECT_EQ(fs::exists(kCopy), c.copyKept);
           // Taken work is unsaved work: saving is still the user's choice.
-          EXPECT_EQ(TextChanged(), c.copyKept);
+          EXPECT_EQ(TextChanged(ProgramEditor()), c.copyKept);
         },
         kEsc + "N");
     Edit();
@@ -240,7 +241,7 @@ TEST_F(TextRecoveryTest, NameHoldingNoCopyToTakeIsReportedAndLeftAlone) {
         },
         " ");
     steps_.Add([] { EXPECT_EQ(FirstTextRow().substr(0, 3), "alt"); }, "neu");
-    steps_.Add([] { KeepTextRecovery(); }, kEsc + "N");
+    steps_.Add([] { KeepTextRecovery(ProgramEditor()); }, kEsc + "N");
     Edit();
     EXPECT_EQ(ReadBytes("geheim.txt"), "geheim");
     EXPECT_EQ(fs::is_symlink(kCopy), c.link);
@@ -266,14 +267,14 @@ TEST_F(TextRecoveryTest, UnreadableCopyIsKeptAndReported) {
   steps_.Add(
       [] {
         EXPECT_EQ(FirstTextRow().substr(0, 3), "alt");
-        KeepTextRecovery();  // the kept copy is not written over
+        KeepTextRecovery(ProgramEditor());  // the kept copy is not written over
       },
       "neu");
-  steps_.Add([] { KeepTextRecovery(); }, kEsc + "N");
-  if (!LoadEditorFile(kText)) ClearEditorBuffer();
+  steps_.Add([] { KeepTextRecovery(ProgramEditor()); }, kEsc + "N");
+  if (!LoadEditorFile(ProgramEditor(), kText)) ClearEditorBuffer(ProgramEditor());
   SetTextFileReaderForTests(FailFirstRead);
   EditPosition position;
-  EditFile(kText, position, 0x1F, 0x70);
+  EditFile(ProgramEditor(), kText, position, 0x1F, 0x70);
   EXPECT_EQ(ReadBytes(kCopy), "gerettet");
   EXPECT_EQ(ReadBytes(kText), "alt");
 }

@@ -17,6 +17,7 @@
 #include "tests/support/file_faults.h"
 #include "tests/support/headless_session.h"
 #include "zweig/editor/edit_file.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_buffer.h"
 #include "zweig/editor/editor_view.h"
 
@@ -47,10 +48,10 @@ class SaveSafetyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StartHeadlessSession();
-    ResetEditor();
+    ResetEditor(ProgramEditor());
   }
   void TearDown() override {
-    ClearEditorBuffer();
+    ClearEditorBuffer(ProgramEditor());
     EndHeadlessSession();
   }
   ScratchFolder folder_{"zw_save"};
@@ -64,16 +65,16 @@ TEST_F(SaveSafetyTest, FailedSaveLeavesTheOldFileWhole) {
   std::ofstream("KAP.TXT", std::ios::binary) << old;
   std::ofstream("NUR.TXT", std::ios::binary) << "alt";
   std::filesystem::permissions("NUR.TXT", std::filesystem::perms::owner_read);
-  ASSERT_TRUE(LoadEditorFile("KAP.TXT"));
+  ASSERT_TRUE(LoadEditorFile(ProgramEditor(), "KAP.TXT"));
   IdleSteps steps;
   std::string shown;
   for (int i = 0; i < 2; ++i) steps.Add([&] { shown += ScreenText(); }, " ");
   steps.Install();
   {
     FileSizeLimit full(1000);
-    SaveTextFile("KAP.TXT", EditorText);
+    SaveTextFile("KAP.TXT", ProgramEditor().text);
   }
-  SaveTextFile("NUR.TXT", EditorText);
+  SaveTextFile("NUR.TXT", ProgramEditor().text);
   EXPECT_TRUE(steps.Done());
   EXPECT_NE(shown.find("Text konnte nicht korrekt abgespeichert werden"), std::string::npos);
   EXPECT_EQ(ReadBytes("KAP.TXT"), old);
@@ -81,7 +82,7 @@ TEST_F(SaveSafetyTest, FailedSaveLeavesTheOldFileWhole) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"KAP.TXT", "NUR.TXT"}));
 
   // Without the obstacle the text replaces the file found under any case.
-  SaveTextFile("kap.txt", EditorText);
+  SaveTextFile("kap.txt", ProgramEditor().text);
   EXPECT_EQ(ReadBytes("KAP.TXT"), old);
   EXPECT_EQ(Entries(), (std::vector<std::string>{"KAP.TXT", "NUR.TXT"}));
 }
@@ -97,9 +98,9 @@ TEST_F(SaveSafetyTest, SaveKeepsLinksAndPermissionsAndNeverFollowsAPlantedName) 
   fs::create_symlink("texte/volk.txt", "VOLK.TXT");
   std::ofstream("aussen.txt", std::ios::binary) << "fremd";
   fs::create_symlink("aussen.txt", "VOLK.TXT.$$$");
-  ASSERT_TRUE(LoadEditorFile("VOLK.TXT"));
-  EditorText.first->text[1] = 'n';  // "nlt"
-  SaveTextFile("VOLK.TXT", EditorText);
+  ASSERT_TRUE(LoadEditorFile(ProgramEditor(), "VOLK.TXT"));
+  ProgramEditor().text.first->text[1] = 'n';  // "nlt"
+  SaveTextFile("VOLK.TXT", ProgramEditor().text);
   EXPECT_TRUE(fs::is_symlink("VOLK.TXT"));
   EXPECT_EQ(ReadBytes("texte/volk.txt"), "nlt");
   EXPECT_EQ(fs::status("texte/volk.txt").permissions(),
@@ -111,7 +112,7 @@ TEST_F(SaveSafetyTest, SaveKeepsLinksAndPermissionsAndNeverFollowsAPlantedName) 
 // first; N goes back to the text, J saves over the other program's text.
 TEST_F(SaveSafetyTest, TextChangedByAnotherProgramIsNotSavedUnasked) {
   std::ofstream("KAP.TXT", std::ios::binary) << "mein";
-  ASSERT_TRUE(LoadEditorFile("KAP.TXT"));
+  ASSERT_TRUE(LoadEditorFile(ProgramEditor(), "KAP.TXT"));
   std::string asked;
   IdleSteps steps;
   steps.Add([] { std::ofstream("KAP.TXT", std::ios::binary) << "fremder Text"; },
@@ -122,7 +123,7 @@ TEST_F(SaveSafetyTest, TextChangedByAnotherProgramIsNotSavedUnasked) {
   steps.Install();
   EditPosition position;
   position.column = position.line = position.row = 1;
-  EditFile("KAP.TXT", position, 0x07, 0x70);
+  EditFile(ProgramEditor(), "KAP.TXT", position, 0x07, 0x70);
   EXPECT_TRUE(steps.Done());
   EXPECT_NE(asked.find(" Warnung "), std::string::npos);
   EXPECT_NE(asked.find("Datei wurde von einem anderen Programm ge\x84ndert! Trotzdem speichern "
@@ -131,11 +132,11 @@ TEST_F(SaveSafetyTest, TextChangedByAnotherProgramIsNotSavedUnasked) {
   EXPECT_EQ(ReadBytes("KAP.TXT"), "mein");
 
   // Unchanged since the last save: no question.
-  ASSERT_TRUE(LoadEditorFile("KAP.TXT"));
+  ASSERT_TRUE(LoadEditorFile(ProgramEditor(), "KAP.TXT"));
   IdleSteps again;
   again.Add(nullptr, std::string("\x1B") + "j");
   again.Install();
-  EditFile("KAP.TXT", position, 0x07, 0x70);
+  EditFile(ProgramEditor(), "KAP.TXT", position, 0x07, 0x70);
   EXPECT_TRUE(again.Done());
 }
 
@@ -144,9 +145,9 @@ TEST_F(SaveSafetyTest, TextChangedByAnotherProgramIsNotSavedUnasked) {
 TEST_F(SaveSafetyTest, PipesAndDevicesAreTextsThatCannotBeLoaded) {
   ASSERT_EQ(mkfifo("ROHR.TXT", 0644), 0);
   std::filesystem::create_symlink("/dev/zero", "NULL.TXT");
-  EXPECT_FALSE(LoadEditorFile("ROHR.TXT"));
-  EXPECT_FALSE(LoadEditorFile("NULL.TXT"));
-  EXPECT_EQ(EditorText.first, nullptr);
+  EXPECT_FALSE(LoadEditorFile(ProgramEditor(), "ROHR.TXT"));
+  EXPECT_FALSE(LoadEditorFile(ProgramEditor(), "NULL.TXT"));
+  EXPECT_EQ(ProgramEditor().text.first, nullptr);
 }
 
 // Keys of the editor.
@@ -169,19 +170,20 @@ TEST_F(SaveSafetyTest, OnlyTheMainTextsOwnLoadDecidesWhetherItMaySave) {
   std::ofstream("GROSS.TXT", std::ios::binary) << original;
   std::ofstream("KLEIN.TXT", std::ios::binary) << "klein";
   SetHeapCapacity(HeapInUse() + 60000);
-  ASSERT_TRUE(LoadEditorFile("GROSS.TXT"));
-  EXPECT_EQ(EditorTextLoad, TextLoad::kOutOfMemory);
+  ASSERT_TRUE(LoadEditorFile(ProgramEditor(), "GROSS.TXT"));
+  EXPECT_EQ(ProgramEditor().textLoad, TextLoad::kOutOfMemory);
   IdleSteps steps;
   std::string shown;
   steps.Add(nullptr, std::string(20, kCtrlY[0]));
   steps.Add(nullptr, kReadBlock + "KLEIN.TXT\r");
-  steps.Add([&] { EXPECT_GE(EditorFreeMemory(), kEditorMemoryReserve); }, kEsc + "j");
+  steps.Add([&] { EXPECT_GE(EditorFreeMemory(ProgramEditor()), kEditorMemoryReserve); },
+            kEsc + "j");
   steps.Add([&] { shown = ScreenText(); }, " ");  // the message box
   // Back in the editor with the text; N leaves it unsaved.
   steps.Add([&] { EXPECT_NE(ScreenText().find("klein"), std::string::npos); }, kEsc + "n");
   steps.Install();
   EditPosition position = Start();
-  EditFile("GROSS.TXT", position, 0x07, 0x70);
+  EditFile(ProgramEditor(), "GROSS.TXT", position, 0x07, 0x70);
   EXPECT_TRUE(steps.Done());
   EXPECT_NE(shown.find("Text war zu gro\xE1 f\x81r den Speicher und wird nicht abgespeichert"),
             std::string::npos);
@@ -190,7 +192,7 @@ TEST_F(SaveSafetyTest, OnlyTheMainTextsOwnLoadDecidesWhetherItMaySave) {
   // A whole text, and a block read that does not fit: the block is left
   // out with the memory warning, and the text with its changes is saved.
   SetHeapCapacity(kDefaultHeapCapacity);
-  ASSERT_TRUE(LoadEditorFile("KLEIN.TXT"));
+  ASSERT_TRUE(LoadEditorFile(ProgramEditor(), "KLEIN.TXT"));
   SetHeapCapacity(HeapInUse() + 40000);
   steps.Add(nullptr, "neu ");
   steps.Add(nullptr, kReadBlock + "GROSS.TXT\r");
@@ -198,7 +200,7 @@ TEST_F(SaveSafetyTest, OnlyTheMainTextsOwnLoadDecidesWhetherItMaySave) {
   steps.Add(nullptr, kEsc + "j");
   steps.Install();
   position = Start();
-  EditFile("KLEIN.TXT", position, 0x07, 0x70);
+  EditFile(ProgramEditor(), "KLEIN.TXT", position, 0x07, 0x70);
   EXPECT_TRUE(steps.Done());
   EXPECT_NE(shown.find("SpeicherVoll!"), std::string::npos);
   EXPECT_EQ(ReadBytes("KLEIN.TXT"), "neu klein");
@@ -217,10 +219,10 @@ TEST_F(SaveSafetyTest, ATextCutShortByAReadErrorIsNotSavedOverTheFile) {
   for (int i = 0; i < 500; ++i) original += "Zeile " + std::to_string(i) + "\r\n";
   std::ofstream("KAP.TXT", std::ios::binary) << original;
   SetTextFileReaderForTests(FailingReader);
-  ASSERT_TRUE(LoadEditorFile("KAP.TXT"));
+  ASSERT_TRUE(LoadEditorFile(ProgramEditor(), "KAP.TXT"));
   SetTextFileReaderForTests(nullptr);
-  EXPECT_EQ(EditorTextLoad, TextLoad::kReadError);
-  EXPECT_NE(EditorText.first, nullptr) << "what was read is shown";
+  EXPECT_EQ(ProgramEditor().textLoad, TextLoad::kReadError);
+  EXPECT_NE(ProgramEditor().text.first, nullptr) << "what was read is shown";
   IdleSteps steps;
   std::string shown;
   steps.Add(nullptr, kEsc + "J");
@@ -228,7 +230,7 @@ TEST_F(SaveSafetyTest, ATextCutShortByAReadErrorIsNotSavedOverTheFile) {
   steps.Add(nullptr, kEsc + "N");
   steps.Install();
   EditPosition position = Start();
-  EditFile("KAP.TXT", position, 0x07, 0x70);
+  EditFile(ProgramEditor(), "KAP.TXT", position, 0x07, 0x70);
   EXPECT_TRUE(steps.Done());
   EXPECT_NE(shown.find("Text konnte nicht vollst\x84ndig gelesen werden und wird nicht "
                        "abgespeichert"),
@@ -237,14 +239,14 @@ TEST_F(SaveSafetyTest, ATextCutShortByAReadErrorIsNotSavedOverTheFile) {
 
   // A read error of the system itself: memory that cannot be read.
   EditorLine* chain = nullptr;
-  EXPECT_EQ(LoadTextFile("/proc/self/mem", chain), TextLoad::kReadError);
-  FreeLines(chain);
+  EXPECT_EQ(LoadTextFile(ProgramEditor(), "/proc/self/mem", chain), TextLoad::kReadError);
+  FreeLines(ProgramEditor(), chain);
 }
 
 TEST_F(SaveSafetyTest, AFailedSaveGoesBackToTheTextToTryAgain) {
   // The folder of the file is missing: saving fails until it is made.
-  EXPECT_FALSE(LoadEditorFile("NEU/KAP.TXT"));
-  ClearEditorBuffer();
+  EXPECT_FALSE(LoadEditorFile(ProgramEditor(), "NEU/KAP.TXT"));
+  ClearEditorBuffer(ProgramEditor());
   IdleSteps steps;
   std::string shown;
   steps.Add(nullptr, "Getipptes" + kEsc + "J");
@@ -260,7 +262,7 @@ TEST_F(SaveSafetyTest, AFailedSaveGoesBackToTheTextToTryAgain) {
       "J");  // Ctrl-K D ends editing as Esc does
   steps.Install();
   EditPosition position = Start();
-  EditFile("NEU/KAP.TXT", position, 0x07, 0x70);
+  EditFile(ProgramEditor(), "NEU/KAP.TXT", position, 0x07, 0x70);
   EXPECT_TRUE(steps.Done());
   EXPECT_NE(shown.find("Text konnte nicht korrekt abgespeichert werden"), std::string::npos);
   EXPECT_EQ(ReadBytes("NEU/KAP.TXT"), "Getipptes!");

@@ -11,11 +11,12 @@
 #include "common/host/cp437.h"
 #include "common/host/video.h"
 #include "tests/support/headless_session.h"
-#include "tests/zweig/editor/edit_run_fixture.h"
 #include "tests/support/test_project.h"
+#include "tests/zweig/editor/edit_run_fixture.h"
 #include "zweig/config/extra_settings.h"
 #include "zweig/config/options.h"
 #include "zweig/editor/edit_file.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_buffer.h"
 #include "zweig/editor/editor_loop.h"
 #include "zweig/editor/editor_spelling.h"
@@ -83,8 +84,7 @@ TEST_F(EditorSpellingTest, TheCheckWalksTheUnknownWordsFromTheCursorOn) {
         EXPECT_TRUE(ScreenShows("  K  Korrektur eingeben"));
       },
       "k");
-  steps_.Add([] { EXPECT_EQ(ScreenLine(3).substr(1, 18), "Korrektur: Kniginn"); },
-             Cp("Königin\r"));
+  steps_.Add([] { EXPECT_EQ(ScreenLine(3).substr(1, 18), "Korrektur: Kniginn"); }, Cp("Königin\r"));
   steps_.Add(
       [] {
         EXPECT_TRUE(Highlighted(2, 21, 6)) << "Grösse, moved by the correction";
@@ -98,12 +98,12 @@ TEST_F(EditorSpellingTest, TheCheckWalksTheUnknownWordsFromTheCursorOn) {
   steps_.Add([] { EXPECT_TRUE(Highlighted(3, 17, 11)) << "Imkerverein"; }, "w");
   steps_.Add([] { EXPECT_TRUE(Highlighted(3, 33, 9)) << "Wabenbauu"; }, "u");
   steps_.Add([] { EXPECT_EQ(ScreenLine(3).substr(1, 40), kSpellingDone); }, kEsc);
-  const std::size_t stepsBefore = UndoStepCount();
+  const std::size_t stepsBefore = UndoStepCount(ProgramEditor());
   Run();
-  EXPECT_EQ(Text(), (Lines{Cp("Eine Kniginn ohne Volk."),
-                           Cp("Die Königin und die Größe der Arbeiterinen."),
-                           Cp("Arbeiterinen im Imkerverein und Wabenbauu."), "Ende"}));
-  EXPECT_EQ(UndoStepCount(), stepsBefore + 2) << "one step per correction";
+  EXPECT_EQ(Text(),
+            (Lines{Cp("Eine Kniginn ohne Volk."), Cp("Die Königin und die Größe der Arbeiterinen."),
+                   Cp("Arbeiterinen im Imkerverein und Wabenbauu."), "Ende"}));
+  EXPECT_EQ(UndoStepCount(ProgramEditor()), stepsBefore + 2) << "one step per correction";
   EXPECT_EQ(testproject::ReadBytes("TEST.ZWW"), "Imkerverein\r\n");
   EXPECT_TRUE(ProgramSpeller().Accepts("Arbeiterinen", false)) << "skipped for the program run";
 }

@@ -11,6 +11,7 @@
 #include "common/host/keys.h"
 #include "tests/support/headless_session.h"
 #include "zweig/editor/edit_file.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_buffer.h"
 #include "zweig/editor/editor_loop.h"
 #include "zweig/editor/editor_undo.h"
@@ -33,9 +34,10 @@ struct State {
 };
 
 State Now() {
-  State s{{}, Editor.position->column, Editor.position->line};
-  for (const EditorLine* l = EditorText.first; l != nullptr; l = l->next) {
-    std::string text(l == Editor.current ? Editor.lineBuffer : std::string(LineString(l->text)));
+  State s{{}, ProgramEditor().view.position->column, ProgramEditor().view.position->line};
+  for (const EditorLine* l = ProgramEditor().text.first; l != nullptr; l = l->next) {
+    std::string text(l == ProgramEditor().view.current ? ProgramEditor().view.lineBuffer
+                                                       : std::string(LineString(l->text)));
     while (!text.empty() && text.back() == ' ') text.pop_back();
     s.lines.push_back(text);
   }
@@ -52,15 +54,15 @@ class UndoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StartHeadlessSession();
-    ResetEditor();
-    ClearEditorBuffer();
+    ResetEditor(ProgramEditor());
+    ClearEditorBuffer(ProgramEditor());
     steps_.Install();
     window_ = OpenWindow(1, 2, 80, 23, 0x1F, " TEST ");
     TextAttr = 7;
   }
   void TearDown() override {
     EXPECT_TRUE(steps_.Done()) << "the editor stopped waiting before every step ran";
-    ClearEditorBuffer();
+    ClearEditorBuffer(ProgramEditor());
     CloseWindow(window_);
     EndHeadlessSession();
   }
@@ -69,14 +71,14 @@ class UndoTest : public ::testing::Test {
     std::ofstream out("TEXT.TXT", std::ios::binary);
     for (std::size_t i = 0; i < lines.size(); ++i) out << (i > 0 ? "\r\n" : "") << lines[i];
     out.close();
-    ClearEditorBuffer();
-    ASSERT_TRUE(LoadEditorFile("TEXT.TXT"));
-    EditorState.overwriteMode = false;
+    ClearEditorBuffer(ProgramEditor());
+    ASSERT_TRUE(LoadEditorFile(ProgramEditor(), "TEXT.TXT"));
+    ProgramEditor().settings.overwriteMode = false;
   }
   void Run(EditPosition start = {}) {
     steps_.Add(nullptr, kEsc);
     pos_ = start;
-    RunEditor(EditorText, pos_, 78, 21, true);
+    RunEditor(ProgramEditor(), ProgramEditor().text, pos_, 78, 21, true);
   }
 
   ScratchFolder folder_{"zw_undo"};
@@ -162,17 +164,18 @@ TEST_F(UndoTest, EachCommandIsUndoneToTheStateBeforeItAndRedone) {
 TEST_F(UndoTest, TypingGroupsIntoWordsAndANewChangeEndsRedo) {
   Load({""});
   steps_.Add(nullptr, "Hallo sch\x94ne Welt");
-  steps_.Add([] { EXPECT_EQ(UndoStepCount(), 3u); }, kUndo);
+  steps_.Add([] { EXPECT_EQ(UndoStepCount(ProgramEditor()), 3u); }, kUndo);
   steps_.Add([] { EXPECT_EQ(Now().lines, Lines{"Hallo sch\x94ne"}); }, kUndo);
   steps_.Add([] { EXPECT_EQ(Now().lines, Lines{"Hallo"}); }, kRedo);
   steps_.Add(
       [] {
         EXPECT_EQ(Now().lines, Lines{"Hallo sch\x94ne"});
-        EXPECT_EQ(Editor.position->column, 13);  // behind the word
-        EXPECT_EQ(RedoStepCount(), 1u);
+        EXPECT_EQ(ProgramEditor().view.position->column, 13);  // behind the word
+        EXPECT_EQ(RedoStepCount(ProgramEditor()), 1u);
       },
       "!");
-  steps_.Add([] { EXPECT_EQ(RedoStepCount(), 0u); }, kRedo);  // the bell: nothing to redo
+  steps_.Add([] { EXPECT_EQ(RedoStepCount(ProgramEditor()), 0u); },
+             kRedo);  // the bell: nothing to redo
   steps_.Add([] { EXPECT_EQ(Now().lines, Lines{"Hallo sch\x94ne!"}); },
              kUndo + kUndo + kUndo + kUndo);
   steps_.Add([] { EXPECT_EQ(Now().lines, Lines{""}); }, "");
@@ -183,22 +186,22 @@ TEST_F(UndoTest, TypingGroupsIntoWordsAndANewChangeEndsRedo) {
 
 TEST_F(UndoTest, HistoryLivesAcrossTheSaveQuestionAndTracksTheSavedState) {
   Load({"alt"});
-  EXPECT_FALSE(TextChanged());
+  EXPECT_FALSE(TextChanged(ProgramEditor()));
   steps_.Add(nullptr, "neu ");
   Run();
-  EXPECT_TRUE(TextChanged());
+  EXPECT_TRUE(TextChanged(ProgramEditor()));
   // Back in the editor after Esc at the save question: the step is still
   // there, and undoing it brings back the saved state.
   steps_.Add(nullptr, kUndo);
   Run();
-  EXPECT_FALSE(TextChanged());
+  EXPECT_FALSE(TextChanged(ProgramEditor()));
   EXPECT_EQ(Now().lines, Lines{"alt"});
   // A text put into the buffer by other hands starts a history of its own.
   steps_.Add(nullptr, kRedo);
   Run();
   EXPECT_EQ(Now().lines, Lines{"neu alt"});
-  ClearEditorBuffer();
-  EXPECT_EQ(UndoStepCount() + RedoStepCount(), 0u);
+  ClearEditorBuffer(ProgramEditor());
+  EXPECT_EQ(UndoStepCount(ProgramEditor()) + RedoStepCount(ProgramEditor()), 0u);
 }
 
 TEST_F(UndoTest, TightHeapDropsOldestStepsAndNeverFailsAnEdit) {
@@ -217,7 +220,7 @@ TEST_F(UndoTest, TightHeapDropsOldestStepsAndNeverFailsAnEdit) {
   steps_.Add(
       [&] {
         states.push_back(Now());
-        kept = UndoStepCount();
+        kept = UndoStepCount(ProgramEditor());
         EXPECT_LE(HeapInUse() + kUndoHeadroom, HeapCapacity());
       },
       "");
@@ -242,7 +245,7 @@ TEST_F(UndoTest, TightHeapDropsOldestStepsAndNeverFailsAnEdit) {
   }
   steps_.Add(nullptr, kUndo);
   steps_.Add([&] { EXPECT_EQ(Now().lines, states[60 - kept].lines); }, "");
-  Run(*Editor.position);
+  Run(*ProgramEditor().view.position);
   EXPECT_EQ(HeadlessBeepCount(), beeps + 1);
 }
 

@@ -17,6 +17,7 @@
 #include "zweig/config/extra_settings.h"
 #include "zweig/config/options.h"
 #include "zweig/editor/edit_file.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_buffer.h"
 #include "zweig/editor/editor_loop.h"
 #include "zweig/editor/editor_view.h"
@@ -77,12 +78,12 @@ class WrapTest : public EditRunTest {
   void SetUp() override {
     EditRunTest::SetUp();
     Extras.wordWrap = true;
-    EditorState.wrapWidth = 63;
+    ProgramEditor().settings.wrapWidth = 63;
   }
   // The text saved, formatted as F formats a topic of width 63, indent 0
   // and alignment L: true when the formatter left it as it was.
   bool FormatterKeepsIt() {
-    EXPECT_TRUE(SaveTextFile("TEXT.TXT", EditorText));
+    EXPECT_TRUE(SaveTextFile("TEXT.TXT", ProgramEditor().text));
     const std::string saved = testproject::ReadBytes("TEXT.TXT");
     EXPECT_TRUE(FormatFile("", "TEXT.TXT", 63, 0, 'L'));
     return testproject::ReadBytes("TEXT.TXT") == saved;
@@ -102,7 +103,7 @@ TEST_F(WrapTest, ATypedParagraphBreaksIntoLinesTheFormatterLeavesAsTheyAre) {
 
   // Pasted, the same paragraph makes the same lines.
   const Lines typed = lines;
-  ClearEditorBuffer();
+  ClearEditorBuffer(ProgramEditor());
   Load({});
   steps_.AddInput(nullptr, [] { HeadlessPushPaste(Paragraph() + "\r\rEnde.\r"); });
   pos_ = {};
@@ -117,8 +118,8 @@ TEST_F(WrapTest, TypingInsideALinePushesItsWordsAlongAndTheCursorKeepsItsPlace) 
   steps_.Add(nullptr, "gute alte ");
   steps_.Add(
       [] {
-        EXPECT_EQ(Editor.position->line, 1);
-        EXPECT_EQ(Editor.position->column, 15) << "still before Imker";
+        EXPECT_EQ(ProgramEditor().view.position->line, 1);
+        EXPECT_EQ(ProgramEditor().view.position->column, 15) << "still before Imker";
       },
       "");
   // The words the wrap moved stay together on the line it made; a line of
@@ -135,8 +136,8 @@ TEST_F(WrapTest, TypingInsideALinePushesItsWordsAlongAndTheCursorKeepsItsPlace) 
                  std::string(60, 'y'));
   steps_.Add(
       [] {
-        EXPECT_EQ(Editor.position->line, 3);
-        EXPECT_EQ(Editor.position->column, 66);
+        EXPECT_EQ(ProgramEditor().view.position->line, 3);
+        EXPECT_EQ(ProgramEditor().view.position->column, 66);
       },
       "");
   Run();

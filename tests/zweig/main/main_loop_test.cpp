@@ -568,25 +568,32 @@ TEST_F(MainLoopTest, ColourSchemeChangePersists) {
 // zweig.opt is written.
 TEST(ZweigRun, StartInEmptyFolderAndLeave) {
   ScratchFolder folder("zw_run");
-  StartHeadlessSession();
   std::string menuScreen;
-  SetHeadlessStarvedHandler([&]() -> uint8_t {
-    menuScreen = ScreenRows();
-    return 'b';
-  });
-  EXPECT_EQ(RunZweig({}), 0);
-  EndHeadlessSession();
+  {
+    const HeadlessSession session;
+    SetHeadlessStarvedHandler([&]() -> uint8_t {
+      menuScreen = ScreenRows();
+      return 'b';
+    });
+    EXPECT_EQ(RunZweig({}), 0);
+  }
   EXPECT_NE(menuScreen.find("Haupt-Men\x81"), std::string::npos);
   EXPECT_NE(menuScreen.find(" Beenden "), std::string::npos);
   EXPECT_EQ(std::filesystem::file_size("zweig.opt"), 2073u);
+  // The record is the settings of the run, which changed nothing: the
+  // defaults, encoded (a file of the right size holding anything else fails).
+  std::ifstream in("zweig.opt", std::ios::binary);
+  const std::string written{std::istreambuf_iterator<char>(in), {}};
+  SetDefaultOptions();
+  const auto defaults = EncodeOptions(Options);
+  EXPECT_EQ(written, std::string(defaults.begin(), defaults.end()));
 }
 
 // Settings that cannot be written at the end: the run ends as a failure.
 TEST(ZweigRun, SettingsThatCannotBeWrittenFailTheRun) {
   ScratchFolder folder("zw_run");
   std::filesystem::create_directory("zweig.opt");
-  StartHeadlessSession();
+  const HeadlessSession session;
   SetHeadlessStarvedHandler([]() -> uint8_t { return 'b'; });
   EXPECT_EQ(RunZweig({}), 1);
-  EndHeadlessSession();
 }

@@ -131,9 +131,14 @@ TEST_F(ProjectHistoryTest, ListCompareAndRestoreAText) {
   ASSERT_EQ(Snapshots().size(), 2u);
 
   SetHeadlessStarvedHandler(nullptr);
+  // The status line as the tree view leaves it, its key hint included.
+  StatusExtras hint;
+  hint.hint = {"F1 Hilfe"};
+  ShowStatus(nullptr, "", hint);
   IdleSteps steps;
   steps.Add(
       [] {
+        EXPECT_EQ(ScreenRow(25).find("F1 Hilfe"), std::string::npos) << "the tree view's hint";
         // Newest first, with how many texts differ from now.
         const int named = RowShowing("Fassung 2");
         const int saved = RowShowing("(gespeichert)");
@@ -173,6 +178,48 @@ TEST_F(ProjectHistoryTest, ListCompareAndRestoreAText) {
   ShowVersionList();
   EXPECT_TRUE(steps.Done());
   EXPECT_EQ(Read("KAP.TXT"), "Die   Biene\r\n");
+}
+
+// Another program saved the project since: the restore asks first, as a
+// save would, and N leaves that program's tree as it is.
+TEST_F(ProjectHistoryTest, RestoreOverATreeChangedByAnotherProgramAsks) {
+  DispatchCommand(workshop_, "DS");
+  SetTopicHeading(AsTopic(ProjectTree->root->firstChild->data), "Umbenannt");
+  DispatchCommand(workshop_, "DS");
+  {
+    // The other program writes a tree of its own over the pair.
+    TreeStoreHandle other = TreeCreate();
+    TopicRecord topic = NewTopicRecord("Fremd");
+    ASSERT_TRUE(TreeAdd(other.get(), other->root, true, &topic, sizeof topic));
+    ASSERT_TRUE(SaveTopics(other.get(), "FREMD", other->root->firstChild));
+    for (const char* ext : {".TRE", ".TIN"}) {
+      std::ofstream(std::string("BUCH") + ext, std::ios::binary)
+          << Read(std::string("FREMD") + ext);
+    }
+  }
+  const std::string theirs = Read("BUCH.TRE");
+  SetHeadlessStarvedHandler(nullptr);
+  IdleSteps steps;
+  steps.Add([] { HeadlessPushKey(KeyDown); }, "p");  // the older snapshot
+  steps.Add({}, "j");
+  steps.Add([] { EXPECT_GT(RowShowing("von einem anderen Programm"), 0); }, "n");
+  steps.Add({}, "\x1b");
+  steps.Install();
+  ShowVersionList();
+  EXPECT_TRUE(steps.Done());
+  EXPECT_EQ(Read("BUCH.TRE"), theirs);
+}
+
+// K in the list without a copy set says so instead of doing nothing.
+TEST_F(ProjectHistoryTest, CopyKeyWithoutACopySetSaysSo) {
+  DispatchCommand(workshop_, "DS");
+  SetHeadlessStarvedHandler(nullptr);
+  IdleSteps steps;
+  steps.Add({}, "k");
+  steps.Add([] { EXPECT_NE(ScreenRow(25).find("Versionen-Kopie"), std::string::npos); }, "\x1b");
+  steps.Install();
+  ShowVersionList();
+  EXPECT_TRUE(steps.Done());
 }
 
 TEST_F(ProjectHistoryTest, RestoreTheProjectLoadsItsTreeAgain) {

@@ -195,6 +195,37 @@ TEST_F(ProjectRecoveryTest, CurrentCopiesAreOfferedAndTakenOrDropped) {
   }
 }
 
+// A writer who thinks before answering: the pause of the keyboard runs the
+// recovery work while the question is on the screen, for a saved project
+// (its tree in memory is what its files hold) and for one never saved.
+TEST_F(ProjectRecoveryTest, CopiesStayWhileTheQuestionWaits) {
+  for (const char* name : {"BUCH", "NEU"}) {
+    SCOPED_TRACE(name);
+    WriteProjectFiles({"Gerettet", "Eins"}, "KOPIE.TRE", "KOPIE.TIN");
+    for (const char* ext : {".TRE", ".TIN"}) {
+      PlantCopy(std::string(name) + ext, ReadBytes(std::string("KOPIE") + ext));
+    }
+    shown_.clear();
+    steps_.Add(
+        [this] {
+          shown_ += ScreenText();
+          KeepRecoveryFiles();  // the pause
+        },
+        "J");
+    Then("\x1B");
+    LoadAtStart(workshop_, {name});
+    EXPECT_TRUE(Shown(RecoveryFindingLine(std::string("Projekt ") + name)));
+    EXPECT_FALSE(Shown("nicht lesbar"));
+    ASSERT_TRUE(workshop_.projectLoaded);
+    EXPECT_EQ(Headings(), (Headings_{"Gerettet", "Eins"}));
+    EXPECT_TRUE(fs::exists(std::string(name) + ".TRE.~ZW"));
+    EXPECT_TRUE(fs::exists(std::string(name) + ".TIN.~ZW"));
+    DiscardProjectRecovery();
+    DropProjectTree();
+    workshop_.projectLoaded = false;
+  }
+}
+
 // Another program saved the project after the copies were made (they are
 // older than its files now): they are offered, saying so, and saving the
 // tree taken from them asks first. Copies of the files as they are do not.

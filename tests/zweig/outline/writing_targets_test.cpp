@@ -1,13 +1,14 @@
 // Writing targets: the project's file of targets, the day's words kept
 // across a restart, the counts window with its bars and the form, and the
 // field in the tree view's status line.
+#include "zweig/writing_targets.h"
+
 #include <string>
 
 #include "common/host/cp437.h"
 #include "outline_fixture.h"
 #include "zweig/config/extra_settings.h"
 #include "zweig/topic_counts.h"
-#include "zweig/writing_targets.h"
 
 namespace {
 
@@ -50,9 +51,9 @@ TEST_F(WritingTargetsTest, TheDaysWordsAreKeptAcrossARestartAndANewDayStartsAgai
   SetTodayForTests("2025-01-04");
   progress = CurrentWritingProgress();
   EXPECT_EQ(progress.todayWords, 812u);
-  EXPECT_EQ(TargetStatusForms(progress),
-            (std::vector<std::string>{"heute 812 von 1.500 W\x94rtern", "heute 812/1.500",
-                                      "812/1.500"}));
+  EXPECT_EQ(
+      TargetStatusForms(progress),
+      (std::vector<std::string>{"heute 812 von 1.500 W\x94rtern", "heute 812/1.500", "812/1.500"}));
 
   // Words deleted count against the day, never below nothing.
   WriteFileBytes(dir_ / "ZWEI.TXT", Words(10));
@@ -79,6 +80,13 @@ TEST_F(WritingTargetsTest, TargetsComeFromTheProjectOrElseFromZweigIni) {
   WriteFileBytes(dir_ / "DOKU.ZWZ", tooLong);
   EXPECT_EQ(CurrentWritingProgress().dayTarget, 50u);
   EXPECT_EQ(TargetFile(), tooLong);
+  // The day still counts from its first count, as this run took it.
+  WriteFileBytes(dir_ / "ZWEI.TXT", Words(130));
+  EXPECT_EQ(CurrentWritingProgress().todayWords, 30u);
+  // A file that can be written again gets that start.
+  WriteFileBytes(dir_ / "DOKU.ZWZ", "Tagesziel=50\r\n");
+  EXPECT_EQ(CurrentWritingProgress().todayWords, 30u);
+  EXPECT_EQ(TargetFile(), "Tagesziel=50\r\nHeute=2025-01-04 800\r\n");
 }
 
 TEST_F(WritingTargetsTest, TheCountsWindowShowsBarsAndZSetsTheTargets) {

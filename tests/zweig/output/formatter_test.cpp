@@ -282,6 +282,50 @@ TEST_F(FormatterTest, LongInputLinesLoseNoText) {
   EXPECT_EQ(got, words);
 }
 
+// The text is read in pieces of 256 KB. A paragraph formats alike wherever
+// it lies in the file: a paragraph in front of it (ended by an empty line)
+// is placed so that a piece ends at each interesting place of it (in a word,
+// between CR and LF, in a run of blanks, at a Ctrl-Z, in a word too long to
+// be held).
+TEST_F(FormatterTest, PiecesOfTheInputJoinWithoutASeam) {
+  constexpr std::size_t kPiece = 256 * 1024;
+  struct SeamCase {
+    std::string tail;
+    std::vector<std::size_t> seams;  // offsets in tail; empty: every offset
+  };
+  const std::string held(200, 'h'), streamed(300, 's');
+  const SeamCase cases[] = {
+      {"ab\r\ncd\r\n\r\nef  gh\r\rij\n\nk", {}},
+      {"a   \r\n   \r\nb ab\x1A cd", {}},
+      {"x " + held + " z\r\n", {0, 2, 3, 100, 201, 202, 203}},
+      {"x " + streamed + "\r\nz " + streamed, {0, 2, 3, 257, 258, 302, 303, 304, 306, 500, 607}},
+  };
+  for (const SeamCase& c : cases) {
+    std::vector<std::size_t> seams = c.seams;
+    if (seams.empty()) {
+      for (std::size_t k = 0; k <= c.tail.size(); ++k) seams.push_back(k);
+    }
+    for (char alignment : {'L', 'B'}) {
+      Put("TAIL.TXT", c.tail);
+      ASSERT_TRUE(FormatFile(Dir(), "TAIL.TXT", 10, 0, alignment));
+      const std::string tailOut = Get("TAIL.TXT");
+      for (std::size_t k : seams) {
+        SCOPED_TRACE(std::string(1, alignment) + " seam at " + std::to_string(k) + " of " +
+                     c.tail.substr(0, 12));
+        std::string front;
+        while (front.size() < kPiece - k - 4) front += "abcdefg ";
+        front.resize(kPiece - k - 4);
+        front += "\r\n\r\n";
+        Put("FRONT.TXT", front);
+        ASSERT_TRUE(FormatFile(Dir(), "FRONT.TXT", 10, 0, alignment));
+        Put("T.TXT", front + c.tail);
+        ASSERT_TRUE(FormatFile(Dir(), "T.TXT", 10, 0, alignment));
+        EXPECT_TRUE(Get("T.TXT") == Get("FRONT.TXT") + tailOut);
+      }
+    }
+  }
+}
+
 TEST_F(FormatterTest, WordLongerThanWidthAtWidthZeroTerminates) {
   Put("T.TXT", "abc de\r\n");
   EXPECT_TRUE(FormatFile(Dir(), "T.TXT", 0, 0, 'B'));

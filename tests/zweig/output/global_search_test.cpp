@@ -13,6 +13,7 @@
 
 #include "common/host/files.h"
 #include "common/host/heap.h"
+#include "common/host/text_file.h"
 #include "common/host/video.h"
 #include "common/ui/string_list.h"
 #include "tests/zweig/output/project_fixture.h"

@@ -16,13 +16,15 @@
 #include "common/project/tree_store.h"
 #include "tests/support/headless_session.h"
 #include "zweig/config/options.h"
+#include "zweig/editor/edit_file.h"
+#include "zweig/editor/editor.h"
 #include "zweig/editor/editor_view.h"
 
 class ProjectWalkTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StartHeadlessSession();
-    ResetEditor();
+    ResetEditor(ProgramEditor());
     folder_ = std::make_unique<ScratchFolder>("zw_walk");
     std::filesystem::create_directory(folder_->Path() / "proj");
     Options.globalPath = (folder_->Path() / "proj").string() + "/";

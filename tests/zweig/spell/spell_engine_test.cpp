@@ -16,6 +16,7 @@
 
 #include "common/host/cp437.h"
 #include "common/host/files.h"
+#include "common/host/text_file.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/headless_session.h"
 #include "tests/support/test_project.h"
@@ -49,7 +50,8 @@ struct WordsCase {
 TEST(SpellWordsTest, LinesSplitIntoWordsAsAWriterReadsThem) {
   const WordsCase cases[] = {
       {"Die Größe der Straße.", {"Die", "Größe", "der", "Straße|."}},
-      {"Honig-Glas und Wörter- und Satzlehre", {"Honig-Glas", "und", "Wörter-", "und", "Satzlehre"}},
+      {"Honig-Glas und Wörter- und Satzlehre",
+       {"Honig-Glas", "und", "Wörter-", "und", "Satzlehre"}},
       {"Ein Strich -- kein Wort-- und -Anfang", {"Ein", "Strich", "kein", "Wort", "und", "Anfang"}},
       {"z.B. usw. Ende...", {"z.B|.", "usw|.", "Ende|."}},
       {"geht's \"Zitat\" (Klammer) [eckig]", {"geht", "s", "Zitat", "Klammer", "eckig"}},
@@ -70,8 +72,8 @@ TEST(SpellWordsTest, LinesSplitIntoWordsAsAWriterReadsThem) {
 
 TEST(SpellWordsTest, DigitsAndShortCapitalsArePassedOver) {
   const std::pair<const char*, bool> cases[] = {
-      {"A4", true},    {"3D", true},     {"KGB", true},       {"NASAA", true},  {"ÄÖÜ", true},
-      {"NASAAA", false}, {"Kgb", false}, {"Honig", false},    {"EU-Land", false}, {"X", true},
+      {"A4", true},      {"3D", true},   {"KGB", true},    {"NASAA", true},    {"ÄÖÜ", true},
+      {"NASAAA", false}, {"Kgb", false}, {"Honig", false}, {"EU-Land", false}, {"X", true},
   };
   for (const auto& [word, ignored] : cases) EXPECT_EQ(IgnoredByForm(Cp(word)), ignored) << word;
 }
@@ -87,11 +89,11 @@ class SpellCheckerTest : public ::testing::Test {
 
 TEST_F(SpellCheckerTest, TheGermanDictionaryJudgesWordsGivenInTheCodePage) {
   const std::pair<const char*, bool> cases[] = {
-      {"Größe", true},       {"Grösse", false},  {"Straße", true},     {"Strasse", false},
-      {"Honig-Glas", true},  {"Bienen-Volkk", false}, {"Wörter-", true}, {"Schifffahrt", true},
-      {"Schiffahrt", false}, {"Testt", false},   {"über", true},       {"ÜBER", true},
-      {"KGB", true},         {"TESTTT", false},  {"Kapitel3", true},
-      {"NABU-Gruppe", true}, {"Kapitel-3", true}, {"Honig-Vorat", false},
+      {"Größe", true},       {"Grösse", false},       {"Straße", true},   {"Strasse", false},
+      {"Honig-Glas", true},  {"Bienen-Volkk", false}, {"Wörter-", true},  {"Schifffahrt", true},
+      {"Schiffahrt", false}, {"Testt", false},        {"über", true},     {"ÜBER", true},
+      {"KGB", true},         {"TESTTT", false},       {"Kapitel3", true}, {"NABU-Gruppe", true},
+      {"Kapitel-3", true},   {"Honig-Vorat", false},
   };
   for (const auto& [word, known] : cases) EXPECT_EQ(Accepts(word), known) << word;
   // An abbreviation is known with its point.
@@ -157,17 +159,21 @@ TEST(MarkdownMaskTest, CodeAndLinkTargetsAreLeftOut) {
       {"code span", {"Der Befehl `Hniog mahcen` geht"}, {"Der", "Befehl", "geht"}},
       {"double backticks", {"a ``x ` y`` b"}, {"a", "b"}},
       {"unclosed backtick", {"ein `Wort"}, {"ein", "Wort"}},
-      {"link target", {"Siehe [die Seite](http://bienen.example/Honnig) hier"},
+      {"link target",
+       {"Siehe [die Seite](http://bienen.example/Honnig) hier"},
        {"Siehe", "die", "Seite", "hier"}},
       {"image", {"![Bild](bild_abc.png)"}, {"Bild"}},
       {"reference", {"[Quelle]: https://example.org/xyz"}, {"Quelle"}},
-      {"autolink and tag", {"Mail <post@imker.example> und <span class=\"rot\">Wort</span>"},
+      {"autolink and tag",
+       {"Mail <post@imker.example> und <span class=\"rot\">Wort</span>"},
        {"Mail", "und", "Wort"}},
       {"bare address", {"Unter www.imker-xyz.example finden"}, {"Unter", "finden"}},
-      {"fenced block", {"Vorher", "```cpp", "int zahl = falsch;", "```", "Nachher"},
+      {"fenced block",
+       {"Vorher", "```cpp", "int zahl = falsch;", "```", "Nachher"},
        {"Vorher", "Nachher"}},
       {"tilde fence with backticks inside", {"~~~", "```", "Kode", "~~~", "Text"}, {"Text"}},
-      {"indented code after a blank line", {"Absatz", "", "    Kode hier", "Text"},
+      {"indented code after a blank line",
+       {"Absatz", "", "    Kode hier", "Text"},
        {"Absatz", "Text"}},
       {"indented line inside a paragraph", {"Absatz", "    weiter"}, {"Absatz", "weiter"}},
   };
@@ -276,8 +282,8 @@ TEST(UnknownWordsTest, TheProjectListIsWhatHunspellFindsLessThePassedOver) {
   std::set<std::string> found;
   for (const UnknownWord& w : collector.Words()) found.insert(w.word);
   EXPECT_EQ(found, expected);
-  for (const char* wrong : {"Königinn", "Frühjar", "Grösse", "Honig-Vorat", "Strasse",
-                            "Schiffahrt", "Arbeiterinen"}) {
+  for (const char* wrong :
+       {"Königinn", "Frühjar", "Grösse", "Honig-Vorat", "Strasse", "Schiffahrt", "Arbeiterinen"}) {
     EXPECT_EQ(found.count(Cp(wrong)), 1u) << wrong;
   }
 }
@@ -289,7 +295,8 @@ TEST(UnknownWordsTest, EachWordIsCountedWithItsFirstPlace) {
   const TreeNode* topic = reinterpret_cast<const TreeNode*>(&checker);
   collector.AddHeading(topic, Cp("Die Königinn"));
   ScratchFolder folder("zw_unknown");
-  testproject::WriteBytes("A.TXT", Cp("Eine Königinn\r\n`Kniginn` und Pollenn\r\nPollenn, Pollenn"));
+  testproject::WriteBytes("A.TXT",
+                          Cp("Eine Königinn\r\n`Kniginn` und Pollenn\r\nPollenn, Pollenn"));
   TextReader reader;
   ASSERT_TRUE(reader.Open("A.TXT"));
   ASSERT_TRUE(collector.AddText(topic, "A.TXT", reader));
