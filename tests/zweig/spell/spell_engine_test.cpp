@@ -146,6 +146,15 @@ TEST(SpellDictionaryTest, AMissingDictionaryIsToldWithItsPackage) {
   if (load == DictionaryLoad::Unreadable) {
     EXPECT_FALSE(checker.Loaded());
   }
+  // A word count that the file cannot hold is refused before the library
+  // makes room for that many words.
+  std::ofstream("gross.aff") << "SET UTF-8\n";
+  std::ofstream("gross.dic") << "5000000\nWort\n";
+  EXPECT_EQ(checker.Load((folder.Path() / "gross").string()), DictionaryLoad::Unreadable);
+  std::ofstream("klein.aff") << "SET UTF-8\n";
+  std::ofstream("klein.dic") << "2\nWort\nHaus\n";
+  EXPECT_EQ(checker.Load((folder.Path() / "klein").string()), DictionaryLoad::Loaded);
+  EXPECT_TRUE(checker.Accepts("Haus", false));
 }
 
 struct MaskCase {
