@@ -20,6 +20,7 @@ constexpr char kSavedName[] = "gespeichert";
 constexpr char kAtEndName[] = "Programmende";
 constexpr char kCopyingInfo[] = "Versionen werden kopiert...";
 constexpr char kCopiedNote[] = "Versionen kopiert";
+constexpr char kNoCopyNote[] = "Keine Versionen-Kopie in zweig.ini eingestellt";
 
 // A failure was said and no snapshot worked since.
 bool failureSaid = false;
@@ -124,7 +125,10 @@ void AfterSnapshot() {
 }
 
 void CopyHistoryNow() {
-  if (Extras.versionsCopy.empty()) return;
+  if (Extras.versionsCopy.empty()) {
+    NoteOnStatusLine(kNoCopyNote);
+    return;
+  }
   History history;
   if (History::Open(OpenProjectPlace(), false, history) != HistoryStatus::Ok) return;
   Window* back = ActiveWindow != StatusWindow() ? ActiveWindow : nullptr;

@@ -198,6 +198,9 @@ HistoryStatus History::Open(const ProjectPlace& place, bool create, History& out
   struct stat st;
   const bool there = lstat(path.c_str(), &st) == 0;
   if (!there && !create) return HistoryStatus::NoHistory;
+  // A link to a folder (a history moved to another disk) is that folder; a
+  // dangling link is never made into one.
+  if (there && S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0) st.st_mode = S_IFLNK;
   if (there && !S_ISDIR(st.st_mode)) {
     if (detail != nullptr) *detail = path + " ist kein Verzeichnis";
     return HistoryStatus::Damaged;

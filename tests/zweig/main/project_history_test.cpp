@@ -180,6 +180,18 @@ TEST_F(ProjectHistoryTest, ListCompareAndRestoreAText) {
   EXPECT_EQ(Read("KAP.TXT"), "Die   Biene\r\n");
 }
 
+// K in the list without a copy set says so instead of doing nothing.
+TEST_F(ProjectHistoryTest, CopyKeyWithoutACopySetSaysSo) {
+  DispatchCommand(workshop_, "DS");
+  SetHeadlessStarvedHandler(nullptr);
+  IdleSteps steps;
+  steps.Add({}, "k");
+  steps.Add([] { EXPECT_NE(ScreenRow(25).find("Versionen-Kopie"), std::string::npos); }, "\x1b");
+  steps.Install();
+  ShowVersionList();
+  EXPECT_TRUE(steps.Done());
+}
+
 TEST_F(ProjectHistoryTest, RestoreTheProjectLoadsItsTreeAgain) {
   DispatchCommand(workshop_, "DS");
   SetTopicHeading(AsTopic(ProjectTree->root->firstChild->data), "Umbenannt");
