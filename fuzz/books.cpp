@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/host/cp437.h"
@@ -42,8 +43,8 @@ void CheckContainer(const std::string& path) {
   for (zip_int64_t i = 0; i < count; ++i) {
     const std::string name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
     const std::string extension = name.substr(name.rfind('.') + 1);
-    if (extension != "xml" && extension != "rels" && extension != "xhtml" &&
-        extension != "opf" && extension != "ncx") {
+    if (extension != "xml" && extension != "rels" && extension != "xhtml" && extension != "opf" &&
+        extension != "ncx") {
       continue;
     }
     zip_stat_t st;
@@ -64,13 +65,23 @@ void CheckContainer(const std::string& path) {
 // The requests the chapters' groff input may hold (a table's own lines
 // apart); every other line is text behind \&, or the rule.
 const std::set<std::string> kRequests = {
-    ".ZH", ".ZE", ".pdfbookmark", ".pdfhref", ".LP", ".PP", ".nf", ".fi", ".br", ".LD", ".DE",
-    ".ft", ".ps", ".QS", ".QE", ".RS", ".RE", ".IP", ".sp", ".ce", ".TS", ".TE"};
+    ".ZH", ".ZE", ".pdfbookmark", ".pdfhref", ".LP", ".PP", ".nf", ".fi", ".br",
+    ".LD", ".DE", ".ft",          ".ps",      ".QS", ".QE", ".RS", ".RE", ".IP",
+    ".sp", ".ce", ".TS",          ".TE",      ".ad", ".nh", ".hy"};
+
+// The letter with its accent that stands for a glyph the fonts lack.
+constexpr std::string_view kComposedGlyph = "o'y\\[ad]'";
 
 void CheckEscapes(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\\') continue;
     const std::string_view rest = text.substr(i + 1);
+    // \c joins a line to a link's request.
+    if (rest == "c") return;
+    if (rest.starts_with(kComposedGlyph)) {
+      i += kComposedGlyph.size();
+      continue;
+    }
     fuzz::Check(rest.starts_with("[") || rest.starts_with("f[") || rest.starts_with("&") ||
                     rest.starts_with("~") || rest.starts_with("%") || rest.starts_with(" "),
                 "a backslash of the text reaches groff");

@@ -14,6 +14,13 @@
 
 namespace {
 
+// The word as the list takes it: without blanks and tabs around it.
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
 void CheckLine(const std::string& original, MarkdownMask& mask) {
   std::string line = original;
   mask.Apply(line);
@@ -54,7 +61,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (AddProjectWord("P", word)) {
     const ProjectWordFile after = ReadProjectWords("P");
     fuzz::Check(after.readable, "a list written cannot be read");
-    fuzz::Check(std::is_sorted(after.words.begin(), after.words.end()), "the list is not in order");
+    // A word the list holds already leaves the file as it was, in its own
+    // order; a list written anew is in order.
+    const bool known = std::find(before.words.begin(), before.words.end(),
+                                 std::string(Trimmed(word))) != before.words.end();
+    if (known) {
+      fuzz::Check(fuzz::ReadFile("P.ZWW") == list, "a word the list held changed the file");
+    } else {
+      fuzz::Check(std::is_sorted(after.words.begin(), after.words.end()),
+                  "the list is not in order");
+    }
     for (const std::string& w : before.words) {
       fuzz::Check(std::find(after.words.begin(), after.words.end(), w) != after.words.end(),
                   "a word of the list was lost");

@@ -19,6 +19,7 @@
 #include "zweig/config/desktop.h"
 #include "zweig/config/extra_settings.h"
 #include "zweig/config/options.h"
+#include "zweig/main_loop.h"
 #include "zweig/project_history.h"
 #include "zweig/project_recovery.h"
 #include "zweig/tree_view.h"
@@ -219,6 +220,13 @@ void ShowDifferences(History& history, const SnapshotInfo& snapshot) {
 // Puts the whole project back and loads it afresh into the tree view.
 void RestoreWholeProject(History& history, const SnapshotInfo& snapshot) {
   if (!Ask(kRestoreProjectQuestion)) return;
+  // The tree is saved over the project's files as a save would be: files
+  // another program changed since (whose tree no snapshot holds) are not
+  // written over unasked.
+  if (ProjectFilesNotAsKnown(Options.globalPath + Options.projectName) &&
+      !Ask(kProjectChangedQuestion)) {
+    return;
+  }
   RestoreResult r = RestoreProject(history, OpenProjectState(), snapshot.id);
   if (!r.present.empty()) AfterSnapshot();
   if (!r.Done()) {

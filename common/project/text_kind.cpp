@@ -3,8 +3,7 @@
 #include <cstddef>
 
 #include "common/host/cp437.h"
-#include "common/host/files.h"
-#include "common/host/text_file.h"
+#include "common/project/side_files.h"
 
 namespace {
 
@@ -44,11 +43,7 @@ bool ParseKind(const std::string& value, TextKind& kind) {
 }  // namespace
 
 std::string TextKindPath(std::string_view pathAndName) {
-  std::string path(pathAndName);
-  path += ".zwt";
-  const std::size_t slash = path.find_last_of("/\\");
-  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
-  return path.substr(0, base) + Cp437UpperCase(std::string_view(path).substr(base));
+  return SideFilePath(pathAndName, "zwt");
 }
 
 std::string_view TextKindName(TextKind kind) {
@@ -56,29 +51,15 @@ std::string_view TextKindName(TextKind kind) {
 }
 
 TextKindFile ReadTextKindFile(std::string_view pathAndName) {
+  SideFileLines read = ReadSideFileLines(TextKindPath(pathAndName), kMaxLines, kMaxLineLength);
   TextKindFile file;
-  const std::string path = TextKindPath(pathAndName);
-  if (!PathExists(path)) return file;
-  TextReader reader;
-  if (!FileExists(path) || !reader.Open(path)) {
-    file.readable = false;
-    return file;
-  }
-  std::string line;
-  while (reader.ReadLine(line, kMaxLineLength + 1)) {
-    if (file.lines.size() == kMaxLines || line.size() > kMaxLineLength) {
-      file.readable = false;
-      break;
-    }
+  file.readable = read.readable;
+  file.lines = std::move(read.lines);
+  for (const std::string& line : file.lines) {
     std::string value;
-    if (KindValue(line, value)) {
-      TextKind kind = TextKind::Plain;
-      if (ParseKind(value, kind)) file.kind = kind;
-    }
-    file.lines.push_back(line);
+    TextKind kind = TextKind::Plain;
+    if (KindValue(line, value) && ParseKind(value, kind)) file.kind = kind;
   }
-  if (reader.Error()) file.readable = false;
-  if (!reader.Close()) file.readable = false;
   return file;
 }
 
@@ -104,8 +85,5 @@ bool WriteTextKind(std::string_view pathAndName, TextKind kind) {
   // A file longer than the reader takes would never be read whole again.
   if (lines.size() > kMaxLines) return false;
 
-  TextWriter writer;
-  if (!writer.Create(TextKindPath(pathAndName))) return false;
-  for (const std::string& line : lines) writer.WriteLine(line);
-  return writer.Close();
+  return WriteSideFileLines(TextKindPath(pathAndName), lines);
 }

@@ -307,7 +307,8 @@ void History::SaveCache() {
   }
   // Only a speed-up: a cache that cannot be written is made again later.
   FileReplacement out;
-  if (out.BeginHostPath(path_ + kCacheName) && out.Write(bytes) && out.Commit()) {
+  // The history's own file: never written through a link at its name.
+  if (out.BeginOwnFile(path_ + kCacheName, 0644) && out.Write(bytes) && out.Commit()) {
     cacheChanged_ = false;
   }
 }

@@ -1,5 +1,8 @@
 #include "common/versions/restore.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 
 #include "common/host/cp437.h"
@@ -156,9 +159,17 @@ RestoreResult RestoreProject(History& history, const ProjectState& present, cons
   const std::string scratch = place.folder + Cp437UpperCase(place.name) + kHistorySuffix + "/";
   const std::string scratchTre = scratch + "wiederherstellen.tre";
   const std::string scratchTin = scratch + "wiederherstellen.tin";
+  // Scratch files of the history's own, written under their own names:
+  // a link there (the history came from elsewhere) is removed, never
+  // written through.
+  const std::string hostTre = ResolvePath(scratchTre), hostTin = ResolvePath(scratchTin);
+  for (const std::string& name : {hostTre, hostTin}) {
+    struct stat st;
+    if (lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) unlink(name.c_str());
+  }
   FileReplacement a, b;
-  if (!a.Begin(scratchTre) || !a.Write(tre) || !b.Begin(scratchTin) || !b.Write(tin) ||
-      !CommitTogether({&a, &b})) {
+  if (!a.BeginOwnFile(hostTre, 0600) || !a.Write(tre) || !b.BeginOwnFile(hostTin, 0600) ||
+      !b.Write(tin) || !CommitTogether({&a, &b})) {
     r.status = HistoryStatus::Failed;
     return r;
   }

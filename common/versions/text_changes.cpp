@@ -1,6 +1,7 @@
 #include "common/versions/text_changes.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "common/project/topic_record.h"
 #include "common/versions/git_handles.h"
@@ -48,18 +49,35 @@ int OnLine(const git_diff_delta*, const git_diff_hunk*, const git_diff_line* lin
   return 0;
 }
 
+// The text with a line end after its last line, as its other lines end
+// (CR LF, or LF for a text of LF lines).
+std::string WithFinalLineEnd(const std::string& text) {
+  if (text.empty() || text.back() == '\n') return text;
+  const std::size_t lf = text.find('\n');
+  const bool crlf = lf == std::string::npos || (lf > 0 && text[lf - 1] == '\r');
+  return text + (crlf ? "\r\n" : "\n");
+}
+
 }  // namespace
 
 std::vector<ChangeLine> TextChanges(const std::string& before, const std::string& after) {
   StartGit();
   std::vector<ChangeLine> out;
   if (before == after) return out;
+  // Lines are compared without their ends: a last line that only gained or
+  // lost its line end (text written below it, or a formatted text) is the
+  // same line. Where that is all that differs, the ends are shown.
+  std::string a = WithFinalLineEnd(before), b = WithFinalLineEnd(after);
+  if (a == b) {
+    a = before;
+    b = after;
+  }
   git_diff_options opts = GIT_DIFF_OPTIONS_INIT;
   opts.context_lines = 3;
   opts.flags = GIT_DIFF_FORCE_TEXT;
   Collect c{&out};
-  git_diff_buffers(before.data(), before.size(), nullptr, after.data(), after.size(), nullptr,
-                   &opts, nullptr, nullptr, OnHunk, OnLine, &c);
+  git_diff_buffers(a.data(), a.size(), nullptr, b.data(), b.size(), nullptr, &opts, nullptr,
+                   nullptr, OnHunk, OnLine, &c);
   return out;
 }
 

@@ -9,6 +9,7 @@
 
 #include "common/host/files.h"
 #include "common/versions/history.h"
+#include "common/versions/restore.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/test_project.h"
 
@@ -71,6 +72,45 @@ TEST(HistoryFolder, ALinkToAFolderIsUsedAndNothingIsMadeThroughOtherLinks) {
       EXPECT_FALSE(fs::exists(root / "fehlt"));
     }
     fs::remove(history);
+  }
+  fs::remove_all(root);
+}
+
+// Links planted among the history's own files (a history that came from
+// elsewhere) are never written through: the note of the files read and the
+// scratch files of a restore of the whole project.
+TEST(HistoryFolder, LinksAtItsOwnFilesAreNotWrittenThrough) {
+  std::string templ = FastScratchBase() + "/zw-history-links-XXXXXX";
+  ASSERT_NE(mkdtemp(templ.data()), nullptr);
+  const fs::path root = templ;
+  const fs::path dir = root / "projekt";
+  fs::create_directory(dir);
+  testproject::WriteBytes(dir / "KAP1.TXT", "Eins\r\n");
+  testproject::WriteProject((dir / "BUCH").string(), {{1, "Anfang", "KAP1.TXT"}});
+  InvalidateNameCache();
+  const ProjectPlace place{dir.string() + "/", "BUCH"};
+  History h;
+  ASSERT_EQ(History::Open(place, true, h), HistoryStatus::Ok);
+  ProjectState state;
+  ASSERT_TRUE(StateOnDisk(place, state));
+  const SnapshotResult first = h.Take(state, SnapshotKind::Saved, "gespeichert");
+  ASSERT_TRUE(first.Holds());
+  const fs::path history = dir / "BUCH.VERSIONEN";
+  const char* planted[] = {"zweigwerk-stand", "wiederherstellen.tre", "wiederherstellen.tin"};
+  for (const char* name : planted) {
+    testproject::WriteBytes(root / name, "wertvoll");
+    fs::remove(history / name);
+    fs::create_symlink(root / name, history / name);
+  }
+  testproject::WriteBytes(dir / "KAP1.TXT", "Eins, anders\r\n");
+  InvalidateNameCache();
+  ASSERT_TRUE(StateOnDisk(place, state));
+  ASSERT_TRUE(h.Take(state, SnapshotKind::Saved, "gespeichert").Holds());
+  const RestoreResult r = RestoreProject(h, state, first.id);
+  EXPECT_TRUE(r.Done()) << r.detail;
+  EXPECT_EQ(testproject::ReadBytes(dir / "KAP1.TXT"), "Eins\r\n");
+  for (const char* name : planted) {
+    EXPECT_EQ(testproject::ReadBytes(root / name), "wertvoll") << name;
   }
   fs::remove_all(root);
 }

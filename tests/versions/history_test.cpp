@@ -123,12 +123,21 @@ TEST_F(HistoryTest, SnapshotsAreCommitsThatGitReads) {
 }
 
 TEST_F(HistoryTest, SnapshotReadsTheProjectAndWritesNothingOfIt) {
+  // The user keeps a repository of their own in the project's folder.
+  std::string out;
+  const std::string git = "git -C '" + dir_.string() + "' -c user.name=U -c user.email=u@x ";
+  ASSERT_EQ(Shell(git + "init -q && " + git + "add -A && " + git + "commit -q -m mein", out), 0)
+      << out;
   const auto before = testproject::Folder(dir_);
+  const auto gitBefore = testproject::Folder(dir_ / ".git");
   History h = Opened();
   ASSERT_TRUE(h.Take(Present(), SnapshotKind::Saved, "gespeichert").Holds());
   auto after = testproject::Folder(dir_);
   std::erase_if(after, [](const auto& e) { return e.first == "BUCH.VERSIONEN"; });
   EXPECT_EQ(after, before);
+  EXPECT_EQ(testproject::Folder(dir_ / ".git"), gitBefore) << "the user's repository was touched";
+  ASSERT_EQ(Shell(git + "log --format=%s", out), 0);
+  EXPECT_EQ(out, "mein\n");
 }
 
 TEST_F(HistoryTest, DifferencesAgainstThePresent) {

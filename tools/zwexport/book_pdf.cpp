@@ -51,6 +51,9 @@ constexpr char kPrelude[] = R"(.\" Set by zwexport (ZWEIGWERK).
 .nr zw-body 0
 .nr zw-page-body 0
 .ds zw-head
+.\" No character of a title line stands for the page number (a chapter's
+.\" "100 %" in the header); the footer takes the number register.
+.pc
 .\" Page header: the chapter that begins on the page, else the one before.
 .de PT
 .nr zw-page-body \\n[zw-body]
@@ -183,12 +186,16 @@ void AppendGlyphs(std::string& out, std::string_view utf8, GlyphUse use = GlyphU
   }
 }
 
-// Text of an outline entry, the document's information or a link's
-// address, given to groff as a quoted argument that ends up in a PDF
-// string: the characters up to U+00FF as glyphs, the others by their plain
-// stand-ins; a double quote doubled, parentheses escaped for the PDF
-// string, a backslash (which no layer would pass on as itself) as "/".
-std::string PlainGlyphs(std::string_view utf8) {
+// Where a PDF string goes: groff escapes the parentheses of an outline
+// entry itself, not those of the document's information.
+enum class PdfString { Outline, Information };
+
+// Text of an outline entry or the document's information, given to groff
+// as a quoted argument that ends up in a PDF string: the characters up to
+// U+00FF as glyphs, the others by their plain stand-ins; a double quote
+// doubled, parentheses escaped for the PDF string where groff does not, a
+// backslash (which no layer would pass on as itself) as "/".
+std::string PlainGlyphs(std::string_view utf8, PdfString target) {
   std::string out;
   while (!utf8.empty()) {
     const Utf8Step step = DecodeUtf8(utf8);
@@ -201,7 +208,7 @@ std::string PlainGlyphs(std::string_view utf8) {
     for (std::size_t i = 0; i < piece.size();) {
       const char c = piece[i];
       if (c == '(' || c == ')') {
-        out += "\\\\";
+        if (target == PdfString::Information) out += "\\\\";
         out += c;
       } else if (c == '\\') {
         out += '/';
@@ -216,6 +223,25 @@ std::string PlainGlyphs(std::string_view utf8) {
       ++i;
     }
     utf8.remove_prefix(length);
+  }
+  return out;
+}
+
+// A link's address as groff passes it into the PDF: printable ASCII as it
+// is; every other byte, and the parentheses (which, unbalanced, end the
+// PDF string), quotes and backslashes percent-encoded, as a URI may be
+// written.
+std::string Address(std::string_view url) {
+  std::string out;
+  for (const char c : url) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte > 0x20 && byte < 0x7F && c != '(' && c != ')' && c != '"' && c != '\\') {
+      out += c;
+      continue;
+    }
+    char code[4];
+    std::snprintf(code, sizeof code, "%%%02X", byte);
+    out += code;
   }
   return out;
 }
@@ -246,13 +272,19 @@ const char* FontOf(uint8_t marks) {
 }
 
 // Filled text: words go onto input lines of a sensible length, each line
-// starting with \& so that no text is read as a request.
+// starting with \& so that no text is read as a request. Text that keeps
+// its lines (keepBlanks) keeps the blanks they start with too.
 class FilledText {
  public:
-  explicit FilledText(std::string& out) : out_(out) {}
+  explicit FilledText(std::string& out, bool keepBlanks = false)
+      : out_(out), keepBlanks_(keepBlanks) {}
 
   void Words(std::string_view escaped) {
     std::size_t at = 0;
+    while (keepBlanks_ && lineStart_ && at < escaped.size() && escaped[at] == ' ') {
+      Piece("\\ ");
+      ++at;
+    }
     while (at < escaped.size()) {
       const std::size_t blank = escaped.find(' ', at);
       const std::size_t end = blank == std::string_view::npos ? escaped.size() : blank;
@@ -269,6 +301,7 @@ class FilledText {
     }
   }
   // Something that sticks to the word before it (a font change).
+  // The blanks a line starts with may still follow it.
   void Glue(std::string_view raw) {
     if (space_) Break();
     Start();
@@ -287,6 +320,14 @@ class FilledText {
   void Link(std::string_view request) {
     if (open_ && !space_) out_ += "\\c";
     Request(request);
+    lineStart_ = false;
+  }
+  // The end of a line of text that keeps its lines; an empty line stays a
+  // line.
+  void LineBreak() {
+    if (lineStart_) Start();
+    Request(".br");
+    lineStart_ = true;
   }
   void End() {
     if (open_) out_ += '\n';
@@ -316,11 +357,14 @@ class FilledText {
     Start();
     out_ += piece;
     length_ += piece.size();
+    lineStart_ = false;
   }
 
   std::string& out_;
+  bool keepBlanks_;
   bool open_ = false;
   bool space_ = false;
+  bool lineStart_ = true;  // nothing of the current line is written yet
   std::size_t length_ = 0;
 };
 
@@ -339,7 +383,7 @@ class ChapterText {
            (chapter.newPage && chapter.index > 0 ? "1" : "0") + " " +
            std::to_string(chapter.index) + "\n";
     out += ".pdfbookmark " + std::to_string(std::max(chapter.level, 1)) + " \"" +
-           PlainGlyphs(chapter.Title()) + "\"\n";
+           PlainGlyphs(chapter.Title(), PdfString::Outline) + "\"\n";
     out += "\\&" + Escaped(chapter.Title()) + "\n.ZE\n";
     first_ = true;
     AddBlocks(out, chapter.blocks, 0);
@@ -352,7 +396,7 @@ class ChapterText {
     for (std::size_t i = 0; i < spans.size(); ++i) {
       const Span& span = spans[i];
       if (span.kind == Span::Kind::LineBreak) {
-        text.Request(".br");
+        text.LineBreak();
         continue;
       }
       const char* font = FontOf(span.marks);
@@ -368,7 +412,7 @@ class ChapterText {
         const Span* next = i + 1 < spans.size() ? &spans[i + 1] : nullptr;
         const bool sticks = !blankAfter && next != nullptr && next->kind == Span::Kind::Text &&
                             !next->text.empty() && next->text.front() != ' ';
-        std::string request = ".pdfhref W -D \"" + PlainGlyphs(span.link) + "\" ";
+        std::string request = ".pdfhref W -D \"" + Address(span.link) + "\" ";
         if (sticks) request += "-A \"\\c\" ";
         request += "-- ";
         if (!plain) request += std::string("\\f[") + font + "]";
@@ -390,12 +434,20 @@ class ChapterText {
     first_ = false;
   }
 
+  // Code: its lines as written in a fixed-width font, without hyphens;
+  // a line longer than the page's is broken at a blank rather than run
+  // off the page.
   void CodeBlock(std::string& out, const Block& block) {
-    out += ".LD\n.ft CR\n.ps -1\n";
+    out += ".LD\n.fi\n.ad l\n.nh\n.ft CR\n.ps -1\n";
+    FilledText text(out, true);
+    bool firstLine = true;
     for (std::string_view line : CodeLines(block)) {
-      out += "\\&" + Escaped(ExpandTabs(line)) + "\n";
+      if (!firstLine) text.LineBreak();
+      firstLine = false;
+      text.Words(Escaped(ExpandTabs(line)));
     }
-    out += ".ps\n.ft R\n.DE\n";
+    text.LineBreak();
+    out += ".ps\n.ft R\n.DE\n.ad b\n.hy \\n[HY]\n";
     first_ = false;
   }
 
@@ -412,29 +464,22 @@ class ChapterText {
         break;
       }
       case Block::Kind::Verbatim: {
-        if (listDepth > 0) {
-          FilledText text(out);
-          Inlines(text, block.spans);
-          break;
+        // Lines kept as written, marks, indents and all, each ended by a
+        // break; a line longer than the page's is broken rather than run
+        // off it. The empty lines between them (a poem's stanzas, a
+        // letter's parts) as a space.
+        Spans lines = block.spans;
+        for (Span& span : lines) span.text = ExpandTabs(span.text);
+        if (listDepth == 0) {
+          if (!first_) out += ".sp .5v\n";
+          out += ".LP\n.ad l\n";
         }
-        // Lines kept as written, marks and all; the empty lines between
-        // them (a poem's stanzas, a letter's parts) as a space.
-        std::string lines;
-        if (!first_) out += ".sp .5v\n";
-        out += ".LP\n.nf\n";
-        for (const Span& span : block.spans) {
-          if (span.kind == Span::Kind::LineBreak) {
-            out += "\\&" + lines + "\n";
-            lines.clear();
-            continue;
-          }
-          const char* font = FontOf(span.marks);
-          if (std::string_view(font) != "R") lines += std::string("\\f[") + font + "]";
-          lines += Escaped(ExpandTabs(span.text));
-          if (std::string_view(font) != "R") lines += "\\f[R]";
+        FilledText text(out, true);
+        Inlines(text, lines);
+        if (listDepth == 0) {
+          out += ".ad b\n";
+          first_ = false;
         }
-        out += "\\&" + lines + "\n.fi\n";
-        first_ = false;
         break;
       }
       case Block::Kind::Code:
@@ -589,9 +634,9 @@ class PdfWriter : public BookWriter {
   // chapters' headers, the title page and the contents.
   std::string Front(const std::map<std::size_t, long>& pages, bool final) const {
     std::string out = kPrelude;
-    out += ".pdfinfo /Title \"" + PlainGlyphs(info_.title) + "\"\n";
+    out += ".pdfinfo /Title \"" + PlainGlyphs(info_.title, PdfString::Information) + "\"\n";
     if (!info_.author.empty()) {
-      out += ".pdfinfo /Author \"" + PlainGlyphs(info_.author) + "\"\n";
+      out += ".pdfinfo /Author \"" + PlainGlyphs(info_.author, PdfString::Information) + "\"\n";
     }
     if (final) {
       std::map<long, std::string> heads;

@@ -265,8 +265,11 @@ ReadResult ReadMarkdown(std::string source, std::string_view preambleHeading,
   outline.texts = std::move(source);
   const std::string_view document = outline.texts;
   std::size_t at = 0;  // where the next piece begins
-  const std::size_t firstLine = LineEndFrom(document, 1);
-  if (LineContent(document.substr(0, firstLine)) == kNumberedMarkdownMark) {
+  // A byte order mark in front of zwexport's mark (an editor of Windows
+  // saved the file) leaves it the mark.
+  const std::size_t bom = document.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  const std::size_t firstLine = LineEndFrom(document, bom + 1);
+  if (LineContent(document.substr(bom, firstLine - bom)) == kNumberedMarkdownMark) {
     outline.numberedHeadings = true;
     at = firstLine;
   }

@@ -126,10 +126,14 @@ int RunZwVersion(const std::vector<std::string>& args) {
   }
   const bool listOnly = args.size() == 1;
   std::string target;
+  bool targetMade = false;  // the folder was made here: it goes again when nothing came
   if (!listOnly) {
     target = ResolvePath(args[1]);
-    if (!DirectoryExists(args[1]) && !MakeDir(args[1])) {
-      return Failed("Verzeichnis " + args[1] + " l\x84\xE1t sich nicht anlegen");
+    if (!DirectoryExists(args[1])) {
+      if (!MakeDir(args[1])) {
+        return Failed("Verzeichnis " + args[1] + " l\x84\xE1t sich nicht anlegen");
+      }
+      targetMade = true;
     }
     target = ResolvePath(args[1]);
     if (!EmptyFolder(target)) return Failed("Das Ziel-Verzeichnis " + args[1] + " ist nicht leer");
@@ -143,6 +147,7 @@ int RunZwVersion(const std::vector<std::string>& args) {
   auto drop = [&] {
     std::error_code ec;
     std::filesystem::remove_all(scratch, ec);
+    if (targetMade) rmdir(target.c_str());
   };
   Line("Hole Versionen: " + HostTextToCp437(source));
   CopyResult got = FetchHistory(source, scratch, [] { return KeyPressed(); });

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "common/host/cp437.h"
 #include "common/host/files.h"
 #include "common/host/text_file.h"
 #include "common/ui/strings.h"
@@ -120,10 +121,13 @@ bool IsDefault(const Setting& setting) {
   return Extras.*setting.text == defaults.*setting.text;
 }
 
-// The setting a name (upper-cased) names, or nullptr.
+// The setting a name (upper-cased) names, or nullptr. A name typed in
+// UTF-8 (an editor of today writing "Versionen-Ausd\xC3\xBCnnen") names the
+// same setting as its CP437 spelling.
 const Setting* SettingNamed(const std::string& name) {
+  const std::string cp437 = Upper(HostTextToCp437(name));
   for (const Setting& setting : kSettings) {
-    if (name == Upper(setting.name)) return &setting;
+    if (cp437 == Upper(setting.name)) return &setting;
   }
   return nullptr;
 }

@@ -121,6 +121,50 @@ void MaskBareAddresses(std::string& line) {
   }
 }
 
+bool IsAsciiLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsHexDigit(char c) {
+  return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The length of the character reference at i ("&amp;", "&#8212;",
+// "&#x2014;"), 0 when none begins there.
+std::size_t EntityLength(std::string_view line, std::size_t i) {
+  if (line[i] != '&') return 0;
+  std::size_t j = i + 1;
+  std::size_t most = 32;  // a name's characters
+  bool (*accepted)(char) = nullptr;
+  if (j < line.size() && line[j] == '#') {
+    ++j;
+    if (j < line.size() && (line[j] == 'x' || line[j] == 'X')) {
+      ++j;
+      accepted = IsHexDigit, most = 6;
+    } else {
+      accepted = IsDigit, most = 7;
+    }
+  } else if (j < line.size() && IsAsciiLetter(line[j])) {
+    accepted = [](char c) { return IsAsciiLetter(c) || IsDigit(c); };
+  } else {
+    return 0;
+  }
+  const std::size_t from = j;
+  while (j < line.size() && j - from < most && accepted(line[j])) ++j;
+  if (j == from || j >= line.size() || line[j] != ';') return 0;
+  return j + 1 - i;
+}
+
+// Character references stand for one character; their names are no words.
+void MaskEntities(std::string& line) {
+  for (std::size_t i = line.find('&'); i != std::string::npos; i = line.find('&', i + 1)) {
+    const std::size_t length = EntityLength(line, i);
+    Blank(line, i, i + length);
+  }
+}
+
 // "[Name]: Adresse" at the start of a line (up to three blanks in).
 bool MaskReference(std::string& line, std::size_t firstChar) {
   if (firstChar >= line.size() || line[firstChar] != '[') return false;
@@ -171,6 +215,7 @@ void MarkdownMask::Apply(std::string& line) {
     return;
   }
   MaskCodeSpans(line);
+  MaskEntities(line);
   MaskLinkTargets(line);
   MaskAngles(line);
   MaskBareAddresses(line);

@@ -1,7 +1,8 @@
 // What the spelling leaves out of a Markdown text: code (fenced and indented
 // code blocks, code spans) and the targets of links and images (the
 // address in "[Text](Adresse)", a reference's "[Name]: Adresse", "<...>"
-// autolinks and HTML tags, bare web addresses). The masked characters are
+// autolinks and HTML tags, bare web addresses), and character references
+// ("&amp;", "&#8212;"). The masked characters are
 // turned into blanks, so every other word keeps its column.
 //
 // The lines of a text are fed in order (a fenced block spans lines); the

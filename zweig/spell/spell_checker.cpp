@@ -3,8 +3,10 @@
 #include <nuspell/dictionary.hxx>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 
 #include "common/host/cp437.h"
 #include "zweig/spell/spell_words.h"
@@ -23,6 +25,27 @@ bool IsRegularFile(const std::string& path) {
 
 bool EndsWith(std::string_view s, std::string_view end) {
   return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+// The word count that a .dic file's first line gives is what the library
+// makes room for before it reads a word: a count beyond what the file can
+// hold (every word takes a byte and a line end) would take memory for
+// words that are not there, gigabytes for a damaged file.
+bool WordCountFits(const std::string& dic) {
+  struct stat st{};
+  std::ifstream in(dic, std::ios::binary);
+  if (stat(dic.c_str(), &st) != 0 || !in) return false;
+  char head[32] = {};
+  in.read(head, sizeof head - 1);
+  std::string_view first(head, static_cast<std::size_t>(in.gcount()));
+  if (first.starts_with("\xEF\xBB\xBF")) first.remove_prefix(3);
+  while (!first.empty() && (first.front() == ' ' || first.front() == '\t')) first.remove_prefix(1);
+  uint64_t count = 0;
+  for (std::size_t i = 0; i < first.size() && first[i] >= '0' && first[i] <= '9'; ++i) {
+    count = count * 10 + static_cast<uint64_t>(first[i] - '0');
+    if (count > static_cast<uint64_t>(st.st_size)) return false;
+  }
+  return true;
 }
 
 // The word with its first letter in capitals.
@@ -78,6 +101,7 @@ DictionaryLoad SpellChecker::Load(std::string_view name) {
   if (aff.empty()) return DictionaryLoad::Missing;
   std::string dic = aff.substr(0, aff.size() - 4) + ".dic";
   if (!IsRegularFile(dic)) return DictionaryLoad::Missing;
+  if (!WordCountFits(dic)) return DictionaryLoad::Unreadable;
   auto engine = std::make_unique<Engine>();
   // The library reports a dictionary it cannot read by throwing; nothing
   // of it goes further than this.

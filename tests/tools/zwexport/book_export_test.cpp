@@ -196,15 +196,16 @@ class BookExportTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   // One project for every format: joined and verbatim texts, a topic
-  // without a file and one whose file is missing, a chapter on a new page,
+  // without a file and one whose file is missing, a chapter on a new page
+  // (its heading with a sign a page header could take for the page number),
   // levels down to 10, and text that markup or the typesetter could take
   // for their own.
   void WriteFixture() {
     std::vector<testproject::Topic> topics = {
         {1, "Vorwort \"Anfang\" & <Ende>", "VORWORT.TXT"},
         {2, "Unterkapitel", kLinkedPoem, false},
-        {2, "Ohne Datei", ""},
-        {1, "Neue Seite", "NEU.TXT", true, true},
+        {2, "Ohne Datei (leer)", ""},
+        {1, "Neue Seite 100%", "NEU.TXT", true, true},
         {2, "Fehlt's", "FEHLT.TXT"},
     };
     for (int level = 3; level <= 10; ++level) {
@@ -217,12 +218,20 @@ class BookExportTest : public ::testing::Test {
                "e, \x15 3 und \\Pfad.\r\n.so /etc/passwd\r\n'sp 5\r\n");
     WriteBytes(dir / kLinkedPoem,
                "Erste Zeile\r\n  einger\x81"
-               "ckt\r\n\r\nZweite Strophe\r\n");
+               "ckt\r\n\r\n" +
+                   LongLine() + "\r\n");
     WriteBytes(dir / "NEU.TXT", "Text auf neuer Seite. \xDB\r\n");
   }
 
   int Export(const std::string& args, std::string& out) {
     return testproject::RunProgram(dir, "zwexport", args, out);
+  }
+
+  // A line of a text that keeps its lines, wider than any page.
+  static std::string LongLine() {
+    std::string line = "Zweite Strophe, breiter als die Seite:";
+    for (int i = 0; i < 20; ++i) line += " und weiter";
+    return line + " bis zum Schluss.";
   }
 
   // The chapters as every reader should find them; headings deeper than
@@ -236,9 +245,9 @@ class BookExportTest : public ::testing::Test {
         "H2 1.1 Unterkapitel",
         "P Erste Zeile\neinger\xC3\xBC"
         "ckt",
-        "P Zweite Strophe",
-        "H2 1.2 Ohne Datei",
-        "H1 2 Neue Seite",
+        "P " + LongLine(),
+        "H2 1.2 Ohne Datei (leer)",
+        "H1 2 Neue Seite 100%",
         "P Text auf neuer Seite. \xE2\x96\x88",
         "H2 2.1 Fehlt's",
     };
@@ -358,7 +367,7 @@ TEST_F(BookExportTest, WordProcessorStructures) {
 // outline, and the typesetter's own commands in a text kept as text.
 TEST_F(BookExportTest, PdfReadBackByPoppler) {
   std::string out;
-  ASSERT_EQ(Export("BUCH buch.pdf --autor 'Erika M\xC3\xBC"
+  ASSERT_EQ(Export("BUCH buch.pdf --autor 'Erika (M\xC3\xBC"
                    "ller' --ohne-typografie",
                    out),
             0)
@@ -369,7 +378,7 @@ TEST_F(BookExportTest, PdfReadBackByPoppler) {
       << out;
   const std::string info = Output(dir, "pdfinfo buch.pdf");
   EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +4\n"))) << info;
-  EXPECT_NE(info.find("Author:          Erika M\xC3\xBCller"), std::string::npos) << info;
+  EXPECT_NE(info.find("Author:          Erika (M\xC3\xBCller"), std::string::npos) << info;
   EXPECT_NE(info.find("Title:           BUCH"), std::string::npos) << info;
 
   auto page = [&](int n) {
@@ -378,13 +387,13 @@ TEST_F(BookExportTest, PdfReadBackByPoppler) {
   };
   const std::string title = page(1);
   EXPECT_NE(title.find("BUCH"), std::string::npos);
-  EXPECT_NE(title.find("Erika M\xC3\xBCller"), std::string::npos);
+  EXPECT_NE(title.find("Erika (M\xC3\xBCller"), std::string::npos);
   const std::string contents = page(2);
-  for (const char* entry : {"Inhaltsverzeichnis", "1 Vorwort", "1.2 Ohne Datei", "2 Neue Seite",
-                            "2.1.1.1.1.1.1.1.1.1 Tiefe 10"}) {
+  for (const char* entry : {"Inhaltsverzeichnis", "1 Vorwort", "1.2 Ohne Datei (leer)",
+                            "2 Neue Seite", "2.1.1.1.1.1.1.1.1.1 Tiefe 10"}) {
     EXPECT_NE(contents.find(entry), std::string::npos) << entry << "\n" << contents;
   }
-  EXPECT_TRUE(std::regex_search(contents, std::regex("Neue Seite[ .]*2\n"))) << contents;
+  EXPECT_TRUE(std::regex_search(contents, std::regex("Neue Seite 100%[ .]*2\n"))) << contents;
   EXPECT_TRUE(std::regex_search(contents, std::regex("Unterkapitel[ .]*1\n"))) << contents;
 
   const std::string first = page(3);
@@ -399,7 +408,8 @@ TEST_F(BookExportTest, PdfReadBackByPoppler) {
       "Erste Zeile\neinger\xC3\xBC"
       "ckt",
       "Zweite Strophe",
-      "1.2 Ohne Datei",
+      "Schluss.",  // broken at the page's width, not run off it
+      "1.2 Ohne Datei (leer)",
       "\n1\n",
   };
   std::size_t at = 0;
@@ -428,15 +438,15 @@ TEST_F(BookExportTest, PdfReadBackByPoppler) {
       << indented[-1].first << " " << indented[1].first;
   EXPECT_EQ(first.find("root:"), std::string::npos);
   EXPECT_EQ(first.rfind("2 Neue Seite"), std::string::npos);
-  EXPECT_EQ(second.rfind("2 Neue Seite\n", 0), 0u) << second;  // the header
+  EXPECT_EQ(second.rfind("2 Neue Seite 100%\n", 0), 0u) << second;  // the header
   EXPECT_NE(second.find("Text auf neuer Seite."), std::string::npos);
 
   const std::string outline = Output(dir, "pdftohtml -xml -i -stdout buch.pdf");
   const std::string expected =
       "<outline>\n<item page=\"3\">1 Vorwort &#34;Anfang&#34; &amp; &lt;Ende&gt;</item>\n"
       "<outline>\n<item page=\"3\">1.1 Unterkapitel</item>\n"
-      "<item page=\"3\">1.2 Ohne Datei</item>\n</outline>\n"
-      "<item page=\"4\">2 Neue Seite</item>\n<outline>\n<item page=\"4\">2.1 Fehlt's</item>\n";
+      "<item page=\"3\">1.2 Ohne Datei (leer)</item>\n</outline>\n"
+      "<item page=\"4\">2 Neue Seite 100%</item>\n<outline>\n<item page=\"4\">2.1 Fehlt's</item>\n";
   EXPECT_NE(outline.find(expected), std::string::npos) << outline;
 }
 
@@ -449,15 +459,15 @@ TEST_F(BookExportTest, OptionsChooseWhatTheBookHolds) {
     const char* title;
   } cases[] = {
       {"--teil 1 --ohne-typografie",
-       {"H1 1 Vorwort \"Anfang\" & <Ende>", "H2 1.1 Unterkapitel", "H2 1.2 Ohne Datei"},
+       {"H1 1 Vorwort \"Anfang\" & <Ende>", "H2 1.1 Unterkapitel", "H2 1.2 Ohne Datei (leer)"},
        "BUCH"},
       // German typography unless asked not to.
       {"--teil 1",
        {"H1 1 Vorwort \xE2\x80\x9E"
         "Anfang\xE2\x80\x9C & <Ende>"},
        "BUCH"},
-      {"--ab 'neue seite' --titel 'Zweiter \"Teil\"'",
-       {"H1 2 Neue Seite", "H2 2.1 Fehlt\xE2\x80\x99s", "H3 2.1.1 Tiefe 3"},
+      {"--ab 'neue seite 100%' --titel 'Zweiter \"Teil\"'",
+       {"H1 2 Neue Seite 100%", "H2 2.1 Fehlt\xE2\x80\x99s", "H3 2.1.1 Tiefe 3"},
        "Zweiter \xE2\x80\x9ETeil\xE2\x80\x9C"},
       {"--teil 1.1 --ohne-nummern", {"H1 Unterkapitel"}, "BUCH"},
   };
@@ -490,6 +500,25 @@ TEST_F(BookExportTest, OptionsChooseWhatTheBookHolds) {
   EXPECT_EQ(Output(dir, "pdftotext k.pdf -").find("Inhaltsverzeichnis"), std::string::npos);
 }
 
+// Topics without a heading (a scene break), exported without numbers: the
+// e-book still has a text for every entry of its contents and a title for
+// every page, which EPUB requires; a title of blanks is no title.
+TEST_F(BookExportTest, UnnamedChaptersInTheEbook) {
+  testproject::WriteProject((dir / "LEER").string(),
+                            {{1, "", "NEU.TXT", true, true}, {2, "  ", ""}, {1, "Zwei", ""}});
+  std::string out;
+  ASSERT_EQ(Export("LEER leer.epub --ohne-nummern --titel '  '", out), 0) << out;
+  auto count = [&](const char* part, const char* xpath) {
+    return Output(dir, std::string("unzip -p leer.epub ") + part + " | xmllint --xpath '" + xpath +
+                           "' - | tr -d '\\n'");
+  };
+  EXPECT_EQ(count("EPUB/nav.xhtml", "count(//*[local-name()=\"a\"][normalize-space()=\"\"])"), "0");
+  EXPECT_EQ(count("EPUB/toc.ncx", "count(//*[local-name()=\"text\"][normalize-space()=\"\"])"),
+            "0");
+  EXPECT_EQ(count("EPUB/kapitel0001.xhtml", "string(//*[local-name()=\"title\"])"), "LEER");
+  EXPECT_EQ(count("EPUB/content.opf", "string(//*[local-name()=\"title\"])"), "LEER");
+}
+
 // A project of Markdown texts (its headings Markdown too, shown as their
 // text): emphasis, code, links (one that would run a
 // script has its address left out; a reference defined in the last text,
@@ -503,18 +532,21 @@ TEST_F(BookExportTest, MarkdownTextsRendered) {
   WriteBytes(dir / "MD.ZWT", "Textart=Markdown\r\n");
   WriteBytes(
       dir / "MD1.TXT",
-      "Ein *betonter* und **starker** Satz mit `Code` und [Verweis](https://example.org) "
+      "Ein *betonter* und **starker** Satz mit `Code` und [Verweis](<https://example.org/a_(b>) "
       "und [Skript](javascript:alert(1)), \"Zitat\" -- Strich ... Ende. [Quelle][q]\r\n"
       "Zeile  \r\nnach Umbruch.\r\n\r\n## Unterthema\r\n\r\n"
       "3. drei\r\n4. vier\r\n   - innen *kursiv*\r\n\r\n> Ein Zitat\r\n\r\n"
-      "    code \"bleibt\" -- so\r\n\r\n"
-      "| Name | Menge |\r\n|:-----|------:|\r\n| [Honig][q] | 2 |\r\n| Wachs \\| Kerze | `3` |\r\n"
-      "\r\n<b>roh</b>\r\n\r\n---\r\n\r\nSchluss.\r\n");
+      "    code \"bleibt\" -- so\r\n    " +
+          LongLine() +
+          "\r\n\r\n"
+          "| Name | Menge |\r\n|:-----|------:|\r\n| [Honig][q] | 2 |\r\n| Wachs \\| Kerze "
+          "| `3` |\r\n"
+          "\r\n<b>roh</b>\r\n\r\n---\r\n\r\nSchluss.\r\n");
   WriteBytes(dir / "MD2.TXT",
              "Nur *ein* [Absatz](https://example.org/a).\r\n\r\n[q]: https://example.org/q\r\n");
   const std::vector<std::string> expected = {
       "H1 1 Einf\xC3\xBChrung",
-      "P Ein _betonter_ und *starker* Satz mit `Code` und [Verweis](https://example.org) und "
+      "P Ein _betonter_ und *starker* Satz mit `Code` und [Verweis](https://example.org/a_(b) und "
       "Skript, \xE2\x80\x9EZitat\xE2\x80\x9C \xE2\x80\x93 Strich \xE2\x80\xA6 Ende. "
       "[Quelle](https://example.org/q) Zeile\nnach Umbruch.",
       "H3 Unterthema",
@@ -524,7 +556,7 @@ TEST_F(BookExportTest, MarkdownTextsRendered) {
       "- UL",
       "- - P innen _kursiv_",
       "> P Ein Zitat",
-      "CODE code \"bleibt\" -- so",
+      "CODE code \"bleibt\" -- so\n" + LongLine(),
       "TABLE",
       "| Name | Menge |",
       "| [Honig](https://example.org/q) | 2 |",
@@ -566,19 +598,24 @@ TEST_F(BookExportTest, MarkdownTextsRendered) {
   const std::string content = Output(dir, "unzip -p md.odt content.xml");
   for (const char* piece :
        {"text:start-value=\"3\"", "<table:table-header-rows>", "text:style-name=\"Source_20_Text\"",
-        "xlink:href=\"https://example.org\"", "text:outline-level=\"3\">Unterthema</text:h>",
+        "xlink:href=\"https://example.org/a_(b\"", "text:outline-level=\"3\">Unterthema</text:h>",
         "<text:p text:style-name=\"Horizontal_20_Line\"/>"}) {
     EXPECT_NE(content.find(piece), std::string::npos) << piece;
   }
   EXPECT_EQ(content.find("javascript"), std::string::npos);
   ASSERT_EQ(Export("MD md.pdf", out), 0) << out;
   const std::string text = Output(dir, "pdftotext md.pdf -");
-  for (const char* piece :
-       {"\xE2\x80\x9EZitat\xE2\x80\x9C \xE2\x80\x93 Strich \xE2\x80\xA6", "code \"bleibt\" -- so",
-        "Wachs | Kerze", "Unterthema", "Nur ein Absatz.", "2 Zweites Kapitel"}) {
+  for (const char* piece : {"\xE2\x80\x9EZitat\xE2\x80\x9C \xE2\x80\x93 Strich \xE2\x80\xA6",
+                            "code \"bleibt\" -- so", "Wachs | Kerze", "Unterthema",
+                            "Nur ein Absatz.", "2 Zweites Kapitel", "bis zum Schluss."}) {
     EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
   }
   EXPECT_EQ(text.find("<b>"), std::string::npos);
+  // The address keeps its parenthesis (as %28: a lone one would end the
+  // PDF's string).
+  EXPECT_NE(
+      Output(dir, "pdftohtml -xml -i -stdout md.pdf").find("href=\"https://example.org/a_%28b\""),
+      std::string::npos);
 }
 
 // Every glyph of the code page (but the bytes that do a job in a text) in

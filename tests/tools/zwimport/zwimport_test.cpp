@@ -103,6 +103,11 @@ TEST(ZwImportMarkdown, HeadingsMakeTheTree) {
   for (const ImportedTopic& t : deep.topics) levels.push_back(t.level);
   EXPECT_EQ(levels, std::vector<int>({1, 2, 3, 4, 5, 6, 7, 8, 7, 1}));
   EXPECT_TRUE(deep.numberedHeadings);
+  // So does the mark behind a byte order mark, as Windows editors save it.
+  const ImportedOutline saved =
+      ReadMarkdown("\xEF\xBB\xBF" + std::string(kNumberedMarkdownMark) + "\r\n\r\n# 1 A\r\n", "");
+  EXPECT_TRUE(saved.numberedHeadings);
+  EXPECT_EQ(Shape(saved), Lines({"1 1 A"}));
 }
 
 // The text under a heading is the Markdown as written, whatever it holds;

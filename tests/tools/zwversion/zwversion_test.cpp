@@ -96,6 +96,11 @@ TEST_F(ZwVersionTest, WrongCallsAndFoldersInTheWay) {
   EXPECT_EQ(ReadBytes(root_ / "voll" / "KAP1.TXT"), "Meins\r\n");
   EXPECT_EQ(RunProgram(root_, "zwversion", "projekt/BUCH.VERSIONEN leer 9", out), 1);
   EXPECT_NE(out.find("Diesen Stand gibt es nicht"), std::string::npos);
+  // A folder made for a restore that brought nothing goes again.
+  EXPECT_FALSE(fs::exists(root_ / "leer"));
+  EXPECT_EQ(
+      RunProgram(root_, "zwversion", "file://" + (root_ / "fehlt.git").string() + " weg", out), 1);
+  EXPECT_FALSE(fs::exists(root_ / "weg"));
 }
 
 TEST_F(ZwVersionTest, DamagedObjectRestoresNothing) {

@@ -59,6 +59,16 @@ TEST_F(ExtraSettingsFile, ValuesAreReadLooselyAndUnknownLinesKept) {
             "# eigene Notiz\r\nKapitelnummern=aus\r\nFarbe=rot\r\n\r\nKapitelnummern=aus\r\n");
 }
 
+// The one name with an umlaut, as the shipped file spells it (CP437) and
+// as an editor of today writes it (UTF-8).
+TEST_F(ExtraSettingsFile, ANameWithAnUmlautIsReadInEitherSpelling) {
+  for (const char* line : {"Versionen-Ausd\x81nnen=ein\r\n", "Versionen-Ausd\xC3\xBCnnen=ein\n"}) {
+    WriteWholeFile(kExtraSettingsFileName, line);
+    LoadExtraSettings();
+    EXPECT_TRUE(Extras.versionsThinned) << line;
+  }
+}
+
 TEST_F(ExtraSettingsFile, EverySettingIsReadAndOnlyChangesAddLines) {
   WriteWholeFile(kExtraSettingsFileName, "tastenhinweis = ja\n");
   LoadExtraSettings();

@@ -10,6 +10,7 @@
 #include "common/host/heap.h"
 #include "common/host/keys.h"
 #include "tests/support/headless_session.h"
+#include "tests/zweig/editor/edit_run_fixture.h"
 #include "zweig/editor/edit_file.h"
 #include "zweig/editor/editor.h"
 #include "zweig/editor/editor_buffer.h"
@@ -50,41 +51,18 @@ std::string Describe(const State& s) {
   return out;
 }
 
-class UndoTest : public ::testing::Test {
+// The editing runs of the other editor tests, typed in insert mode and
+// started anywhere.
+class UndoTest : public EditRunTest {
  protected:
-  void SetUp() override {
-    StartHeadlessSession();
-    ResetEditor(ProgramEditor());
-    ClearEditorBuffer(ProgramEditor());
-    steps_.Install();
-    window_ = OpenWindow(1, 2, 80, 23, 0x1F, " TEST ");
-    TextAttr = 7;
-  }
-  void TearDown() override {
-    EXPECT_TRUE(steps_.Done()) << "the editor stopped waiting before every step ran";
-    ClearEditorBuffer(ProgramEditor());
-    CloseWindow(window_);
-    EndHeadlessSession();
-  }
-
   void Load(const Lines& lines) {
-    std::ofstream out("TEXT.TXT", std::ios::binary);
-    for (std::size_t i = 0; i < lines.size(); ++i) out << (i > 0 ? "\r\n" : "") << lines[i];
-    out.close();
-    ClearEditorBuffer(ProgramEditor());
-    ASSERT_TRUE(LoadEditorFile(ProgramEditor(), "TEXT.TXT"));
+    EditRunTest::Load(lines);
     ProgramEditor().settings.overwriteMode = false;
   }
   void Run(EditPosition start = {}) {
-    steps_.Add(nullptr, kEsc);
     pos_ = start;
-    RunEditor(ProgramEditor(), ProgramEditor().text, pos_, 78, 21, true);
+    EditRunTest::Run();
   }
-
-  ScratchFolder folder_{"zw_undo"};
-  IdleSteps steps_;
-  WindowHandle window_;
-  EditPosition pos_;
 };
 
 TEST_F(UndoTest, EachCommandIsUndoneToTheStateBeforeItAndRedone) {

@@ -180,6 +180,36 @@ TEST_F(ProjectHistoryTest, ListCompareAndRestoreAText) {
   EXPECT_EQ(Read("KAP.TXT"), "Die   Biene\r\n");
 }
 
+// Another program saved the project since: the restore asks first, as a
+// save would, and N leaves that program's tree as it is.
+TEST_F(ProjectHistoryTest, RestoreOverATreeChangedByAnotherProgramAsks) {
+  DispatchCommand(workshop_, "DS");
+  SetTopicHeading(AsTopic(ProjectTree->root->firstChild->data), "Umbenannt");
+  DispatchCommand(workshop_, "DS");
+  {
+    // The other program writes a tree of its own over the pair.
+    TreeStoreHandle other = TreeCreate();
+    TopicRecord topic = NewTopicRecord("Fremd");
+    ASSERT_TRUE(TreeAdd(other.get(), other->root, true, &topic, sizeof topic));
+    ASSERT_TRUE(SaveTopics(other.get(), "FREMD", other->root->firstChild));
+    for (const char* ext : {".TRE", ".TIN"}) {
+      std::ofstream(std::string("BUCH") + ext, std::ios::binary)
+          << Read(std::string("FREMD") + ext);
+    }
+  }
+  const std::string theirs = Read("BUCH.TRE");
+  SetHeadlessStarvedHandler(nullptr);
+  IdleSteps steps;
+  steps.Add([] { HeadlessPushKey(KeyDown); }, "p");  // the older snapshot
+  steps.Add({}, "j");
+  steps.Add([] { EXPECT_GT(RowShowing("von einem anderen Programm"), 0); }, "n");
+  steps.Add({}, "\x1b");
+  steps.Install();
+  ShowVersionList();
+  EXPECT_TRUE(steps.Done());
+  EXPECT_EQ(Read("BUCH.TRE"), theirs);
+}
+
 // K in the list without a copy set says so instead of doing nothing.
 TEST_F(ProjectHistoryTest, CopyKeyWithoutACopySetSaysSo) {
   DispatchCommand(workshop_, "DS");

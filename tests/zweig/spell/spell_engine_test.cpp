@@ -146,6 +146,15 @@ TEST(SpellDictionaryTest, AMissingDictionaryIsToldWithItsPackage) {
   if (load == DictionaryLoad::Unreadable) {
     EXPECT_FALSE(checker.Loaded());
   }
+  // A word count that the file cannot hold is refused before the library
+  // makes room for that many words.
+  std::ofstream("gross.aff") << "SET UTF-8\n";
+  std::ofstream("gross.dic") << "5000000\nWort\n";
+  EXPECT_EQ(checker.Load((folder.Path() / "gross").string()), DictionaryLoad::Unreadable);
+  std::ofstream("klein.aff") << "SET UTF-8\n";
+  std::ofstream("klein.dic") << "2\nWort\nHaus\n";
+  EXPECT_EQ(checker.Load((folder.Path() / "klein").string()), DictionaryLoad::Loaded);
+  EXPECT_TRUE(checker.Accepts("Haus", false));
 }
 
 struct MaskCase {
@@ -168,6 +177,9 @@ TEST(MarkdownMaskTest, CodeAndLinkTargetsAreLeftOut) {
        {"Mail <post@imker.example> und <span class=\"rot\">Wort</span>"},
        {"Mail", "und", "Wort"}},
       {"bare address", {"Unter www.imker-xyz.example finden"}, {"Unter", "finden"}},
+      {"character references",
+       {"Salz&amp;Pfeffer &copy; &#8212; &#x2014;&nbsp;Ende & mehr &nix &#xZ;"},
+       {"Salz", "Pfeffer", "Ende", "mehr", "nix", "xZ"}},
       {"fenced block",
        {"Vorher", "```cpp", "int zahl = falsch;", "```", "Nachher"},
        {"Vorher", "Nachher"}},
