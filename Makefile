@@ -25,7 +25,7 @@ test-san:
 	cd $(SANBUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-test: test-plain test-san
+test: test-plain test-san test-tsan
 
 # The tests of the code that runs threads, built with ThreadSanitizer.
 TSANBUILD ?= build-tsan
