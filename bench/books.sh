@@ -45,6 +45,28 @@ for format in docx odt epub; do
   report "$format" "${!wall}" "${!theirs}" 0.10 "pandoc from Markdown"
 done
 
+# The memory of one chapter: the 50 MB as the text of one topic, each
+# container format's peak memory beside the text's size (aim: at most 4
+# times; it was 30 times for ODT). Needs GNU time (/usr/bin/time).
+if [ -x /usr/bin/time ]; then
+  mkdir one && (
+    cd one
+    for copy in "${files[@]}"; do cat "../$copy"; done >ONE.TXT
+    heading="Ein Kapitel" name="ONE.TXT"
+    printf -v hlen '%03o' ${#heading}
+    printf -v nlen '%03o' ${#name}
+    printf "\\$hlen%-160s\\$nlen%-12s\\001\\000\\001\\000\\001\\000\\077\\000B\\000\\001" \
+      "$heading" "$name" >one.tre
+    printf '\001\000' >one.tin
+    size=$(stat -c %s ONE.TXT)
+    for format in docx odt epub; do
+      peak=$(/usr/bin/time -f %M "$bin/zwexport" one "one.$format" 2>&1 >/dev/null | tail -1)
+      echo "zwexport $format, one chapter of $((size / 1048576)) MB: peak $((peak / 1024)) MB;" \
+        "ratio $(awk -v a="$peak" -v b="$size" 'BEGIN { printf "%.2f", a * 1024 / b }') (aim <= 4)"
+    done
+  )
+fi
+
 # groff as zwexport runs it, keeping the input of the run that sets the PDF.
 real_groff="$(command -v groff)"
 mkdir wrap

@@ -93,18 +93,6 @@ bool ReadText(const std::string& path, std::string& bytes) {
   return ok;
 }
 
-// The line of a hit as it stands in its text now (the hit list holds the
-// line as searched, perhaps in capitals and cut).
-std::string LineOf(const std::string& fileName, uint32_t number) {
-  std::string bytes;
-  if (!ReadText(Options.globalPath + fileName, bytes)) return {};
-  std::size_t end = 0;
-  const std::vector<TextPiece> pieces = TextPieces(bytes, end);
-  if (number == 0 || number > pieces.size()) return {};
-  const TextPiece& p = pieces[number - 1];
-  return bytes.substr(p.start, p.length);
-}
-
 // The question about one place: where it is, the line around it with the
 // term in the highlight colour, "Ersetzen (J/N/Alle/Esc)?". The key: J, N,
 // A or Esc.
@@ -143,19 +131,33 @@ char AskPlace(const Place& place, std::size_t termLength) {
   }
 }
 
+// The hits with their lines as they stand in their texts now (the hit list
+// holds each line as searched, perhaps in capitals and cut). A text is read
+// once for all its hits, which the list holds together: read again for each
+// hit, a text of many hits took minutes before the first question.
 std::vector<Place> HitPlaces(StringList* hits) {
   std::vector<Place> places;
-  std::map<std::pair<std::string, uint32_t>, std::string> lines;
+  bool anyRead = false;
+  std::string readName;  // the text whose pieces are held
+  std::string bytes;
+  std::vector<TextPiece> pieces;
   for (bool more = ListFirst(hits); more; more = ListNext(hits)) {
     HitEntry hit;
     ListCopyCurrent(hits, hit);
     Place place;
     place.fileName = hit.fileName.Str();
     place.at = {hit.lineNumber, hit.column};
-    const auto key = std::make_pair(place.fileName, hit.lineNumber);
-    auto found = lines.find(key);
-    if (found == lines.end()) found = lines.emplace(key, LineOf(place.fileName, hit.lineNumber)).first;
-    place.line = found->second;
+    if (!anyRead || place.fileName != readName) {
+      anyRead = true;
+      readName = place.fileName;
+      pieces.clear();
+      std::size_t end = 0;
+      if (ReadText(Options.globalPath + readName, bytes)) pieces = TextPieces(bytes, end);
+    }
+    if (hit.lineNumber >= 1 && hit.lineNumber <= pieces.size()) {
+      const TextPiece& piece = pieces[hit.lineNumber - 1];
+      place.line = bytes.substr(piece.start, piece.length);
+    }
     places.push_back(std::move(place));
   }
   return places;

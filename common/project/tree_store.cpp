@@ -21,22 +21,6 @@ void FreeNode(TreeNode* node) {
   HeapFree(node, sizeof(TreeNode));
 }
 
-// A node below the root and its data are one block, the data right behind
-// the node: one allocation instead of two, counted as the two would be.
-TreeNode* NewTopicNode(const void* data, uint16_t size) {
-  const std::size_t bytes = sizeof(TreeNode) + size;
-  if (!HeapFits(bytes)) return nullptr;
-  void* block = HeapAlloc(bytes);
-  if (block == nullptr) return nullptr;
-  auto* copy = static_cast<uint8_t*>(block) + sizeof(TreeNode);
-  CopyBytes(copy, data, size);
-  return new (block) TreeNode{nullptr, nullptr, copy, size};
-}
-
-void FreeTopicNode(TreeNode* node) {
-  HeapFree(node, sizeof(TreeNode) + node->size);
-}
-
 // Frees node, its later siblings and everything below them. Seen as a binary
 // tree (firstChild left, next right) this is the subtree at node; it is taken
 // apart by rotations, so neither long sibling chains nor deep trees use stack.
@@ -48,7 +32,8 @@ void FreeChain(TreeNode* node) {
       node = child;
     } else {
       TreeNode* next = node->next;
-      FreeTopicNode(node);
+      FreeBlock(node->data, node->size);
+      FreeNode(node);
       node = next;
     }
   }
@@ -120,9 +105,18 @@ bool TreeDispose(TreeStoreHandle& tree) {
 }
 
 bool TreeAdd(TreeStore tree, TreeNode* node, bool asChild, const void* data, uint16_t size) {
-  if (node == tree->root && !asChild) return false;
-  TreeNode* added = NewTopicNode(data, size);
-  if (added == nullptr) return false;
+  auto* copy = static_cast<uint8_t*>(AllocCopy(data, size));
+  if (copy == nullptr) return false;
+  TreeNode* added = NewNode();
+  if (added == nullptr) {
+    FreeBlock(copy, size);
+    return false;
+  }
+  if (node == tree->root && !asChild) {
+    FreeNode(added);
+    FreeBlock(copy, size);
+    return false;
+  }
   if (asChild) {
     added->next = node->firstChild;
     node->firstChild = added;
@@ -130,6 +124,9 @@ bool TreeAdd(TreeStore tree, TreeNode* node, bool asChild, const void* data, uin
     added->next = node->next;
     node->next = added;
   }
+  added->firstChild = nullptr;
+  added->data = copy;
+  added->size = size;
   return true;
 }
 

@@ -3,9 +3,7 @@
 // a TreeStoreHandle owns one.
 //
 // Every block (cursor, node, node data) is counted against the heap budget
-// and allocated only when it fits under the reserve rule (HeapFits); a
-// topic's node and its data are one block of their two sizes (the data
-// right behind the node), which fits exactly when the two would. An
+// and allocated only when it fits under the reserve rule (HeapFits). An
 // operation that runs out of memory frees what it allocated in the same call
 // and leaves the tree as it was, and says so in its result.
 #pragma once

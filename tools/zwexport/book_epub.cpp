@@ -71,6 +71,17 @@ std::string Num(long long n) {
   return std::to_string(n);
 }
 
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// A contents entry of a chapter without a heading (a topic left unnamed,
+// headings without numbers): a reader's list of contents needs a text for
+// each, and the mark of a section break says what such a chapter is.
+std::string EntryText(const std::string& title) {
+  return IsBlank(title) ? std::string("* * *") : title;
+}
+
 std::string Stamp(std::time_t now, const char* format) {
   char text[32];
   std::strftime(text, sizeof text, format, std::gmtime(&now));
@@ -103,7 +114,9 @@ class EpubWriter : public BookWriter {
   Failure AddChapter(const Chapter& chapter) override {
     if (files_.empty() || (chapter.newPage && chapter.index > 0) ||
         parts_.Size() - files_.back().offset >= kLargeFile) {
-      StartFile(chapter.Title());
+      // A page without a title of its own takes the book's.
+      const std::string title = chapter.Title();
+      StartFile(IsBlank(title) ? info_.title : title);
     }
     places_.push_back(files_.size());
     pugi::xml_document doc;
@@ -274,7 +287,7 @@ class EpubWriter : public BookWriter {
         list,
         [this](pugi::xml_node parent, std::size_t i) {
           pugi::xml_node li = Element(parent, "li");
-          TextElement(li, "a", info_.lines[i].Title(), {{"href", Target(i)}});
+          TextElement(li, "a", EntryText(info_.lines[i].Title()), {{"href", Target(i)}});
           return li;
         },
         [](pugi::xml_node li) { return Element(li, "ol"); });
@@ -323,7 +336,7 @@ class EpubWriter : public BookWriter {
           const std::string order = Num(static_cast<long long>(i) + 2);
           pugi::xml_node point =
               Element(parent, "navPoint", {{"id", "n" + order}, {"playOrder", order}});
-          TextElement(Element(point, "navLabel"), "text", info_.lines[i].Title());
+          TextElement(Element(point, "navLabel"), "text", EntryText(info_.lines[i].Title()));
           Element(point, "content", {{"src", Target(i)}});
           return point;
         },

@@ -304,9 +304,10 @@ int RunBookExport(const BookJob& job, bool fullScreen) {
   }
 
   book::BookInfo info;
-  info.title =
-      BookText(job.options.title.empty() ? ProjectTitle(job.projectPath) : job.options.title,
-               rules.typography);
+  info.title = BookText(job.options.title.find_first_not_of(' ') == std::string::npos
+                            ? ProjectTitle(job.projectPath)
+                            : job.options.title,
+                        rules.typography);
   info.author = BookText(job.options.author, rules.typography);
   info.date = Today();
   info.contents = job.options.contents;

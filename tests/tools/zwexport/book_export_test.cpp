@@ -500,6 +500,25 @@ TEST_F(BookExportTest, OptionsChooseWhatTheBookHolds) {
   EXPECT_EQ(Output(dir, "pdftotext k.pdf -").find("Inhaltsverzeichnis"), std::string::npos);
 }
 
+// Topics without a heading (a scene break), exported without numbers: the
+// e-book still has a text for every entry of its contents and a title for
+// every page, which EPUB requires; a title of blanks is no title.
+TEST_F(BookExportTest, UnnamedChaptersInTheEbook) {
+  testproject::WriteProject((dir / "LEER").string(),
+                            {{1, "", "NEU.TXT", true, true}, {2, "  ", ""}, {1, "Zwei", ""}});
+  std::string out;
+  ASSERT_EQ(Export("LEER leer.epub --ohne-nummern --titel '  '", out), 0) << out;
+  auto count = [&](const char* part, const char* xpath) {
+    return Output(dir, std::string("unzip -p leer.epub ") + part + " | xmllint --xpath '" + xpath +
+                           "' - | tr -d '\\n'");
+  };
+  EXPECT_EQ(count("EPUB/nav.xhtml", "count(//*[local-name()=\"a\"][normalize-space()=\"\"])"), "0");
+  EXPECT_EQ(count("EPUB/toc.ncx", "count(//*[local-name()=\"text\"][normalize-space()=\"\"])"),
+            "0");
+  EXPECT_EQ(count("EPUB/kapitel0001.xhtml", "string(//*[local-name()=\"title\"])"), "LEER");
+  EXPECT_EQ(count("EPUB/content.opf", "string(//*[local-name()=\"title\"])"), "LEER");
+}
+
 // A project of Markdown texts (its headings Markdown too, shown as their
 // text): emphasis, code, links (one that would run a
 // script has its address left out; a reference defined in the last text,
