@@ -179,6 +179,7 @@ def main():
                                  b'Titelwoerter=vielleicht\r\n')
     write('zweig_ini', 'odd', b'kapitelnummern=NEIN\n=\nohne Gleichheitszeichen\n\x00\r' +
           b'x' * 300 + b'\nKapitelnummern=1')
+    write('zweig_ini', 'ctrl-z', b'Kapitelnummern=ein\r\n\x1a; alt\r\nTagesziel=500\r\n')
 
     write('text_replace', 'lines', chunks(b'der Honig\r\nHONIG\nhonigwabe\rHonig\x1aHonig' +
                                           b'x' * 300 + b' Honig', b'Honig',

@@ -30,6 +30,7 @@ bool TextReader::Open(std::string_view path) {
   Close();
   error_ = false;
   ended_ = false;
+  ctrlZ_ = false;
   pos_ = len_ = 0;
   file_ = OpenFileRead(path);
   if (file_ == nullptr) return false;
@@ -50,7 +51,12 @@ int TextReader::Peek() {
     ended_ = true;
   }
   if (const void* z = std::memchr(buf_.get(), kCtrlZ, len_)) {
+    // What stands behind it is kept in view for HiddenAfterCtrlZ.
+    ctrlZ_ = true;
+    restTo_ = len_;
+    restAtEnd_ = ended_;
     len_ = static_cast<std::size_t>(static_cast<const char*>(z) - buf_.get());
+    restFrom_ = len_ + 1;
     ended_ = true;
   }
   if (len_ == 0) {
@@ -259,6 +265,35 @@ bool TextReader::ReadLineCut(std::string& line, std::size_t maxLength) {
     }
   }
   return !error_;
+}
+
+namespace {
+
+bool OnlyCtrlZ(const char* bytes, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (bytes[i] != kCtrlZ) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TextReader::HiddenAfterCtrlZ() {
+  if (!ctrlZ_ || file_ == nullptr) return false;
+  if (!OnlyCtrlZ(buf_.get() + restFrom_, restTo_ - restFrom_)) return true;
+  // The rest of the file, read on in the buffer: the lines are over.
+  pos_ = len_ = 0;
+  for (bool atEnd = restAtEnd_; !atEnd;) {
+    const std::size_t n = std::fread(buf_.get(), 1, kReadBufferSize, file_);
+    if (!OnlyCtrlZ(buf_.get(), n)) return true;
+    if (n < kReadBufferSize) {
+      if (std::ferror(file_)) return true;  // not known: taken as held
+      atEnd = true;
+    }
+  }
+  restFrom_ = restTo_ = 0;
+  restAtEnd_ = true;
+  return false;
 }
 
 bool TextReader::AtEnd() {

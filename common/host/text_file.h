@@ -47,6 +47,11 @@ class TextReader {
   bool ReadLineCut(std::string& line, std::size_t maxLength);
   // True when no further line can be read.
   bool AtEnd();
+  // Once the reading stopped at a Ctrl-Z: true when the file holds bytes
+  // other than Ctrl-Z behind it, which no reader of the text sees (a read
+  // error behind it counts as such bytes). Reads on to the end of the
+  // file; no line can be read after it.
+  bool HiddenAfterCtrlZ();
   bool Error() const { return error_; }
   bool Close();  // false when closing failed
   bool IsOpen() const { return file_ != nullptr; }
@@ -56,7 +61,12 @@ class TextReader {
   int Get();
   std::FILE* file_ = nullptr;
   bool error_ = false;
-  bool ended_ = false;           // Ctrl-Z or end of file seen
+  bool ended_ = false;  // Ctrl-Z or end of file seen
+  bool ctrlZ_ = false;  // a Ctrl-Z ended the text
+  // The bytes of the buffer behind that Ctrl-Z, [restFrom_, restTo_), and
+  // whether the file ended with them.
+  std::size_t restFrom_ = 0, restTo_ = 0;
+  bool restAtEnd_ = false;
   bool continues_ = false;       // the last piece read goes on in the next
   std::unique_ptr<char[]> buf_;  // the read buffer while the file is open
   std::size_t pos_ = 0, len_ = 0;

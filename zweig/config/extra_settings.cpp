@@ -43,7 +43,8 @@ constexpr char kHeader[] = "; ZWEIGWERK: Einstellungen, die zweig.opt nicht kenn
 
 // The lines of the file as read; the known ones are rewritten on saving.
 std::vector<std::string> fileLines;
-// False when the file held more than was read.
+// False when the file held more than was read (more or longer lines than
+// the reader takes, bytes behind a Ctrl-Z, a read error).
 bool fileWhole = true;
 
 std::string_view Trimmed(std::string_view s) {
@@ -156,7 +157,9 @@ void LoadExtraSettings() {
     }
     fileLines.push_back(line);
   }
-  if (reader.Error()) fileWhole = false;
+  // Bytes behind a Ctrl-Z are no lines of the file, and a file written
+  // again would lose them: such a file is not written over either.
+  if (reader.Error() || (fileWhole && reader.HiddenAfterCtrlZ())) fileWhole = false;
   reader.Close();
 }
 

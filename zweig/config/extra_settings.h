@@ -50,7 +50,8 @@ extern ExtraSettings Extras;
 // Defaults, and nothing known of a file. Also the reset for tests.
 void ResetExtraSettings();
 // Reads zweig.ini when it is a regular file: at most 200 lines of at most
-// 255 characters; a longer file is read that far and is never written over.
+// 255 characters, up to a Ctrl-Z; a longer file, or one that holds more
+// than Ctrl-Z behind a Ctrl-Z, is read that far and is never written over.
 void LoadExtraSettings();
 // Writes Extras into zweig.ini through the scratch file and a rename,
 // keeping the lines read that it does not know: the line of every setting

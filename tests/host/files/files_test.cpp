@@ -404,6 +404,35 @@ TEST_F(FilesTest, TextReaderLineEnds) {
   EXPECT_FALSE(r.IsOpen());
 }
 
+// What a Ctrl-Z hides: padding of more Ctrl-Z is nothing, any other byte
+// behind it (in the same buffer fill or further on) is.
+TEST_F(FilesTest, TextReaderTellsWhatStandsBehindCtrlZ) {
+  const std::string padding(300000, '\x1A');  // beyond one buffer fill
+  const struct {
+    std::string bytes;
+    bool hidden;
+  } cases[] = {
+      {"a\r\nb\r\n", false},
+      {"a\r\n\x1A", false},
+      {"a\x1A\x1A\x1A", false},
+      {"a\r\n\x1A"
+       "b=1\r\n",
+       true},
+      {"a\x1A" + padding, false},
+      {"a\x1A" + padding + "b", true},
+  };
+  for (const auto& c : cases) {
+    Put("t.txt", c.bytes);
+    TextReader r;
+    ASSERT_TRUE(r.Open(Path("t.txt")));
+    std::string line;
+    while (r.ReadLine(line, 255)) {
+    }
+    EXPECT_EQ(r.HiddenAfterCtrlZ(), c.hidden) << c.bytes.size() << " bytes";
+    EXPECT_TRUE(r.AtEnd());
+  }
+}
+
 TEST_F(FilesTest, TextReaderSplitsLongLinesAsTheEditorLoads) {
   const std::string big(300000, 'q');  // longer than one buffer fill
   struct Case {

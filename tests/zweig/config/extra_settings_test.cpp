@@ -103,13 +103,25 @@ TEST_F(ExtraSettingsFile, FileTooLongToKeepIsNeverWrittenOver) {
   // Read whole, but one more line would make it too long to read again.
   for (int i = 0; i < 200; ++i) fullFile += "x\r\n";
   const std::string longLine = "Kapitelnummern=ein\r\n" + std::string(300, 'y') + "\r\n";
-  for (const std::string& file : {manyLines, fullFile, longLine}) {
+  // No reader sees what stands behind a Ctrl-Z, and a file written again
+  // would lose it.
+  const std::string behindCtrlZ = "Kapitelnummern=ein\r\n\x1A; alt\r\nTagesziel=500\r\n";
+  for (const std::string& file : {manyLines, fullFile, longLine, behindCtrlZ}) {
     WriteWholeFile(kExtraSettingsFileName, file);
     LoadExtraSettings();
     Extras.chapterNumbers = !Extras.chapterNumbers;
     EXPECT_FALSE(SaveExtraSettings());
     EXPECT_EQ(ReadWholeFile(kExtraSettingsFileName), file);
   }
+}
+
+TEST_F(ExtraSettingsFile, CtrlZAtTheEndIsNoPartOfTheSettings) {
+  WriteWholeFile(kExtraSettingsFileName, "Kapitelnummern=ein\r\n\x1A\x1A");
+  LoadExtraSettings();
+  EXPECT_TRUE(Extras.chapterNumbers);
+  Extras.chapterNumbers = false;
+  ASSERT_TRUE(SaveExtraSettings());
+  EXPECT_EQ(ReadWholeFile(kExtraSettingsFileName), "Kapitelnummern=aus\r\n");
 }
 
 TEST_F(ExtraSettingsFile, PipeOfThatNameIsNotOpened) {
