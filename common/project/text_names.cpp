@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "common/host/cp437.h"
+#include "common/host/recovery_files.h"
 
 namespace {
 
@@ -70,7 +71,16 @@ std::string DosBaseName(std::string_view heading) {
 }
 
 FileNamePicker::FileNamePicker(const std::vector<std::string>& taken) {
-  for (const std::string& name : taken) taken_.insert(Upper(name));
+  constexpr std::string_view kRecovery = kRecoverySuffix;
+  for (const std::string& name : taken) {
+    std::string upper = Upper(name);
+    // Whatever stands at NAME.~ZW would be taken for the recovery copy of
+    // a text of that name: the name is in use.
+    if (upper.size() > kRecovery.size() && upper.ends_with(kRecovery)) {
+      taken_.insert(upper.substr(0, upper.size() - kRecovery.size()));
+    }
+    taken_.insert(std::move(upper));
+  }
 }
 
 bool FileNamePicker::Taken(std::string_view name) const {

@@ -22,7 +22,9 @@ std::string DosBaseName(std::string_view heading);
 // way is passed over.
 class FileNamePicker {
  public:
-  // taken: the names already in use, in any case.
+  // taken: the names already in use, in any case. A recovery copy's name
+  // (NAME.~ZW, whatever stands there) takes NAME as well: a text of that
+  // name would be offered the copy.
   explicit FileNamePicker(const std::vector<std::string>& taken);
   // Empty when every name the base can give is taken (a hundred million).
   std::string Pick(std::string_view heading);

@@ -17,4 +17,13 @@ TEST(TextNames, EightThreeNamesAreTold) {
   for (const Case& c : cases) EXPECT_EQ(IsDosFileName(c.name), c.dos) << c.name;
 }
 
+// A leftover recovery copy (its text gone) holds its text's name: a new
+// text of that name would be offered the old copy.
+TEST(TextNames, ARecoveryCopyHoldsItsTextsName) {
+  FileNamePicker picker({"kapitel.txt.~zw", "ANHANG.TXT.~ZI", ".~ZW"});
+  EXPECT_TRUE(picker.Taken("KAPITEL.TXT"));
+  EXPECT_EQ(picker.Pick("Kapitel"), "KAPITEL1.TXT");
+  EXPECT_EQ(picker.Pick("Anhang"), "ANHANG.TXT") << "a base note alone is no copy";
+}
+
 }  // namespace

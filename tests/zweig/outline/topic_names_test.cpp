@@ -2,6 +2,7 @@
 // NamenAusUeberschriften), and D's offer of one for a topic without a file.
 #include "zweig/topic_names.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ class TopicNamesTest : public OutlineTest {
 TEST_F(TopicNamesTest, NewTopicsGetUniqueNamesFromTheirHeadings) {
   Extras.namesFromHeadings = true;
   WriteFileBytes(dir_ / "vorwort.txt", "schon da");
+  // The recovery copy of a text that is gone, and a folder at such a name.
+  WriteFileBytes(dir_ / "SOMMER.TXT.~ZW", "alte Arbeit");
+  std::filesystem::create_directory(dir_ / "winter.txt.~zw");
   testproject::WriteProject((dir_ / "GARTEN").string(), {{1, "Anhang", "ANHANG.TXT"}});
   OpenView();
   struct Case {
@@ -48,6 +52,8 @@ TEST_F(TopicNamesTest, NewTopicsGetUniqueNamesFromTheirHeadings) {
       {"K\x94nigin und Volk", "KOENIGI1.TXT"},  // the first is linked, not written
       {"Vorwort", "VORWORT1.TXT"},
       {"Anhang", "ANHANG1.TXT"},
+      {"Sommer", "SOMMER1.TXT"},
+      {"Winter", "WINTER1.TXT"},
       {"", "TEXT.TXT"},
       {"Stra\xE1"
        "e & Weg",
