@@ -122,6 +122,7 @@ struct Piece {
   cmark_mem* memory;
   std::string_view bytes;
   cmark_node* document;
+  bool inside = false;  // it begins behind the document's start
 };
 
 // The document is UTF-8 when it comes here (zwimport converts any other),
@@ -129,7 +130,17 @@ struct Piece {
 void ParsePiece(void* context) {
   auto* piece = static_cast<Piece*>(context);
   cmark_parser* parser = cmark_parser_new_with_mem(CMARK_OPT_DEFAULT, piece->memory);
-  cmark_parser_feed(parser, piece->bytes.data(), piece->bytes.size());
+  std::string_view bytes = piece->bytes;
+  // cmark leaves out a byte order mark at the start of what it is fed, as
+  // the document's own; behind the document's start it is a character. A
+  // piece beginning with one there is fed another character that cmark
+  // takes as it takes that one (a zero-width space: no blank, no
+  // punctuation) in its place.
+  if (piece->inside && bytes.starts_with("\xEF\xBB\xBF")) {
+    cmark_parser_feed(parser, "\xE2\x80\x8B", 3);
+    bytes.remove_prefix(3);
+  }
+  cmark_parser_feed(parser, bytes.data(), bytes.size());
   piece->document = cmark_parser_finish(parser);
   cmark_parser_free(parser);
 }
@@ -309,7 +320,7 @@ ReadResult ReadMarkdown(std::string source, std::string_view preambleHeading,
   while (at < document.size()) {
     const std::size_t end = LineEndFrom(document, at + std::min(want, document.size() - at));
     const bool last = end == document.size();
-    Piece piece{memory.Table(), document.substr(at, end - at), nullptr};
+    Piece piece{memory.Table(), document.substr(at, end - at), nullptr, at > 0};
     if (!memory.Run(&ParsePiece, &piece)) {
       // A smaller piece, down to a line; a block that needs more fails.
       const std::size_t firstLineEnd = LineEndFrom(document, at + 1);

@@ -150,7 +150,8 @@ TEST(ZwImportMarkdown, PiecesReadAsTheWhole) {
       "Vorspann\n\n# Eins\n\n```\n# kein Kapitel\n\n```\n"
       "Setext\nzweizeilig\n===\n- a\n\n  b\n- c\n> Zitat\nfaul\n\n"
       "    Code\n\n    weiter\n<div>\n# kein Kapitel\n\n</div>\n\n"
-      "[x]: /u\n\n## Zwei\r\nText\r\n\r\n1. x\r2. y\r\r### Drei\n***\n---\nSetext2\n---\n";
+      "[x]: /u\n\n## Zwei\r\nText\r\n\r\n1. x\r2. y\r\r### Drei\n***\n---\nSetext2\n---\n"
+      "\n\xEF\xBB\xBF# kein Kapitel (ein Zeichen davor)\n\nEnde\n";
   const ImportedOutline whole = ReadMarkdown(doc, "Vorwort");
   ASSERT_EQ(Shape(whole),
             Lines({"1 Vorwort", "1 Eins", "1 Setext zweizeilig", "2 Zwei", "3 Drei", "2 Setext2"}));
