@@ -57,7 +57,8 @@ std::vector<std::string> LinkedNames(const std::string& tre) {
     TopicRecord record;
     std::memcpy(&record, tre.data() + at, kTopicRecordSize);
     std::string name = TopicFileName(record);
-    if (name.empty() || !IsBareFileName(name)) continue;
+    // A NUL ends a name for the host: such a name is no file's.
+    if (name.empty() || !IsBareFileName(name) || name.find('\0') != std::string::npos) continue;
     if (seen.insert(Cp437UpperCase(name)).second) names.push_back(std::move(name));
   }
   return names;
