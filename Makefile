@@ -10,7 +10,7 @@ JOBS      ?= $(shell nproc)
 # The plain build (build/, also what CI tests) takes warnings as errors.
 PLAIN     = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZW_WERROR=ON
 
-.PHONY: build test test-plain test-san run run-fresh bench fuzz package format clean
+.PHONY: build test test-plain test-san test-tsan run run-fresh bench fuzz package format clean
 
 build:
 	cmake -S . -B $(BUILD) $(PLAIN) >/dev/null
@@ -25,7 +25,15 @@ test-san:
 	cd $(SANBUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-test: test-plain test-san
+test: test-plain test-san test-tsan
+
+# The tests of the code that runs threads, built with ThreadSanitizer.
+TSANBUILD ?= build-tsan
+TSAN_TESTS ?= ZwImport|NewFileSet
+test-tsan:
+	cmake -S . -B $(TSANBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZW_SANITIZE_THREAD=ON >/dev/null
+	cmake --build $(TSANBUILD) -j $(JOBS) --target test_tools_zwimport test_host_files zw_zwimport zw_zwexport
+	cd $(TSANBUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 run:
 	cmake -S . -B $(BUILD) $(PLAIN) >/dev/null
@@ -59,4 +67,4 @@ format:
 	find common zweig tools tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD) $(BENCHBUILD) $(FUZZBUILD)
+	rm -rf $(BUILD) $(SANBUILD) $(BENCHBUILD) $(FUZZBUILD) $(TSANBUILD)

@@ -33,10 +33,13 @@ for round in 1 2 3 4 5; do
 done
 size=$(stat -c %s proj.md)
 
+# Only the import is timed: its folder is emptied before, and what that
+# leaves for the disk to do is done first.
 mkdir in
-run_import() { rm -f in/* && cd in && "$bin/zwimport" ../proj.md NEU; local s=$?; cd ..; return $s; }
-run_cmark() { cmark proj.md >cmark.html; }
+run_import() { cd in && "$bin/zwimport" ../proj.md NEU; local s=$?; cd ..; return $s; }
+run_cmark() { cmark proj.md; }  # into /dev/null, as timed sends it
 for round in 1 2 3; do
+  rm -f in/* && sync
   best import $(timed run_import)
   best cmark $(timed run_cmark)
 done

@@ -6,8 +6,12 @@
 #   whether naming grows with the number of texts;
 # - of 20 MB of real Markdown (the repository's own README, host notes and
 #   manual, one after the other until 20 MB are reached: paragraphs, lists,
-#   code, tables, links), beside cmark rendering it to HTML; and, to tell
-#   the file system's part, cp -r of the folder of texts zwimport made.
+#   code, tables, links), beside cmark rendering it to HTML (cmark FILE
+#   >/dev/null); and, to tell
+#   the file system's part, cp -r of the folder of texts zwimport made and
+#   the making of the same files alone, each complete before it has its
+#   name (bench_new_files: written without a name and linked, as zwimport
+#   does; created under their names; a scratch folder and renames).
 # $1: the folder holding the built programs.
 set -e
 source "$(cd "$(dirname "$0")" && pwd)/timing.bash"
@@ -22,10 +26,15 @@ for count in 10000 100000; do
     >kapitel$count.md
 done
 
-mkdir in
-run_import() { rm -rf in && mkdir in && cd in && "$bin/zwimport" "../kapitel$1.md" NEU; local s=$?; cd ..; return $s; }
+# Each run starts in an empty folder, with what the runs before left for
+# the disk to do (the removal of their files above all) done first: only
+# the program is timed.
+fresh() { rm -rf "$1" && mkdir "$1" && sync; }
+run_import() { cd in && "$bin/zwimport" "../kapitel$1.md" NEU; local s=$?; cd ..; return $s; }
 for round in 1 2 3; do
+  fresh in
   best small $(timed run_import 10000)
+  fresh in
   best large $(timed run_import 100000)
 done
 count=$(ls in | wc -l)
@@ -42,16 +51,21 @@ echo "zwimport, headings of one name: 100,000 in $(secs $best_large_wall) s (pro
 while [ "$(stat -c %s real.md)" -lt 20000000 ]; do
   cat "$here/README.md" "$here/docs/host.md" "$here/docs/handbuch.md" >>real.md
 done
-run_real() { rm -rf in && mkdir in && cd in && "$bin/zwimport" ../real.md NEU; local s=$?; cd ..; return $s; }
-run_cmark() { cmark real.md >real.html; }
-run_copy() { rm -rf copy && cp -r in copy; }
+run_real() { cd in && "$bin/zwimport" ../real.md NEU; local s=$?; cd ..; return $s; }
+run_cmark() { cmark real.md; }  # into /dev/null, as timed sends it
+run_copy() { cp -r in copy; }
 for round in 1 2 3; do
+  fresh in
   best real $(timed run_real)
   best cmark $(timed run_cmark)
 done
 texts=$(($(ls in | wc -l) - 3))
-for round in 1 2 3; do best copy $(timed run_copy); done
+for round in 1 2 3; do
+  rm -rf copy && sync
+  best copy $(timed run_copy)
+done
 echo "zwimport, $(stat -c %s real.md) bytes of real Markdown ($texts texts): $(secs $best_real_wall) s (processor $(secs $best_real_cpu) s);" \
   "cmark to HTML $(secs $best_cmark_wall) s (processor $(secs $best_cmark_cpu) s);" \
   "ratio $(ratio $best_real_wall $best_cmark_wall), processor $(ratio $best_real_cpu $best_cmark_cpu) (aim <= 1.5);" \
   "cp -r of the texts $(secs $best_copy_wall) s"
+"$bin/bench_new_files" --like in

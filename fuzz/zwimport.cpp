@@ -3,8 +3,11 @@
 // the byte gives the size of the pieces it is read in a second time), then
 // the document. The outline read must start at level 1, go at most one
 // level deeper from topic to topic, hold headings of one line and texts
-// within the document, and be the same whatever the pieces.
+// within the document, and be the same whatever the pieces; the texts told
+// while reading must be the topics' texts in their order.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "tools/zwimport/markdown_in.h"
@@ -21,10 +24,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     zwimport::ImportedOutline pieces;
     const std::size_t pieceBytes = 1 + (data[0] >> 1);
-    fuzz::Check(
-        zwimport::ReadMarkdown(source, "Vorwort", pieces, {.pieceBytes = pieceBytes}).status ==
-            zwimport::ReadResult::Status::Read,
-        "a document read whole but not in pieces");
+    std::vector<std::string_view> told;
+    fuzz::Check(zwimport::ReadMarkdown(
+                    source, "Vorwort", pieces, {.pieceBytes = pieceBytes},
+                    [&told](std::string_view text) {
+                      told.push_back(text);
+                    }).status == zwimport::ReadResult::Status::Read,
+                "a document read whole but not in pieces");
+    // The texts told while reading are the topics' texts, in their order.
+    std::size_t t = 0;
+    for (const zwimport::ImportedTopic& topic : pieces.topics) {
+      if (!topic.hasText) continue;
+      fuzz::Check(t < told.size() && told[t].data() == pieces.Text(topic).data() &&
+                      told[t].size() == topic.textSize,
+                  "a text told other than the topic's");
+      ++t;
+    }
+    fuzz::Check(t == told.size(), "a text told that no topic has");
     fuzz::Check(pieces.topics.size() == outline.topics.size(), "other topics in pieces");
     for (std::size_t i = 0; i < outline.topics.size() && i < pieces.topics.size(); ++i) {
       const zwimport::ImportedTopic& a = outline.topics[i];

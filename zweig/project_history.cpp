@@ -21,6 +21,9 @@ constexpr char kAtEndName[] = "Programmende";
 constexpr char kCopyingInfo[] = "Versionen werden kopiert...";
 constexpr char kCopiedNote[] = "Versionen kopiert";
 constexpr char kNoCopyNote[] = "Keine Versionen-Kopie in zweig.ini eingestellt";
+// What a message box and a note on the status line hold.
+constexpr std::size_t kMostMessageWidth = 76;
+constexpr std::size_t kStatusNoteWidth = 44;
 
 // A failure was said and no snapshot worked since.
 bool failureSaid = false;
@@ -29,16 +32,21 @@ void Say(std::string_view text) {
   MessageBox(text, Colors.message);
 }
 
-// Says a failed snapshot once; a snapshot that works makes the next
-// failure said again.
+// Says a failed snapshot once in a box; a snapshot that works makes the
+// next failure said so again. Until then every further failure is a note
+// on the status line, so that the user knows the saves go unkept.
 void Report(const SnapshotResult& r) {
   if (r.Holds()) {
     failureSaid = false;
     return;
   }
-  if (failureSaid) return;
+  const std::string text = SnapshotFailureText(r);
+  if (failureSaid) {
+    NoteOnStatusLine(text.substr(0, kStatusNoteWidth));
+    return;
+  }
   failureSaid = true;
-  Say(r.status == HistoryStatus::Damaged ? kHistoryDamagedMessage : kSnapshotFailedMessage);
+  Say(text);
 }
 
 SnapshotResult Take(const ProjectState& state, SnapshotKind kind, std::string_view name,
@@ -110,8 +118,18 @@ bool TakeNamedSnapshot(std::string_view name) {
     failureSaid = false;
     return true;
   }
-  Say(r.status == HistoryStatus::Damaged ? kHistoryDamagedMessage : kSnapshotFailedMessage);
+  Say(SnapshotFailureText(r));
   return false;
+}
+
+std::string SnapshotFailureText(const SnapshotResult& r) {
+  if (r.status == HistoryStatus::Damaged) return kHistoryDamagedMessage;
+  if (r.status != HistoryStatus::Locked) return kSnapshotFailedMessage;
+  return HistoryLockedText(r.detail);
+}
+
+std::string HistoryLockedText(std::string_view detail) {
+  return (kHistoryLockedMessage + HostTextToCp437(detail)).substr(0, kMostMessageWidth);
 }
 
 void AfterSnapshot() {
@@ -140,7 +158,7 @@ void CopyHistoryNow() {
     return true;
   });
   // Shown by the next redraw of the status line, in place of the info.
-  NoteOnStatusLine(r.ok ? std::string(kCopiedNote) : r.note.substr(0, 44));
+  NoteOnStatusLine(r.ok ? std::string(kCopiedNote) : r.note.substr(0, kStatusNoteWidth));
   if (back != nullptr) ActivateWindow(back);
 }
 

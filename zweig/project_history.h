@@ -21,6 +21,9 @@ inline constexpr char kSnapshotFailedMessage[] = "Versionen: Stand konnte nicht 
 inline constexpr char kHistoryDamagedMessage[] =
     "Versionen sind besch\x84"
     "digt und werden nicht benutzt";
+// Followed by what blocks the history: "ein anderes Programm" or a lock
+// file of git's that may be another program's.
+inline constexpr char kHistoryLockedMessage[] = "Versionen gesperrt durch ";
 // Asked when the snapshot before a command that changes many texts failed.
 inline constexpr char kGoOnWithoutSnapshot[] =
     "Stand konnte nicht gesichert werden! Trotzdem weiter (J/N)?";
@@ -54,6 +57,12 @@ void SnapshotAtEnd();
 // A snapshot of the present under a name the user typed (a tag). Says what
 // went wrong itself; true when it was taken.
 bool TakeNamedSnapshot(std::string_view name);
+// What a failed snapshot is said with (CP437): damaged, locked by what, or
+// not kept.
+std::string SnapshotFailureText(const versions::SnapshotResult& r);
+// kHistoryLockedMessage with what blocks (a Locked result's detail), cut to
+// what a message box shows.
+std::string HistoryLockedText(std::string_view detail);
 
 // After a snapshot was taken: thinning and the copy, when zweig.ini asks
 // for them; a copy that fails is a note on the status line.

@@ -126,6 +126,8 @@ void SpellingListWindow::OpenPlace(const UnknownWord& word) {
   position.line = static_cast<int32_t>(
       std::min<uint32_t>(word.first.line, std::numeric_limits<int32_t>::max()));
   position.row = kPlaceRow;
+  // The editor takes none of the list's keys that the info names.
+  ShowStatus(nullptr, "");
   EditFile(ProgramEditor(), path, position, Colors.treeWindow, Colors.message);
 }
 

@@ -52,6 +52,16 @@ void Say(std::string_view text) {
   MessageBox(text, Colors.message);
 }
 
+// A restore that failed; one that the history's lock stopped (before
+// anything was written: the present could not be kept) says what blocks.
+void SayRestoreFailed(const RestoreResult& r) {
+  if (r.status == HistoryStatus::Locked) {
+    Say(HistoryLockedText(r.detail));
+    return;
+  }
+  Say(r.status == HistoryStatus::Damaged ? kRestoreDamagedMessage : kRestoreFailedMessage);
+}
+
 bool Ask(std::string_view question) {
   return WarningQuestion(question, Colors.message);
 }
@@ -179,7 +189,7 @@ void RestoreOneText(History& history, const SnapshotInfo& snapshot, const Differ
   RestoreResult r = RestoreTexts(history, OpenProjectState(), snapshot.id, {f.hostName});
   if (!r.present.empty()) AfterSnapshot();
   if (!r.Done()) {
-    Say(r.status == HistoryStatus::Damaged ? kRestoreDamagedMessage : kRestoreFailedMessage);
+    SayRestoreFailed(r);
     return;
   }
   NoteOnStatusLine(f.name +
@@ -230,7 +240,7 @@ void RestoreWholeProject(History& history, const SnapshotInfo& snapshot) {
   RestoreResult r = RestoreProject(history, OpenProjectState(), snapshot.id);
   if (!r.present.empty()) AfterSnapshot();
   if (!r.Done()) {
-    Say(r.status == HistoryStatus::Damaged ? kRestoreDamagedMessage : kRestoreFailedMessage);
+    SayRestoreFailed(r);
     if (r.written == 0) return;
   }
   if (ProjectTree == nullptr) return;

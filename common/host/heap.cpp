@@ -63,6 +63,17 @@ void CopyBytes(void* destination, const void* source, std::size_t count) {
   std::memmove(destination, source, count);
 }
 
+HeapClaim::~HeapClaim() {
+  inUse = bytes_ > inUse ? 0 : inUse - bytes_;
+}
+
+bool HeapClaim::Grow(std::size_t n) {
+  if (!HeapFits(n)) return false;
+  inUse += n;
+  bytes_ += n;
+  return true;
+}
+
 bool ParseHeapSize(std::string_view text, std::size_t& bytes) {
   std::size_t unit = 1;
   if (!text.empty()) {

@@ -43,6 +43,26 @@ void FreeBlock(void* block, std::size_t size);
 // nothing for 0.
 void CopyBytes(void* destination, const void* source, std::size_t count);
 
+// A share of the budget held without a block behind it: what a program
+// keeps in containers of its own (names, lines of a report) is counted
+// against the budget as the heap's blocks are, and given back when the
+// claim ends.
+class HeapClaim {
+ public:
+  HeapClaim() = default;
+  ~HeapClaim();
+  HeapClaim(const HeapClaim&) = delete;
+  HeapClaim& operator=(const HeapClaim&) = delete;
+
+  // Adds n bytes under the reserve rule (HeapFits); false, nothing added,
+  // when they do not fit.
+  [[nodiscard]] bool Grow(std::size_t n);
+  std::size_t Bytes() const { return bytes_; }
+
+ private:
+  std::size_t bytes_ = 0;
+};
+
 // The heap budget a user sets for every program: the environment variable
 // ZWEIG_HEAP holds a number of bytes, optionally followed by K (1024 bytes)
 // or M (1024 * 1024 bytes), in either case.

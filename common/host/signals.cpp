@@ -86,6 +86,15 @@ EndingSignalsHeld::~EndingSignalsHeld() {
   sigprocmask(SIG_SETMASK, &previous_, nullptr);
 }
 
+bool EndingSignalsHeld::Pending() const {
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return false;
+  for (int sig : EndingSignals()) {
+    if (sigismember(&pending, sig) == 1) return true;
+  }
+  return false;
+}
+
 void InstallScratchFileCleanup() {
   if (scratchCleanup) return;
   scratchCleanup = true;

@@ -25,6 +25,9 @@ class EndingSignalsHeld {
   ~EndingSignalsHeld();
   EndingSignalsHeld(const EndingSignalsHeld&) = delete;
   EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+  // An ending signal is waiting: a long run of steps held back can undo
+  // what it did before the signal takes its course.
+  bool Pending() const;
 
  private:
   sigset_t previous_;

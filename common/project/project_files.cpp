@@ -12,6 +12,7 @@
 #include "common/host/file_replace.h"
 #include "common/host/file_stamp.h"
 #include "common/host/files.h"
+#include "common/host/heap.h"
 #include "common/host/record_file.h"
 #include "common/project/topic_numbers.h"
 #include "common/project/topic_record.h"
@@ -170,6 +171,12 @@ bool ReadTopics(TreeStore tree, TreeNode* attach, RecordFile& tre, RecordFile& t
 }
 
 }  // namespace
+
+uint64_t TopicsThatFit() {
+  const std::size_t free = LargestFreeBlock();
+  const auto reserve = static_cast<std::size_t>(HeapReserve < 0 ? 0 : HeapReserve);
+  return free > reserve ? (free - reserve) / (sizeof(TreeNode) + kTopicRecordSize) : 0;
+}
 
 bool IsProjectName(std::string_view name) {
   return IsBareFileName(name) && name.find('\0') == std::string_view::npos;

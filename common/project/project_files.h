@@ -40,6 +40,11 @@ void DropProjectTree();
 // touching a file when the project has no topic.
 [[nodiscard]] bool SaveProject(const std::string& globalPath, const std::string& projectName);
 
+// How many topics the heap takes now, as LoadTopics builds them: each its
+// node with the whole record behind it, under the reserve rule. A project
+// with more records cannot be loaded.
+uint64_t TopicsThatFit();
+
 // Reads pathAndName.tre / .tin and builds their topics below attach: level-1
 // records become attach's children, before any children it had. After a
 // load, whether it worked or not, the files' stamps are remembered (see

@@ -1,6 +1,7 @@
 #include "common/project/text_kind.h"
 
 #include <cstddef>
+#include <utility>
 
 #include "common/host/cp437.h"
 #include "common/project/side_files.h"
@@ -67,10 +68,10 @@ TextKind ReadTextKind(std::string_view pathAndName) {
   return ReadTextKindFile(pathAndName).kind;
 }
 
-bool WriteTextKind(std::string_view pathAndName, TextKind kind) {
-  TextKindFile file = ReadTextKindFile(pathAndName);
-  if (!file.readable) return false;
-  std::vector<std::string>& lines = file.lines;
+namespace {
+
+// The lines of the file with kind written into the lines found.
+std::vector<std::string> LinesWithKind(std::vector<std::string> lines, TextKind kind) {
   if (lines.empty()) lines.push_back(kHeader);
   const std::string kindLine = std::string(kKindKey) + "=" + std::string(TextKindName(kind));
   bool written = false;
@@ -82,8 +83,23 @@ bool WriteTextKind(std::string_view pathAndName, TextKind kind) {
     }
   }
   if (!written) lines.push_back(kindLine);
+  return lines;
+}
+
+}  // namespace
+
+bool WriteTextKind(std::string_view pathAndName, TextKind kind) {
+  TextKindFile file = ReadTextKindFile(pathAndName);
+  if (!file.readable) return false;
+  const std::vector<std::string> lines = LinesWithKind(std::move(file.lines), kind);
   // A file longer than the reader takes would never be read whole again.
   if (lines.size() > kMaxLines) return false;
 
   return WriteSideFileLines(TextKindPath(pathAndName), lines);
+}
+
+std::string NewTextKindFileBytes(TextKind kind) {
+  std::string bytes;
+  for (const std::string& line : LinesWithKind({}, kind)) bytes += line + "\r\n";
+  return bytes;
 }

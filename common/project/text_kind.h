@@ -44,5 +44,9 @@ struct TextKindFile {
 // failed (the file is then as it was).
 [[nodiscard]] bool WriteTextKind(std::string_view pathAndName, TextKind kind);
 
+// The bytes WriteTextKind writes where no text-kind file is, for a program
+// that makes a new project's files itself.
+std::string NewTextKindFileBytes(TextKind kind);
+
 // How the kind is named in the file and on the screen: "Markdown", "Text".
 std::string_view TextKindName(TextKind kind);

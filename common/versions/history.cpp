@@ -16,6 +16,7 @@
 #include "common/project/project_files.h"
 #include "common/project/topic_record.h"
 #include "common/versions/history_files.h"
+#include "common/versions/history_lock.h"
 
 namespace versions {
 
@@ -185,6 +186,8 @@ std::string StatusText(HistoryStatus status) {
       return "Schreiben fehlgeschlagen";
     case HistoryStatus::NotFound:
       return "nicht gefunden";
+    case HistoryStatus::Locked:
+      return "gesperrt";
   }
   return "";
 }
@@ -388,6 +391,13 @@ SnapshotResult History::Take(const ProjectState& state, SnapshotKind kind, std::
     return result;
   }
   git_repository* repo = repo_.get();
+  // One writer at a time; what a writer that ended midway left is cleared.
+  HistoryLock lock;
+  if (LockResult held = lock.Take(path_); !held.Held()) {
+    result.status = held.status;
+    result.detail = std::move(held.detail);
+    return result;
+  }
   // The last snapshot must be readable: the new one follows it.
   CommitHandle parent;
   TreeHandle parentTree;
@@ -468,6 +478,11 @@ SnapshotResult History::Take(const ProjectState& state, SnapshotKind kind, std::
   }
   // Every object is on the disk before the branch names the new commit.
   if (!SyncFolder(path_)) return fail("sync");
+  if (LockResult update = lock.BeginUpdate({kBranchRef}); !update.Held()) {
+    result.status = update.status;
+    result.detail = std::move(update.detail);
+    return result;
+  }
   RefHandle ref;
   int rc = 0;
   if (parent) {
@@ -480,7 +495,14 @@ SnapshotResult History::Take(const ProjectState& state, SnapshotKind kind, std::
       return git_reference_create(r, repo, kBranchRef, &commitOid, 0, "Stand");
     });
   }
+  if (rc == GIT_ELOCKED) {
+    // Made by another program since it was looked for.
+    result.status = HistoryStatus::Locked;
+    result.detail = lock.ShownLockName(kBranchRef);
+    return result;
+  }
   if (rc != 0) return fail("");
+  lock.EndUpdate();
   result.status = HistoryStatus::Ok;
   result.id = OidText(commitOid);
   if (kind == SnapshotKind::Named) {
@@ -493,8 +515,10 @@ SnapshotResult History::Take(const ProjectState& state, SnapshotKind kind, std::
       const std::string base = TagNameFor(name);
       for (int n = 1; n < 1000; ++n) {
         const std::string tag = n == 1 ? base : base + "-" + std::to_string(n);
+        if (!lock.BeginUpdate({"refs/tags/" + tag}).Held()) continue;
         git_oid tagOid;
         const int trc = git_tag_create_lightweight(&tagOid, repo, tag.c_str(), target.get(), 0);
+        lock.EndUpdate();
         if (trc != GIT_EEXISTS) break;
       }
     }
@@ -724,6 +748,9 @@ HistoryStatus History::CountDifferences(const std::vector<SnapshotInfo>& snapsho
 
 HistoryStatus History::Thin(const ThinningRule& rule, std::size_t* dropped) {
   if (dropped != nullptr) *dropped = 0;
+  if (!repo_) return HistoryStatus::NoHistory;
+  HistoryLock lock;
+  if (LockResult held = lock.Take(path_); !held.Held()) return held.status;
   std::vector<SnapshotInfo> list;
   const HistoryStatus listed = List(list);
   if (listed != HistoryStatus::Ok) return listed;
@@ -786,12 +813,15 @@ HistoryStatus History::Thin(const ThinningRule& rule, std::size_t* dropped) {
   if (!SyncFolder(path_)) return HistoryStatus::Failed;
   git_oid oldTip;
   ParseOid(list.front().id, oldTip);
+  if (!lock.BeginUpdate({kBranchRef}).Held()) return HistoryStatus::Locked;
   RefHandle ref;
-  if (Make(ref, [&](git_reference** r) {
-        return git_reference_create_matching(r, repo, kBranchRef, &newParent, 1, &oldTip,
-                                             "ausgeduennt");
-      }) != 0) {
-    return HistoryStatus::Failed;
+  if (const int rc = Make(ref,
+                          [&](git_reference** r) {
+                            return git_reference_create_matching(r, repo, kBranchRef, &newParent, 1,
+                                                                 &oldTip, "ausgeduennt");
+                          });
+      rc != 0) {
+    return rc == GIT_ELOCKED ? HistoryStatus::Locked : HistoryStatus::Failed;
   }
   for (const SnapshotInfo& info : list) {
     if (info.tag.empty()) continue;
@@ -799,10 +829,12 @@ HistoryStatus History::Thin(const ThinningRule& rule, std::size_t* dropped) {
     if (moved == rewritten.end()) continue;
     RefHandle tagRef;
     const std::string name = "refs/tags/" + info.tag;
+    if (!lock.BeginUpdate({name}).Held()) continue;
     Make(tagRef, [&](git_reference** r) {
       return git_reference_create(r, repo, name.c_str(), &moved->second, 1, "ausgeduennt");
     });
   }
+  lock.EndUpdate();
   if (dropped != nullptr) *dropped = gone;
   return HistoryStatus::Ok;
 }

@@ -75,6 +75,8 @@ enum class HistoryStatus : uint8_t {
   Damaged,    // the history cannot be read as it should
   Failed,     // writing failed (full disk, read-only folder)
   NotFound,   // no such snapshot or file in it
+  Locked,     // another program writes the history, or a lock file it may
+              // hold blocks it (detail: what, in host bytes)
 };
 
 struct [[nodiscard]] SnapshotResult {
@@ -127,12 +129,17 @@ class History {
   bool IsOpen() const { return repo_ != nullptr; }
   git_repository* Repo() const { return repo_.get(); }
   const ProjectPlace& Place() const { return place_; }
+  // The history folder: a host path with a final "/".
+  const std::string& Folder() const { return path_; }
 
   // Takes a snapshot of state. name is what the snapshot is shown with
   // (CP437). Automatic kinds take none when nothing changed since the last
   // one (Unchanged, with the last one's id). With onlyTexts, only the tree
   // and those texts are read: the others are held as the last snapshot
-  // held them.
+  // held them. Written under the history's lock (history_lock.h): Locked
+  // when another program of ours writes it and does not finish within
+  // moments, or when a lock file of the branch that may be another
+  // program's stands (the detail names it).
   SnapshotResult Take(const ProjectState& state, SnapshotKind kind, std::string_view name,
                       const std::vector<std::string>* onlyTexts = nullptr);
 
@@ -170,7 +177,8 @@ class History {
 
   // Drops automatic snapshots by rule, rewriting the line of commits from
   // the oldest one dropped (named snapshots' tags follow their commits).
-  // Ok also when nothing was to drop; dropped counts what went.
+  // Ok also when nothing was to drop; dropped counts what went. Locked as
+  // for Take.
   [[nodiscard]] HistoryStatus Thin(const ThinningRule& rule, std::size_t* dropped = nullptr);
 
   // The id of the newest snapshot, "" when there is none.

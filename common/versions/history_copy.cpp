@@ -7,6 +7,7 @@
 
 #include "common/host/cp437.h"
 #include "common/host/process.h"
+#include "common/versions/history_lock.h"
 
 namespace versions {
 
@@ -254,10 +255,15 @@ CopyResult PushHistory(History& history, const std::string& remoteUrl, const Sto
                    "bertragen");
   }
   if (!t.rejected.empty()) return Note("Kopie abgewiesen: " + t.rejected);
-  RefHandle mark;
-  Make(mark, [&](git_reference** r) {
-    return git_reference_create(r, repo, kPushedRef, &localTip, 1, "Kopie");
-  });
+  // The mark is written like every ref of the history: under its lock.
+  HistoryLock lock;
+  if (lock.Take(history.Folder()).Held() && lock.BeginUpdate({kPushedRef}).Held()) {
+    RefHandle mark;
+    Make(mark, [&](git_reference** r) {
+      return git_reference_create(r, repo, kPushedRef, &localTip, 1, "Kopie");
+    });
+    lock.EndUpdate();
+  }
   if (!t.helperAnswer.empty()) {
     std::string ignored;
     (void)RunQuietly("git", {"credential", "approve"}, t.helperAnswer + "\n", ignored,

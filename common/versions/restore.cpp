@@ -26,7 +26,9 @@ RestoreResult Refused(HistoryStatus status, std::string detail = {}) {
 bool KeepPresent(History& history, const ProjectState& present, RestoreResult& r) {
   SnapshotResult s = history.Take(present, SnapshotKind::BeforeCommand, kBeforeRestoreName);
   if (!s.Holds()) {
-    r.status = s.status == HistoryStatus::Damaged ? HistoryStatus::Damaged : HistoryStatus::Failed;
+    r.status = s.status == HistoryStatus::Damaged || s.status == HistoryStatus::Locked
+                   ? s.status
+                   : HistoryStatus::Failed;
     r.detail = s.detail;
     return false;
   }

@@ -53,4 +53,22 @@ TEST(HeapBudget, EnvironmentSetsTheCapacityOrKeepsIt) {
   EXPECT_EQ(HeapCapacity(), kDefaultHeapCapacity);
 }
 
+// A claim counts as the heap's blocks do, under the reserve rule, and goes
+// back when it ends.
+TEST(HeapBudget, ClaimsCountAgainstTheBudget) {
+  ResetHeap();
+  SetHeapCapacity(20000);
+  {
+    HeapClaim claim;
+    EXPECT_TRUE(claim.Grow(5000));
+    EXPECT_TRUE(claim.Grow(4760));  // 20000 - 9760 leaves the reserve of 10240
+    EXPECT_FALSE(claim.Grow(1));
+    EXPECT_EQ(claim.Bytes(), 9760u);
+    EXPECT_EQ(LargestFreeBlock(), 10240u);
+    EXPECT_EQ(HeapAlloc(10241), nullptr) << "the claim's bytes are in use";
+  }
+  EXPECT_EQ(HeapInUse(), 0u);
+  ResetHeap();
+}
+
 }  // namespace

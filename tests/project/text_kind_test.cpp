@@ -36,6 +36,7 @@ TEST_F(TextKindTest, AMissingFileIsPlainAndTheWriterMakesOneThatReadsBack) {
   // Spelt in upper case as the project's own files.
   EXPECT_EQ(ReadBytes(dir + "BUCH.ZWT"),
             "; ZWEIGWERK: Art der Texte dieses Projektes\r\nTextart=Markdown\r\n");
+  EXPECT_EQ(NewTextKindFileBytes(TextKind::Markdown), ReadBytes(dir + "BUCH.ZWT"));
   EXPECT_EQ(ReadTextKind(dir + "buch"), TextKind::Markdown);
   ASSERT_TRUE(WriteTextKind(dir + "BUCH", TextKind::Plain));
   EXPECT_EQ(ReadTextKind(dir + "buch"), TextKind::Plain);

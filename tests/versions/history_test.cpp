@@ -3,16 +3,20 @@
 #include "common/versions/history.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "common/host/files.h"
 #include "common/versions/history_copy.h"
+#include "common/versions/history_lock.h"
 #include "common/versions/restore.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/test_project.h"
@@ -310,6 +314,73 @@ TEST_F(HistoryTest, ReadOnlyFolderFailsAndLeavesTheProject) {
   chmod(dir_.c_str(), 0555);
   History h;
   EXPECT_EQ(History::Open(place_, true, h), HistoryStatus::Failed);
+}
+
+// A writer killed while it updates the branch leaves git's lock file of
+// the branch behind; the next snapshot knows it for that writer's and
+// clears it, where a lock file that may be another program's is named and
+// left as it stands.
+TEST_F(HistoryTest, LockFileOfAWriterThatEndedIsClearedOthersAreNamed) {
+  History h = Opened();
+  const std::string first = h.Take(Present(), SnapshotKind::Saved, "a").id;
+  const fs::path lockFile = dir_ / "BUCH.VERSIONEN" / "refs" / "heads" / "versionen.lock";
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    // What a snapshot does up to the ref update, and then the lock file
+    // libgit2 makes for it: killed there.
+    HistoryLock lock;
+    if (!lock.Take(h.Folder()).Held() || !lock.BeginUpdate({kBranchRef}).Held()) _exit(1);
+    std::ofstream(lockFile) << std::string(40, '0') << "\n";
+    raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(fs::exists(lockFile));
+  WriteTexts({{"KAP1.TXT", "Eins, neu\r\n"}});
+  SnapshotResult r = h.Take(Present(), SnapshotKind::Saved, "b");
+  ASSERT_EQ(r.status, HistoryStatus::Ok) << r.detail;
+  EXPECT_FALSE(fs::exists(lockFile));
+  EXPECT_EQ(Git("rev-parse versionen~1"), first + "\n");
+
+  // A lock file no writer of ours noted (a git that runs, or one that
+  // ended, cannot be told apart), and one made long after a note: kept.
+  struct Case {
+    bool noted;
+    int secondsAfterNote;
+  };
+  for (const Case c : {Case{false, 0}, Case{true, 60}}) {
+    if (c.noted) {
+      HistoryLock lock;
+      ASSERT_TRUE(lock.Take(h.Folder()).Held());
+      ASSERT_TRUE(lock.BeginUpdate({kBranchRef}).Held());
+    }
+    std::ofstream(lockFile) << "";
+    fs::last_write_time(lockFile, fs::last_write_time(dir_ / "BUCH.VERSIONEN" / kLockFileName) +
+                                      std::chrono::seconds(c.secondsAfterNote));
+    const std::string tip = h.Tip();
+    WriteTexts({{"KAP2.TXT", "Zwei " + std::to_string(c.secondsAfterNote) + "\r\n"}});
+    r = h.Take(Present(), SnapshotKind::Saved, "c");
+    EXPECT_EQ(r.status, HistoryStatus::Locked) << "noted " << c.noted;
+    EXPECT_EQ(r.detail, "BUCH.VERSIONEN/refs/heads/versionen.lock");
+    EXPECT_TRUE(fs::exists(lockFile));
+    EXPECT_EQ(h.Tip(), tip);
+    fs::remove(lockFile);  // as the user does, told what blocks
+    EXPECT_EQ(h.Take(Present(), SnapshotKind::Saved, "c").status, HistoryStatus::Ok);
+  }
+
+  // Another program of ours writing: waited for, then named; its note and
+  // lock files are its own.
+  HistoryLock other;
+  ASSERT_TRUE(other.Take(h.Folder()).Held());
+  ASSERT_TRUE(other.BeginUpdate({kBranchRef}).Held());
+  std::ofstream(lockFile) << "";
+  HistoryLock second;
+  const LockResult waited = second.Take(h.Folder(), 0);
+  EXPECT_EQ(waited.status, HistoryStatus::Locked);
+  EXPECT_EQ(waited.detail, "ein anderes Programm");
+  EXPECT_TRUE(fs::exists(lockFile));
 }
 
 TEST_F(HistoryTest, DamagedObjectRestoresNothing) {

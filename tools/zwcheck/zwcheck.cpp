@@ -10,8 +10,10 @@
 #include "common/host/crt.h"
 #include "common/host/dos_search.h"
 #include "common/host/files.h"
+#include "common/host/heap.h"
 #include "common/host/record_file.h"
 #include "common/project/folder_projects.h"
+#include "common/project/project_files.h"
 #include "common/project/topic_record.h"
 #include "common/ui/strings.h"
 
@@ -25,6 +27,11 @@ constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::size_t kLevelLinesShown = 20;
 // Characters of a heading quoted in a line.
 constexpr std::size_t kHeadingShown = 40;
+// What the check holds besides the bytes of a name or line, counted
+// against the heap budget: a line of the report (the string and its room
+// in the growing list, the allocator's header), an entry of a map or set.
+constexpr std::size_t kLineCost = 2 * sizeof(std::string) + 16;
+constexpr std::size_t kEntryCost = 48 + sizeof(std::string) + 16;
 
 constexpr uint8_t kTab = 9, kLf = 10, kFormFeed = 12, kCr = 13, kCtrlZ = 26;
 
@@ -111,8 +118,15 @@ class Checker {
 
   Report Run() {
     const PairInfo project = CheckPair(".TRE", ".TIN", true);
-    if (project.readable) CheckFolder();
-    CheckBackups(project);
+    if (project.readable && !full_) CheckFolder();
+    if (!full_) CheckBackups(project);
+    if (full_) {
+      // The reserve holds these last lines.
+      report_.lines.push_back(
+          "Problem: Der verf\x81gbare Speicher reicht nicht, um das Projekt ganz zu pr\x81"
+          "fen; mehr Speicher gibt ZWEIG_HEAP");
+      ++report_.problems;
+    }
     std::string summary = "Ergebnis: ";
     summary += report_.problems == 0 ? std::string("keine Probleme")
                                      : Counted(report_.problems, "Problem", "Probleme");
@@ -130,12 +144,26 @@ class Checker {
   uint64_t textsChecked_ = 0;
   std::map<std::string, uint64_t> firstLink_;  // upper-case name -> first topic
   std::set<std::string> extensions_ = {"TXT"};
+  // What the check holds, within the heap budget; once it is used up the
+  // check ends with a line that says so.
+  HeapClaim held_;
+  bool full_ = false;
+
+  // Counts bytes the check is about to hold; false (and the check ends)
+  // when the budget has no room for them.
+  bool Hold(std::size_t bytes) {
+    if (!full_ && !held_.Grow(bytes)) full_ = true;
+    return !full_;
+  }
 
   void Problem(const std::string& text, std::size_t count = 1) {
+    if (!Hold(kLineCost + text.size() + 9)) return;
     report_.lines.push_back("Problem: " + text);
     report_.problems += count;
   }
-  void Note(const std::string& text) { report_.lines.push_back(text); }
+  void Note(const std::string& text) {
+    if (Hold(kLineCost + text.size())) report_.lines.push_back(text);
+  }
 
   // "fehlt" or "ist keine lesbare Datei" for a path that FileExists refused.
   static std::string Unreadable(const std::string& path) {
@@ -148,6 +176,18 @@ class Checker {
     PairInfo info;
     const std::string treName = base_ + treExt;
     const std::string tinName = base_ + tinExt;
+    // A project the heap cannot take is not read: no program could load it.
+    const long long treBytes = FileExists(treName) ? FileSize(treName) : 0;
+    const uint64_t fit = TopicsThatFit();
+    if (treBytes > 0 && static_cast<uint64_t>(treBytes) / sizeof(TopicRecord) > fit) {
+      Problem(
+          treName + " ist zu gro\xE1 f\x81r den Speicher: " +
+          Counted(static_cast<uint64_t>(treBytes) / sizeof(TopicRecord), "Begriff", "Begriffe") +
+          ", h\x94"
+          "chstens " +
+          std::to_string(fit) + " (mehr Speicher gibt ZWEIG_HEAP)");
+      return info;
+    }
     RecordFile tre, tin;
     bool treOk = FileExists(treName) && tre.OpenRead(treName, sizeof(TopicRecord));
     bool tinOk = FileExists(tinName) && tin.OpenRead(tinName, 2);
@@ -166,7 +206,7 @@ class Checker {
         ++levelsHidden;
       }
     };
-    for (uint64_t index = 1;; ++index) {
+    for (uint64_t index = 1; !full_; ++index) {
       TopicRecord record;
       int16_t level = 0;
       const bool haveRecord = treOk && tre.Read(&record);
@@ -198,6 +238,7 @@ class Checker {
         if (links) CheckTopic(index, record);
       }
     }
+    if (full_) return info;
     if (levelsHidden > 0) {
       Problem(
           tinName + ": " +
@@ -242,6 +283,7 @@ class Checker {
       return;
     }
     const std::string key = Upper(name);
+    if (!Hold(2 * (kEntryCost + key.size()))) return;
     if (!kProjectExtensions.contains(Extension(key))) extensions_.insert(Extension(key));
     const auto [first, isNew] = firstLink_.emplace(key, index);
     if (!isNew) {
@@ -306,16 +348,24 @@ class Checker {
     }
     std::vector<SearchRec> unlinked;
     std::set<std::string> names;  // asked of the other projects
-    for (const auto& entry : firstLink_) names.insert(entry.first);
+    for (const auto& entry : firstLink_) {
+      if (!Hold(kEntryCost + entry.first.size())) return;
+      names.insert(entry.first);
+    }
     for (; status == kDosOk; status = FindNext(rec)) {
       if ((rec.attr & kAttrDirectory) != 0) continue;
       const std::string key = Upper(rec.name);
       if (!extensions_.contains(Extension(key)) || firstLink_.contains(key)) continue;
+      if (!Hold(kEntryCost + 2 * sizeof(SearchRec) + 2 * key.size())) return;
       names.insert(key);
       unlinked.push_back(rec);
     }
     const ProjectsByText others = OtherProjectsLinking("", base_ + ".TRE", names);
+    for (const auto& [text, projects] : others) {
+      if (!Hold(kEntryCost + text.size() + projects.size() * (sizeof(std::string) + 16))) return;
+    }
     for (const SearchRec& file : unlinked) {
+      if (full_) return;
       if (others.contains(Upper(file.name))) continue;
       Problem(file.name + " (" + Counted(file.size, "Byte", "Bytes") +
               ") geh\x94rt zu keinem Begriff");

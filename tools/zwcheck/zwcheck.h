@@ -17,7 +17,10 @@
 //  - the backups NAME.TRB and NAME.TIB: both or neither, a pair that
 //    matches; their age against NAME.TRE and NAME.TIN is told.
 //
-// Files are read in bounded pieces; a pipe or device is never opened.
+// Files are read in bounded pieces; a pipe or device is never opened. What
+// the check holds is counted against the heap budget: a project the heap
+// could not load is told and not read, and a check that runs out of room
+// ends with a line that says so.
 #pragma once
 
 #include <cstddef>

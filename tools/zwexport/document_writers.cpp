@@ -324,9 +324,10 @@ class TextWriter : public DocumentWriter {
   void BeginTopic(std::size_t index) override {
     topic_ = &TopicAt(index);
     opened_ = false;
-    piece_.clear();
-    AppendHeadingBlock(piece_, topic_->heading, "\n");
-    AppendPlainUtf8(out_, piece_);
+    // A heading is one line: every byte of it is its glyph, control bytes
+    // included, as they do no job there.
+    AppendCp437Glyphs(out_, topic_->heading);
+    out_ += "\n\n";
   }
   void BeginText() override { opened_ = true; }
   void TextLine(std::string_view line) override {

@@ -1,6 +1,7 @@
 // The outline read from a document, before it becomes a project.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,9 @@ struct ImportedOutline {
     return std::string_view(texts).substr(topic.textStart, topic.textSize);
   }
 };
+
+// Told a topic's text as soon as the reader knows it whole.
+using TextReady = std::function<void(std::string_view text)>;
 
 // How reading a document went.
 struct ReadResult {

@@ -3,6 +3,7 @@
 #include <cmark.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,15 @@ bool IsBlank(char c) {
 // cmark counts them.
 std::size_t LineEndFrom(std::string_view bytes, std::size_t at) {
   if (at == 0 || at >= bytes.size()) return std::min(at, bytes.size());
-  for (std::size_t i = at - 1; i < bytes.size(); ++i) {
-    if (bytes[i] == '\n') return i + 1;
-    if (bytes[i] == '\r') {
-      return i + 1 < bytes.size() && bytes[i + 1] == '\n' ? i + 2 : i + 1;
-    }
+  const char* from = bytes.data() + at - 1;
+  const std::size_t left = bytes.size() - (at - 1);
+  const auto* lf = static_cast<const char*>(std::memchr(from, '\n', left));
+  const std::size_t lfAt = lf == nullptr ? left : static_cast<std::size_t>(lf - from);
+  if (const auto* cr = static_cast<const char*>(std::memchr(from, '\r', lfAt))) {
+    const std::size_t i = static_cast<std::size_t>(cr - bytes.data());
+    return i + 1 < bytes.size() && bytes[i + 1] == '\n' ? i + 2 : i + 1;
   }
-  return bytes.size();
+  return lf == nullptr ? bytes.size() : at + lfAt;
 }
 
 // A line without its end.
@@ -119,12 +122,25 @@ struct Piece {
   cmark_mem* memory;
   std::string_view bytes;
   cmark_node* document;
+  bool inside = false;  // it begins behind the document's start
 };
 
+// The document is UTF-8 when it comes here (zwimport converts any other),
+// so cmark need not check it again.
 void ParsePiece(void* context) {
   auto* piece = static_cast<Piece*>(context);
-  cmark_parser* parser = cmark_parser_new_with_mem(CMARK_OPT_VALIDATE_UTF8, piece->memory);
-  cmark_parser_feed(parser, piece->bytes.data(), piece->bytes.size());
+  cmark_parser* parser = cmark_parser_new_with_mem(CMARK_OPT_DEFAULT, piece->memory);
+  std::string_view bytes = piece->bytes;
+  // cmark leaves out a byte order mark at the start of what it is fed, as
+  // the document's own; behind the document's start it is a character. A
+  // piece beginning with one there is fed another character that cmark
+  // takes as it takes that one (a zero-width space: no blank, no
+  // punctuation) in its place.
+  if (piece->inside && bytes.starts_with("\xEF\xBB\xBF")) {
+    cmark_parser_feed(parser, "\xE2\x80\x8B", 3);
+    bytes.remove_prefix(3);
+  }
+  cmark_parser_feed(parser, bytes.data(), bytes.size());
   piece->document = cmark_parser_finish(parser);
   cmark_parser_free(parser);
 }
@@ -156,14 +172,18 @@ struct HeadingPlace {
   bool fill = false;               // every block under it is a flowing paragraph
 };
 
-// The topics of the document, heading by heading.
+// The topics of the document, heading by heading. Each topic's text is
+// final once the next heading is read (or the document's end): ready is
+// told it then, in the order of the topics.
 class OutlineBuilder {
  public:
-  OutlineBuilder(ImportedOutline& outline, std::string_view preambleHeading)
-      : outline_(outline), preambleHeading_(preambleHeading) {}
+  OutlineBuilder(ImportedOutline& outline, std::string_view preambleHeading, std::size_t begin,
+                 const TextReady& ready)
+      : outline_(outline), preambleHeading_(preambleHeading), begin_(begin), ready_(ready) {}
 
   // A heading that begins rest, at offset start of the document.
   void Heading(cmark_node* node, std::string_view rest, std::size_t start) {
+    EndText(start);
     ImportedTopic topic;
     // An ATX heading is one line; a setext heading two at least.
     const bool atx = cmark_node_get_start_line(node) >= cmark_node_get_end_line(node);
@@ -198,32 +218,44 @@ class OutlineBuilder {
     }
   }
 
-  // Each topic's text: the lines between its heading and the next, without
-  // the blank lines at either end (but those a block holds, as an unclosed
-  // code fence at the end of the document does) and the last line end.
-  void Finish(std::size_t begin) {
-    const std::string_view source = outline_.texts;
-    std::vector<ImportedTopic> topics;
-    const std::size_t firstHeading = places_.empty() ? source.size() : places_.front().start;
-    ImportedTopic preamble;
-    preamble.heading = preambleHeading_;
-    preamble.fill = preambleFill_;
-    if (SetText(preamble, begin, firstHeading, preambleEnd_)) {
-      topics.reserve(outline_.topics.size() + 1);
-      topics.push_back(std::move(preamble));
-    }
+  // The last topic's text goes on to the end; the preamble becomes the
+  // first topic where it has a text.
+  void Finish() {
+    EndText(outline_.texts.size());
     for (std::size_t i = 0; i < places_.size(); ++i) {
-      const std::size_t next = i + 1 < places_.size() ? places_[i + 1].start : source.size();
-      SetText(outline_.topics[i], places_[i].end, next, places_[i].keep);
       outline_.topics[i].fill = places_[i].fill && outline_.topics[i].hasText;
     }
-    if (!topics.empty()) {
+    if (preamble_.hasText) {
+      std::vector<ImportedTopic> topics;
+      topics.reserve(outline_.topics.size() + 1);
+      topics.push_back(std::move(preamble_));
       std::move(outline_.topics.begin(), outline_.topics.end(), std::back_inserter(topics));
       outline_.topics = std::move(topics);
     }
   }
 
  private:
+  // The text of the topic read last (the preamble before the first
+  // heading) ends where the next heading begins, at offset next: the lines
+  // between its heading and that one, without the blank lines at either
+  // end (but those a block holds, as an unclosed code fence at the end of
+  // the document does) and the last line end.
+  void EndText(std::size_t next) {
+    bool ready = false;
+    ImportedTopic* topic = nullptr;
+    if (places_.empty()) {
+      preamble_.heading = preambleHeading_;
+      preamble_.fill = preambleFill_;
+      ready = SetText(preamble_, begin_, next, preambleEnd_);
+      topic = &preamble_;
+    } else {
+      const HeadingPlace& place = places_.back();
+      topic = &outline_.topics[places_.size() - 1];
+      ready = SetText(*topic, place.end, next, place.keep);
+    }
+    if (ready && ready_) ready_(outline_.Text(*topic));
+  }
+
   bool SetText(ImportedTopic& topic, std::size_t from, std::size_t to, std::size_t keep) {
     const std::string_view source = outline_.texts;
     while (from < to) {
@@ -250,6 +282,9 @@ class OutlineBuilder {
 
   ImportedOutline& outline_;
   std::string_view preambleHeading_;
+  const std::size_t begin_;  // where the document's text begins (after zwexport's mark)
+  const TextReady& ready_;
+  ImportedTopic preamble_;
   std::vector<int> open_;  // the heading levels of the topics enclosing the next one
   std::vector<HeadingPlace> places_;
   std::size_t preambleEnd_ = 0;
@@ -259,7 +294,8 @@ class OutlineBuilder {
 }  // namespace
 
 ReadResult ReadMarkdown(std::string source, std::string_view preambleHeading,
-                        ImportedOutline& outline, const MarkdownLimits& limits) {
+                        ImportedOutline& outline, const MarkdownLimits& limits,
+                        const TextReady& ready) {
   outline = ImportedOutline{};
   outline.kind = TextKind::Markdown;
   outline.texts = std::move(source);
@@ -273,8 +309,7 @@ ReadResult ReadMarkdown(std::string source, std::string_view preambleHeading,
     outline.numberedHeadings = true;
     at = firstLine;
   }
-  const std::size_t begin = at;
-  OutlineBuilder builder(outline, preambleHeading);
+  OutlineBuilder builder(outline, preambleHeading, at, ready);
   CmarkMemory memory(limits.memory);
   int lineBase = 0;  // the lines before the piece
   // The size pieces begin with: made smaller for good where the trees of
@@ -285,7 +320,7 @@ ReadResult ReadMarkdown(std::string source, std::string_view preambleHeading,
   while (at < document.size()) {
     const std::size_t end = LineEndFrom(document, at + std::min(want, document.size() - at));
     const bool last = end == document.size();
-    Piece piece{memory.Table(), document.substr(at, end - at), nullptr};
+    Piece piece{memory.Table(), document.substr(at, end - at), nullptr, at > 0};
     if (!memory.Run(&ParsePiece, &piece)) {
       // A smaller piece, down to a line; a block that needs more fails.
       const std::size_t firstLineEnd = LineEndFrom(document, at + 1);
@@ -307,7 +342,7 @@ ReadResult ReadMarkdown(std::string source, std::string_view preambleHeading,
     if (!last && (open == nullptr || cmark_node_previous(open) == nullptr)) {
       // One block, perhaps cut off (or nothing but blank lines and link
       // definitions, which may be too): the piece grows to take it whole.
-      cmark_node_free(tree);
+      memory.FreeAll();
       want = piece.bytes.size() * 2;
       grown = true;
       continue;
@@ -336,8 +371,8 @@ ReadResult ReadMarkdown(std::string source, std::string_view preambleHeading,
       }
     }
     const int restart = open != nullptr ? cmark_node_get_start_line(open) : 0;
-    cmark_node_free(tree);
-    if (open == nullptr) {
+    memory.FreeAll();  // the tree, at once
+    if (restart == 0) {
       at = end;
     } else {
       lineBase += restart - 1;
@@ -346,7 +381,7 @@ ReadResult ReadMarkdown(std::string source, std::string_view preambleHeading,
     want = usual;
     grown = false;
   }
-  builder.Finish(begin);
+  builder.Finish();
   return {};
 }
 

@@ -31,11 +31,17 @@ namespace zwimport {
 // memory bytes (a piece that needs more is made smaller, down to one
 // block). OutOfMemory, with the line where the block begins, when one
 // block needs more than that.
+//
+// ready, where given, is told each topic's text (a range of outline.texts)
+// as soon as it is final, while the reading goes on: in the order of the
+// topics, those without text left out. A read that fails may have told it
+// texts already.
 struct MarkdownLimits {
   std::size_t memory = ParserMemoryLimit();
   std::size_t pieceBytes = std::size_t{1} << 20;
 };
 ReadResult ReadMarkdown(std::string source, std::string_view preambleHeading,
-                        ImportedOutline& outline, const MarkdownLimits& limits = {});
+                        ImportedOutline& outline, const MarkdownLimits& limits = {},
+                        const TextReady& ready = {});
 
 }  // namespace zwimport

@@ -1,6 +1,7 @@
 #include "tools/zwimport/project_out.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "common/convert/heading_numbers.h"
@@ -9,7 +10,9 @@
 #include "common/host/dos_search.h"
 #include "common/host/files.h"
 #include "common/host/new_file.h"
+#include "common/host/new_file_set.h"
 #include "common/host/scratch_dir.h"
+#include "common/host/signals.h"
 #include "common/host/terminal.h"
 #include "common/project/project_files.h"
 #include "common/project/text_kind.h"
@@ -18,6 +21,7 @@
 #include "common/ui/full_screen.h"
 #include "common/ui/keyboard.h"
 #include "common/ui/window.h"
+#include "tools/zwimport/texts_ahead.h"
 
 namespace zwimport {
 
@@ -101,6 +105,48 @@ void AppendMarkdownDosLine(std::string& out, std::string_view line) {
   }
   out.append(line);
   out += kCrLf;
+}
+
+namespace {
+
+// Where the first line of text ends (at its CR or LF), npos for a text of
+// one line without an end.
+std::size_t FirstLineEnd(std::string_view text) {
+  const void* lf = std::memchr(text.data(), '\n', text.size());
+  const std::size_t end =
+      lf == nullptr ? text.size()
+                    : static_cast<std::size_t>(static_cast<const char*>(lf) - text.data());
+  const void* cr = std::memchr(text.data(), '\r', end);
+  if (cr != nullptr) return static_cast<std::size_t>(static_cast<const char*>(cr) - text.data());
+  return lf == nullptr ? std::string_view::npos : end;
+}
+
+}  // namespace
+
+void ConvertText(std::string_view text, bool markdown,
+                 const std::function<void(std::string_view)>& write) {
+  std::string out;
+  std::string line;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const std::size_t end = FirstLineEnd(rest);
+    line.clear();
+    AppendUtf8ToCp437Text(line, rest.substr(0, end));
+    if (markdown) {
+      AppendMarkdownDosLine(out, line);
+    } else {
+      AppendDosLine(out, line);
+    }
+    if (out.size() >= 64 * 1024) {
+      write(out);
+      out.clear();
+    }
+    if (end == std::string_view::npos) break;
+    const bool crLf = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n';
+    rest.remove_prefix(end + (crLf ? 2 : 1));
+    if (rest.empty()) AppendDosLine(out, "");  // the text ends in an empty line
+  }
+  write(out);
 }
 
 bool CutHeading(std::string& heading) {
@@ -241,82 +287,32 @@ bool ProjectBuilder::SetRecords() {
   return named;
 }
 
-ProjectBuilder::Outcome ProjectBuilder::Write(bool fullScreen) {
-  placed_.clear();
-  ScratchDir scratch;
-  if (!scratch.Create("")) {
-    failedFile_ = projectName_ + ".TRE";
-    return Outcome::WriteFailed;
+ProjectBuilder::Outcome ProjectBuilder::Write(bool fullScreen, TextsAhead* ahead) {
+  NewFileSet own;
+  NewFileSet* files = ahead != nullptr && ahead->Files().IsOpen() ? &ahead->Files() : &own;
+  if (files == &own) {
+    ahead = nullptr;
+    if (!own.Open("")) {
+      failedFile_ = projectName_ + ".TRE";
+      return Outcome::WriteFailed;
+    }
   }
   EnterFullScreen(fullScreen);
   ClrScr();
   WindowHandle window = OpenWindow(0, 0, 33, 10, 0x07, " Projekt wird angelegt ");
   ClrScr();
-  Outcome outcome = WriteFiles(scratch.Prefix());
-  if (outcome == Outcome::Done) outcome = PlaceFiles(scratch);
+  const Outcome outcome = PlaceFiles(*files, ahead);
+  if (ahead != nullptr) ahead->Discard();  // files written for names not given go
   CloseWindow(window);
   LeaveFullScreen(fullScreen);
-  if (outcome != Outcome::Done) {
-    for (const std::string& name : placed_) DeleteFile(name);
-    placed_.clear();
-  }
   return outcome;
 }
 
-ProjectBuilder::Outcome ProjectBuilder::WriteFiles(const std::string& scratch) {
-  std::string text;
-  std::string line;
-  for (std::size_t i = 0; i < fileNames_.size(); ++i) {
-    const std::string& name = fileNames_[i];
-    if (name.empty()) continue;
-    CrtWriteLn(" Schreibe Datei: " + name);
-    PresentScreen();
-    failedFile_ = name;
-    NewFile file;
-    if (file.CreateExact(scratch + name) != NewFile::Created::Ok) return Outcome::WriteFailed;
-    const bool markdown = outline_->kind == TextKind::Markdown;
-    std::string_view rest = outline_->Text(outline_->topics[i]);
-    while (!rest.empty()) {
-      const std::size_t end = rest.find_first_of("\r\n");
-      line.clear();
-      AppendUtf8ToCp437Text(line, rest.substr(0, end));
-      if (markdown) {
-        AppendMarkdownDosLine(text, line);
-      } else {
-        AppendDosLine(text, line);
-      }
-      if (text.size() >= 64 * 1024) {
-        file.Write(text);
-        text.clear();
-      }
-      if (end == std::string_view::npos) break;
-      const bool crLf = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n';
-      rest.remove_prefix(end + (crLf ? 2 : 1));
-      if (rest.empty()) AppendDosLine(text, "");  // the text ends in an empty line
-    }
-    file.Write(text);
-    text.clear();
-    if (!file.Close()) return Outcome::WriteFailed;
-    if (KeyPressed()) {
-      ReadKeyCode();
-      return Outcome::Stopped;
-    }
-  }
-  if (outline_->kind != TextKind::Plain) {
-    failedFile_ = TextKindPath(projectName_);
-    if (!WriteTextKind(scratch + projectName_, outline_->kind)) return Outcome::WriteFailed;
-  }
-  failedFile_ = projectName_ + ".TRE";
-  if (!SaveTopics(tree_.get(), scratch + projectName_, tree_->root->firstChild)) {
-    return Outcome::WriteFailed;
-  }
-  return Outcome::Done;
-}
-
-// The moves never replace: a name taken meanwhile, in any case, stops the
-// import. The folder is looked at once more before the first move, so that a
-// file differing only in case is not placed beside another.
-ProjectBuilder::Outcome ProjectBuilder::PlaceFiles(const ScratchDir& scratch) {
+// A name taken since the folder was planned, in any case, stops the import
+// before a name is given. The listing holds every name spelt in ASCII as it
+// is; only a name with other letters may be on disk in a spelling it
+// leaves out. Empty when none is taken.
+std::string ProjectBuilder::FirstClash() const {
   std::vector<std::string> names;
   for (const std::string& name : fileNames_) {
     if (!name.empty()) names.push_back(name);
@@ -326,23 +322,167 @@ ProjectBuilder::Outcome ProjectBuilder::PlaceFiles(const ScratchDir& scratch) {
   names.push_back(projectName_ + ".TRE");
   const FileNamePicker folder(FolderNames());
   for (const std::string& name : names) {
-    // The listing holds every name spelt in ASCII as it is; only a name
-    // with other letters may be on disk in a spelling it leaves out.
     const bool ascii = std::all_of(name.begin(), name.end(),
                                    [](char c) { return static_cast<uint8_t>(c) < 0x80; });
-    if (folder.Taken(name) || (!ascii && PathExists(name))) {
-      failedFile_ = name;
-      return Outcome::FileClash;
-    }
+    if (folder.Taken(name) || (!ascii && PathExists(name))) return name;
   }
-  for (const std::string& name : names) {
+  return {};
+}
+
+// The texts in order, each named as its line shows (a key stops), then
+// the project's files. The ending signals wait meanwhile: one that comes
+// takes every name given back before it ends the program.
+ProjectBuilder::Outcome ProjectBuilder::PlaceFiles(NewFileSet& files, TextsAhead* ahead) {
+  const std::string clash = FirstClash();
+  EndingSignalsHeld held;
+  Outcome outcome = Outcome::Done;
+  std::size_t file = 0;
+  for (std::size_t i = 0; i < fileNames_.size() && outcome == Outcome::Done; ++i) {
+    const std::string& name = fileNames_[i];
+    if (name.empty()) continue;
+    CrtWriteLn(" Schreibe Datei: " + name);
+    PresentScreen();
     failedFile_ = name;
-    if (!scratch.MoveOut(name, name)) {
-      return NameExists(name) ? Outcome::FileClash : Outcome::WriteFailed;
+    if (clash.empty()) outcome = PlaceText(files, ahead, file, i);
+    ++file;
+    if (outcome == Outcome::Done && KeyPressed()) {
+      ReadKeyCode();
+      outcome = Outcome::Stopped;
     }
-    placed_.push_back(name);
+    if (outcome == Outcome::Done && file % 64 == 0 && held.Pending()) outcome = Outcome::Stopped;
   }
-  failedFile_.clear();
+  if (outcome == Outcome::Done) outcome = PlaceProjectFiles(files, clash);
+  if (outcome == Outcome::Done && held.Pending()) outcome = Outcome::Stopped;
+  if (outcome != Outcome::Done) {
+    files.RemoveNames();
+  } else {
+    files.KeepNames();
+    failedFile_.clear();
+  }
+  return outcome;
+}
+
+// Text number file of the project, topic's: named as written ahead, or
+// written now under its name.
+ProjectBuilder::Outcome ProjectBuilder::PlaceText(NewFileSet& files, TextsAhead* ahead,
+                                                  std::size_t file, std::size_t topic) {
+  const std::string& name = fileNames_[topic];
+  const std::string_view text = outline_->Text(outline_->topics[topic]);
+  NewFileSet::Named named = NewFileSet::Named::Failed;
+  UnnamedFile written;
+  if (ahead != nullptr && ahead->Take(file, text, written)) {
+    named = files.Name(written, name);
+  } else {
+    named = files.BeginNamed(name);
+    if (named == NewFileSet::Named::Ok) {
+      ConvertText(text, outline_->kind == TextKind::Markdown,
+                  [&files](std::string_view bytes) { files.Write(bytes); });
+      if (!files.EndNamed()) named = NewFileSet::Named::Failed;
+    }
+  }
+  switch (named) {
+    case NewFileSet::Named::Ok:
+      return Outcome::Done;
+    case NewFileSet::Named::Exists:
+      return Outcome::FileClash;
+    case NewFileSet::Named::Failed:
+      break;
+  }
+  return Outcome::WriteFailed;
+}
+
+// NAME.ZWT (for Markdown texts), NAME.TIN and NAME.TRE, each written whole
+// before any of them is named (a failure names the file, NAME.TRE for
+// the pair), then named in that order. Where the folder cannot hold files
+// without a name, they are written into a scratch folder and moved in.
+ProjectBuilder::Outcome ProjectBuilder::PlaceProjectFiles(NewFileSet& files,
+                                                          const std::string& clash) {
+  enum class Holds { Kind, Levels, Records };
+  struct ProjectFile {
+    Holds holds;
+    std::string name;
+    std::string failName;
+    UnnamedFile file;
+  };
+  std::vector<ProjectFile> list;
+  if (outline_->kind != TextKind::Plain) {
+    list.push_back({Holds::Kind, TextKindPath(projectName_), TextKindPath(projectName_), {}});
+  }
+  list.push_back({Holds::Levels, projectName_ + ".TIN", projectName_ + ".TRE", {}});
+  list.push_back({Holds::Records, projectName_ + ".TRE", projectName_ + ".TRE", {}});
+
+  const TreeNode* first = tree_->root->firstChild;
+  std::string tin;
+  ForEachTopicOfFile(first, [&tin](std::string_view, uint16_t level) {
+    tin += static_cast<char>(level & 0xFF);
+    tin += static_cast<char>(level >> 8);
+  });
+  // The records in pieces of about 64 KB.
+  const auto writeRecords = [first](const std::function<void(std::string_view)>& write) {
+    std::string piece;
+    ForEachTopicOfFile(first, [&](std::string_view record, uint16_t) {
+      piece.append(record);
+      piece.append(kTopicRecordSize - record.size(), '\0');
+      if (piece.size() >= 64 * 1024) {
+        write(piece);
+        piece.clear();
+      }
+    });
+    write(piece);
+  };
+  const auto writeContents = [&](const ProjectFile& f,
+                                 const std::function<void(std::string_view)>& write) {
+    switch (f.holds) {
+      case Holds::Kind:
+        write(NewTextKindFileBytes(outline_->kind));
+        break;
+      case Holds::Levels:
+        write(tin);
+        break;
+      case Holds::Records:
+        writeRecords(write);
+        break;
+    }
+  };
+
+  ScratchDir scratch;  // made only where files without a name cannot be
+  std::vector<bool> inScratch(list.size(), false);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    ProjectFile& f = list[i];
+    failedFile_ = f.failName;
+    if (files.MakeUnnamed(f.file)) {
+      writeContents(f, [&f](std::string_view bytes) { f.file.Write(bytes); });
+      if (f.file.Finish()) continue;
+      return Outcome::WriteFailed;
+    }
+    NewFile out;
+    if ((scratch.Prefix().empty() && !scratch.Create("")) ||
+        out.CreateExact(scratch.Prefix() + f.name) != NewFile::Created::Ok) {
+      return Outcome::WriteFailed;
+    }
+    writeContents(f, [&out](std::string_view bytes) { out.Write(bytes); });
+    if (!out.Close()) return Outcome::WriteFailed;
+    inScratch[i] = true;
+  }
+  if (!clash.empty()) {
+    failedFile_ = clash;
+    return Outcome::FileClash;
+  }
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    ProjectFile& f = list[i];
+    failedFile_ = f.name;
+    NewFileSet::Named named = NewFileSet::Named::Failed;
+    if (!inScratch[i]) {
+      named = files.Name(f.file, f.name);
+    } else if (scratch.MoveOut(f.name, f.name)) {
+      files.AddName(f.name);
+      named = NewFileSet::Named::Ok;
+    } else if (NameExists(f.name)) {
+      named = NewFileSet::Named::Exists;
+    }
+    if (named == NewFileSet::Named::Exists) return Outcome::FileClash;
+    if (named != NewFileSet::Named::Ok) return Outcome::WriteFailed;
+  }
   return Outcome::Done;
 }
 

@@ -4,6 +4,7 @@
 // existing is overwritten, and a failure leaves the folder as it was.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,9 +13,11 @@
 #include "common/project/tree_store.h"
 #include "tools/zwimport/imported_topic.h"
 
-class ScratchDir;
+class NewFileSet;
 
 namespace zwimport {
+
+class TextsAhead;
 
 // One line of text for a DOS text file: lines longer than 255 characters
 // are wrapped at the last blank that lets the piece hold at most 255 (the
@@ -27,6 +30,14 @@ void AppendDosLine(std::string& out, std::string_view line);
 // heading), and no blanks stay at the end of a piece (two would be a hard
 // line break). A line without such a blank is wrapped as above.
 void AppendMarkdownDosLine(std::string& out, std::string_view line);
+
+// A text in UTF-8 (lines ending in LF, CR LF or CR, the last one perhaps
+// without an end) as the bytes of a DOS text file: each line in CP437,
+// wrapped by AppendMarkdownDosLine for a Markdown text and by AppendDosLine
+// for a plain one, every piece ending in CR LF; a text that ends in a line
+// end ends in an empty line. The bytes go to write in pieces of about 64 KB.
+void ConvertText(std::string_view text, bool markdown,
+                 const std::function<void(std::string_view)>& write);
 
 // Cuts a heading longer than a record holds at the last blank that lets it
 // fit (blanks before the cut go too), or at the record's length where there
@@ -66,18 +77,23 @@ class ProjectBuilder {
   const std::vector<std::string>& FileNames() const { return fileNames_; }
   // The headings that had to be cut, as lines for the console.
   const std::vector<std::string>& Notes() const { return notes_; }
-  // Writes the texts and the project files into a scratch folder and moves
-  // them into place; on a failure everything made so far goes again. With
-  // fullScreen a progress window shows on the terminal.
-  Outcome Write(bool fullScreen);
+  // Writes the texts and the project's files and gives them their names,
+  // the texts first and NAME.TRE last, each file complete before its name
+  // is given; on a failure every name given goes again. Texts that ahead
+  // (where given) wrote from the outline's bytes get their names as they
+  // are; ahead is stopped at the end. With fullScreen a progress window
+  // shows on the terminal.
+  Outcome Write(bool fullScreen, TextsAhead* ahead = nullptr);
   // The file a failure concerns.
   const std::string& FailedFile() const { return failedFile_; }
 
  private:
   bool BuildTree();
   bool SetRecords();
-  Outcome WriteFiles(const std::string& scratch);
-  Outcome PlaceFiles(const ScratchDir& scratch);
+  std::string FirstClash() const;
+  Outcome PlaceFiles(NewFileSet& files, TextsAhead* ahead);
+  Outcome PlaceText(NewFileSet& files, TextsAhead* ahead, std::size_t file, std::size_t topic);
+  Outcome PlaceProjectFiles(NewFileSet& files, const std::string& clash);
 
   const ImportedOutline* outline_ = nullptr;
   std::string projectName_;  // upper case
@@ -85,7 +101,6 @@ class ProjectBuilder {
   TreeStoreHandle tree_;
   std::vector<std::string> fileNames_;
   std::vector<std::string> notes_;
-  std::vector<std::string> placed_;
   std::string failedFile_;
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "common/convert/document_format.h"
 #include "common/host/cp437.h"
@@ -14,6 +15,7 @@
 #include "tools/zwimport/markdown_in.h"
 #include "tools/zwimport/opml_in.h"
 #include "tools/zwimport/project_out.h"
+#include "tools/zwimport/texts_ahead.h"
 
 namespace zwimport {
 
@@ -118,7 +120,8 @@ std::string OutcomeMessage(ProjectBuilder::Outcome outcome, const ProjectBuilder
 
 }  // namespace
 
-bool ReadDocument(const std::string& path, ImportedOutline& outline, std::string& message) {
+bool ReadDocument(const std::string& path, ImportedOutline& outline, std::string& message,
+                  const TextReady& ready) {
   const DocumentFormat format = FormatOfPath(path);
   if (format != DocumentFormat::Markdown && format != DocumentFormat::Opml) {
     message = "Fehler: Unbekanntes Format der Quell-Datei (m\x94glich: .md, .opml)";
@@ -152,7 +155,7 @@ bool ReadDocument(const std::string& path, ImportedOutline& outline, std::string
   if (format == DocumentFormat::Markdown) {
     // The first topic is named after the file as the disk spells it, in
     // UTF-8 like the document's own text.
-    result = ReadMarkdown(std::move(bytes), BaseName(ResolvePath(path)), outline);
+    result = ReadMarkdown(std::move(bytes), BaseName(ResolvePath(path)), outline, {}, ready);
   } else {
     result = ReadOpml(bytes, outline, {.utf8 = windows1252});
   }
@@ -191,14 +194,24 @@ int RunZwImport(const std::vector<std::string>& args, bool fullScreen) {
   }
   ImportedOutline outline;
   std::string message;
-  if (!ReadDocument(source, outline, message)) {
+  // A Markdown document's texts are written while it is still being read
+  // (the outline outlives the writing).
+  std::optional<TextsAhead> ahead;
+  TextReady ready;
+  if (FormatOfPath(source) == DocumentFormat::Markdown) {
+    ahead.emplace(true);
+    ready = [&ahead](std::string_view text) { ahead->Add(text); };
+  }
+  if (!ReadDocument(source, outline, message, ready)) {
     CrtWriteLn(message);
     return 1;
   }
   for (const std::string& note : outline.notes) CrtWriteLn(note);
   ProjectBuilder builder;
   ProjectBuilder::Outcome outcome = builder.Plan(outline, project);
-  if (outcome == ProjectBuilder::Outcome::Done) outcome = builder.Write(fullScreen);
+  if (outcome == ProjectBuilder::Outcome::Done) {
+    outcome = builder.Write(fullScreen, ahead ? &*ahead : nullptr);
+  }
   for (const std::string& note : builder.Notes()) CrtWriteLn(note);
   if (outcome != ProjectBuilder::Outcome::Done) {
     CrtWriteLn(OutcomeMessage(outcome, builder, project, source));

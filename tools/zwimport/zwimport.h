@@ -14,8 +14,11 @@ namespace zwimport {
 constexpr std::size_t kMaxSourceBytes = 256u << 20;
 
 // The outline of a document by its format (the path's extension). False
-// with the message for the console (CP437) when it cannot be read.
-bool ReadDocument(const std::string& path, ImportedOutline& outline, std::string& message);
+// with the message for the console (CP437) when it cannot be read. ready,
+// where given, is told a Markdown document's texts as ReadMarkdown tells
+// them.
+bool ReadDocument(const std::string& path, ImportedOutline& outline, std::string& message,
+                  const TextReady& ready = {});
 
 // The whole program: args are the command-line arguments without the
 // program name. Messages go to the console as plain lines. Returns the exit

@@ -94,6 +94,6 @@ bool GlobalSearch(const HitListKeys& keys, const std::vector<std::string>& keyHi
   StatusExtras extras;
   if (Extras.keyHint) extras.hint = keyHint;
   ShowStatus(nullptr, "", extras);
-  ShowHitList(hits.get(), Options.globalPath, keys);
+  ShowHitList(hits.get(), Options.globalPath, keys, extras);
   return complete;
 }

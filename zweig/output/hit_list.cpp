@@ -6,6 +6,7 @@
 
 #include "common/host/crt.h"
 #include "common/ui/window.h"
+#include "zweig/config/desktop.h"
 #include "zweig/config/options.h"
 #include "zweig/editor/edit_file.h"
 #include "zweig/editor/editor.h"
@@ -53,7 +54,8 @@ void OpenHit(std::string_view directory, const HitEntry& hit) {
 
 }  // namespace
 
-void ShowHitList(StringList* hits, std::string_view directory, const HitListKeys& keys) {
+void ShowHitList(StringList* hits, std::string_view directory, const HitListKeys& keys,
+                 const StatusExtras& status) {
   WindowHandle w = OpenWindow(1, 2, 80, 23, Colors.editorText, kHitListTitle);
   if (w == nullptr) return;
   ClrScr();
@@ -73,7 +75,9 @@ void ShowHitList(StringList* hits, std::string_view directory, const HitListKeys
         break;
       }
       if (key == KeyEnter && hits->currentData != nullptr) {
+        ShowStatus(w.get(), "");
         OpenHit(directory, CurrentHit(hits));
+        ShowStatus(w.get(), "", status);
         continue;
       }
     }

@@ -8,6 +8,7 @@
 
 #include "common/ui/string_list.h"
 #include "common/ui/strings.h"
+#include "zweig/config/status_extras.h"
 
 // The text of a hit: the first characters of its line.
 constexpr std::size_t kHitTextLength = 70;
@@ -32,5 +33,8 @@ using HitListKeys = std::function<bool(KeyCode key, StringList* hits)>;
 // (directory + file name) in the built-in editor at the hit and comes back
 // to the list at the same entry afterwards; a key that keys takes keeps the
 // list open; any other key closes it. An empty list stays on the screen
-// until a key is pressed.
-void ShowHitList(StringList* hits, std::string_view directory, const HitListKeys& keys = {});
+// until a key is pressed. While the editor is open the status line names
+// none of the list's keys; status (the list's extras, as its caller drew
+// them) is drawn again when the list comes back.
+void ShowHitList(StringList* hits, std::string_view directory, const HitListKeys& keys = {},
+                 const StatusExtras& status = {});

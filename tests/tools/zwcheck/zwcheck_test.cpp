@@ -232,6 +232,46 @@ TEST_F(ZwCheckTest, FolderThatCannotBeListedIsAProblem) {
   EXPECT_EQ(status, 1);
 }
 
+// The check holds what it reads within the heap budget (ZWEIG_HEAP): a
+// project the heap cannot take (no program could load it) is not read,
+// and a check that runs out of room ends saying so.
+TEST_F(ZwCheckTest, WhatTheHeapBudgetCannotHoldIsAProblem) {
+  // 64 KB less the reserve of 10240 bytes takes 254 loaded topics.
+  const std::string heap = "ZWEIG_HEAP=64K ";
+  int status = -1;
+  Write("P.TRE", Records(std::vector<std::pair<std::string, std::string>>(254, {"T", ""})));
+  Write("P.TIN", Levels(std::vector<int>(254, 1)));
+  EXPECT_EQ(Run(dir, "P", status, heap),
+            "Sicherung: keine (P.TRB und P.TIB fehlen)\n"
+            "Ergebnis: keine Probleme; 254 Begriffe, 0 Texte gepr\x81"
+            "ft\n");
+  EXPECT_EQ(status, 0);
+
+  Write("P.TRE", Records(std::vector<std::pair<std::string, std::string>>(255, {"T", ""})));
+  EXPECT_EQ(Run(dir, "P", status, heap),
+            "Problem: P.TRE ist zu gro\xE1 f\x81r den Speicher: 255 Begriffe, h\x94"
+            "chstens 254 (mehr Speicher gibt ZWEIG_HEAP)\n"
+            "Sicherung: keine (P.TRB und P.TIB fehlen)\n"
+            "Ergebnis: 1 Problem; 0 Begriffe, 0 Texte gepr\x81"
+            "ft\n");
+  EXPECT_EQ(status, 1);
+
+  // A project that fits, in a folder of more stray texts than the check
+  // can list.
+  Write("P.TRE", Records({{"T", ""}}));
+  Write("P.TIN", Levels({1}));
+  for (int i = 0; i < 1000; ++i) Write("X" + std::to_string(i) + ".TXT", "");
+  const std::string out = Run(dir, "P", status, heap);
+  EXPECT_EQ(out,
+            "Problem: Der verf\x81gbare Speicher reicht nicht, um das Projekt ganz zu pr\x81"
+            "fen; mehr Speicher gibt ZWEIG_HEAP\n"
+            "Ergebnis: 1 Problem; 1 Begriff, 0 Texte gepr\x81"
+            "ft\n");
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(Run(dir, "P", status).find("Ergebnis: 1000 Probleme"), std::string::npos)
+      << "the default budget lists them all";
+}
+
 TEST_F(ZwCheckTest, ExampleProjectIsCleanAndAWrongCallShowsTheUsage) {
   int status = -1;
   EXPECT_EQ(Run(ZW_SOURCE_DIR "/examples", "IMKEREI", status),

@@ -184,6 +184,17 @@ TEST_F(ZwExportTest, EachFormatOfASmallProject) {
             std::string::npos);
 }
 
+// A heading is one line of the text export: its control bytes are glyphs.
+TEST_F(ZwExportTest, TextExportKeepsAHeadingOnItsLine) {
+  testproject::WriteProject((dir / "KLEIN").string(), {{1,
+                                                        "A\x0c"
+                                                        "B\x1a"
+                                                        "C\r",
+                                                        ""}});
+  Export("k.txt");
+  EXPECT_EQ(ReadBytes(dir / "k.txt"), "A\u2640B\u2192C\u266a\n\n");
+}
+
 // The example as a browser gets it: well-formed HTML, one heading per topic,
 // a contents entry leading to each, nothing fetched from elsewhere.
 TEST_F(ZwExportTest, ExampleAsHtmlPage) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <pugixml.hpp>
@@ -20,6 +21,7 @@
 #include "tests/support/test_project.h"
 #include "tools/zwimport/markdown_in.h"
 #include "tools/zwimport/opml_in.h"
+#include "tools/zwimport/parser_memory.h"
 #include "tools/zwimport/project_out.h"
 
 namespace {
@@ -148,15 +150,66 @@ TEST(ZwImportMarkdown, PiecesReadAsTheWhole) {
       "Vorspann\n\n# Eins\n\n```\n# kein Kapitel\n\n```\n"
       "Setext\nzweizeilig\n===\n- a\n\n  b\n- c\n> Zitat\nfaul\n\n"
       "    Code\n\n    weiter\n<div>\n# kein Kapitel\n\n</div>\n\n"
-      "[x]: /u\n\n## Zwei\r\nText\r\n\r\n1. x\r2. y\r\r### Drei\n***\n---\nSetext2\n---\n";
+      "[x]: /u\n\n## Zwei\r\nText\r\n\r\n1. x\r2. y\r\r### Drei\n***\n---\nSetext2\n---\n"
+      "\n\xEF\xBB\xBF# kein Kapitel (ein Zeichen davor)\n\nEnde\n";
   const ImportedOutline whole = ReadMarkdown(doc, "Vorwort");
   ASSERT_EQ(Shape(whole),
             Lines({"1 Vorwort", "1 Eins", "1 Setext zweizeilig", "2 Zwei", "3 Drei", "2 Setext2"}));
+  // Each text is told as soon as it is final, in the order of the topics,
+  // as the ranges of the document the outline gives.
+  Lines withText;
+  for (const std::string& text : Texts(whole)) {
+    if (text != "-") withText.push_back(text);
+  }
   for (std::size_t piece : {1u, 2u, 5u, 16u, 40u}) {
-    const ImportedOutline read = ReadMarkdown(doc, "Vorwort", {.pieceBytes = piece});
+    ImportedOutline read;
+    std::vector<std::string_view> told;
+    ASSERT_EQ(zwimport::ReadMarkdown(doc, "Vorwort", read, {.pieceBytes = piece},
+                                     [&](std::string_view text) { told.push_back(text); })
+                  .status,
+              zwimport::ReadResult::Status::Read);
     EXPECT_EQ(Shape(read), Shape(whole)) << piece;
     EXPECT_EQ(Texts(read), Texts(whole)) << piece;
+    EXPECT_EQ(Lines(told.begin(), told.end()), withText) << piece;
+    std::size_t t = 0;
+    for (const ImportedTopic& topic : read.topics) {
+      if (!topic.hasText) continue;
+      ASSERT_LT(t, told.size()) << piece;
+      EXPECT_EQ(told[t].data(), read.Text(topic).data()) << piece;
+      EXPECT_EQ(told[t++].size(), topic.textSize) << piece;
+    }
   }
+}
+
+// cmark's memory: blocks keep what was written into them however they
+// grow or move, calloc'd ones are zero also where a freed block is taken
+// again, and every byte counted goes when freed or when all is freed.
+TEST(ZwImportMarkdown, ParserMemoryKeepsWhatIsWrittenAndCountsIt) {
+  zwimport::CmarkMemory memory(1 << 20);
+  cmark_mem* mem = memory.Table();
+  auto* a = static_cast<char*>(mem->calloc(1, 10));
+  EXPECT_EQ(std::count(a, a + 10, '\0'), 10);
+  std::memset(a, 'a', 10);
+  mem->free(a);
+  auto* b = static_cast<char*>(mem->calloc(2, 5));  // the block freed, taken again
+  EXPECT_EQ(std::count(b, b + 10, '\0'), 10);
+  for (const std::size_t size : {20u, 40u, 1000u, 2048u, 3000u, 100000u, 500u, 17u}) {
+    const std::size_t keep = std::min<std::size_t>(size, 17);
+    std::memset(b, 'b', keep);
+    b = static_cast<char*>(mem->realloc(b, size));  // in place, moved, large and back
+    EXPECT_EQ(std::count(b, b + keep, 'b'), static_cast<long>(keep)) << size;
+    std::memset(b, 'c', size);
+    EXPECT_EQ(memory.InUse(), size);
+  }
+  void* other = mem->calloc(1, 64);
+  EXPECT_EQ(memory.InUse(), 17u + 64u);
+  mem->free(b);
+  mem->free(other);
+  EXPECT_EQ(memory.InUse(), 0u);
+  for (int i = 0; i < 1000; ++i) mem->calloc(1, 100 + i % 3000);
+  EXPECT_GT(memory.InUse(), 0u);
+  memory.FreeAll();
+  EXPECT_EQ(memory.InUse(), 0u);
 }
 
 // The parsers' trees stay within their memory: pieces shrink to fit, and

@@ -115,6 +115,31 @@ TEST_F(ProjectHistoryTest, FailureIsSaidOnceUntilASnapshotWorks) {
   EXPECT_EQ(Read("KAP.TXT"), "Die   Biene\r\n");
 }
 
+// A lock file that may be another program's is left, and the user is told
+// what blocks: in a box, then on the status line at each save it stops.
+TEST_F(ProjectHistoryTest, LockFileThatBlocksTheHistoryIsNamed) {
+  DispatchCommand(workshop_, "DS");
+  const char* lockFile = "BUCH.VERSIONEN/refs/heads/versionen.lock";
+  std::ofstream(lockFile) << "";
+  for (const char* text : {"Die Biene summt\r\n", "Die Biene fliegt\r\n"}) {
+    std::ofstream("KAP.TXT", std::ios::binary) << text;
+    DispatchCommand(workshop_, "DS");
+  }
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_NE(messages_[0].find("Versionen gesperrt durch BUCH.VERSIONEN/refs/heads/versionen.lock"),
+            std::string::npos)
+      << messages_[0];
+  ShowStatus(nullptr, "");
+  EXPECT_NE(ScreenRow(25).find("Versionen gesperrt durch BUCH.VERSIONEN/refs"), std::string::npos)
+      << ScreenRow(25);
+  EXPECT_TRUE(std::filesystem::exists(lockFile));
+  EXPECT_EQ(Snapshots().size(), 1u);
+
+  std::filesystem::remove(lockFile);
+  DispatchCommand(workshop_, "DS");
+  EXPECT_EQ(Snapshots().size(), 2u);
+}
+
 // The row of the screen that shows text, 0 when none does.
 int RowShowing(const std::string& text) {
   for (int row = 1; row <= 25; ++row) {

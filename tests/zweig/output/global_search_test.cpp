@@ -17,6 +17,8 @@
 #include "common/host/video.h"
 #include "common/ui/string_list.h"
 #include "tests/zweig/output/project_fixture.h"
+#include "zweig/config/desktop.h"
+#include "zweig/config/extra_settings.h"
 #include "zweig/output/hit_list.h"
 #include "zweig/output/text_search.h"
 
@@ -318,6 +320,24 @@ TEST_F(GlobalSearchTest, WalkListsTheHitsOfEveryLinkedFileInPreOrder) {
   EXPECT_TRUE(GlobalSearch());
   EXPECT_EQ(HeapInUse(), heapBefore) << "the hit list is released";
   EXPECT_EQ(Get("B.TXT"), std::string(280, 'x') + "Biene");
+}
+
+// The list's key hint names keys the editor does not take: it is gone while
+// a hit is open and back when the list is.
+TEST_F(GlobalSearchTest, TheListsKeyHintIsNotShownInTheEditor) {
+  Add(nullptr, "Eins", "A.TXT");
+  Put("A.TXT", "Biene");
+  Options.searchTerm = "Biene";
+  Extras.keyHint = true;
+  DrawDesktop();
+  const auto hinted = [] { return ScreenRow(25).find("E Ersetzen") != std::string::npos; };
+  steps_.Add(nullptr, "\r");
+  steps_.Add([&] { EXPECT_TRUE(hinted()); }, "\r");
+  steps_.Add([&] { EXPECT_FALSE(hinted()) << ScreenRow(25); }, "\x1Bn");
+  steps_.Add([&] { EXPECT_TRUE(hinted()) << ScreenRow(25); }, "\x1B");
+  EXPECT_TRUE(GlobalSearch({}, {"Enter zur Stelle", "E Ersetzen"}));
+  CloseDesktop();
+  Extras.keyHint = false;
 }
 
 TEST_F(GlobalSearchTest, KeyOrEmptyTermStopsTheWalkAndTheListStillShows) {
