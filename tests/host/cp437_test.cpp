@@ -88,7 +88,7 @@ TEST(Cp437, StandInsForCharactersWithoutACode) {
     std::string_view standIn;
   } cases[] = {
       {U'\u201E', "\""},  {U'\u201C', "\""},   {U'\u201A', "'"},  {U'\u2019', "'"},
-      {U'\u2013', "-"},   {U'\u2014', "-"},    {U'\u2212', "-"},  {U'\u2026', "..."},
+      {U'\u2013', "--"},  {U'\u2014', "---"},  {U'\u2212', "-"},  {U'\u2026', "..."},
       {U'\u20AC', "EUR"}, {U'\u00C0', "A"},    {U'\u0142', "l"},  {U'\u017D', "Z"},
       {U'\u0153', "oe"},  {U'\u00DE', "TH"},   {U'\u2192', "->"}, {U'\u2022', "\xF9"},
       {U'\u00E4', ""},    {U'\U0001F680', ""}, {U'x', ""},
@@ -109,7 +109,7 @@ TEST(Cp437, Utf8TextForTextFiles) {
        "e \xC3\x84rger",
        "Gr\x81\xE1"
        "e \x8Erger"},
-      {"\xE2\x80\x9EZitat\xE2\x80\x9C \xE2\x80\x93 1\xE2\x80\xA6", "\"Zitat\" - 1..."},
+      {"\xE2\x80\x9EZitat\xE2\x80\x9C \xE2\x80\x93 1\xE2\x80\xA6", "\"Zitat\" -- 1..."},
       {"5 \xE2\x82\xAC, \xC5\x81\xC3\xB3"
        "d\xC5\xBA",
        "5 EUR, L\xA2"

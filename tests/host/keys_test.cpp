@@ -156,8 +156,8 @@ TEST(DecodeKey, CharactersWithoutACodeGiveTheirStandIn) {
       {"\xe2\x80\x98", "'"},    // ‘
       {"\xe2\x80\x99", "'"},    // ’
       {"\xc2\xb4", "'"},        // ´
-      {"\xe2\x80\x93", "-"},    // –
-      {"\xe2\x80\x94", "-"},    // —
+      {"\xe2\x80\x93", "--"},   // –
+      {"\xe2\x80\x94", "---"},  // —
       {"\xe2\x88\x92", "-"},    // minus sign
       {"\xe2\x80\xa6", "..."},  // …
       {"\xe2\x82\xac", "EUR"},  // €

@@ -76,7 +76,7 @@ TEST(Paste, EachReaderTakesWhatItMay) {
        "", "[abc]", "[abc]"},
       {"UTF-8 and stand-ins",
        Paste("\xc3\xa4 \xe2\x80\x9eZitat\xe2\x80\x9c \xe2\x80\x94 5 \xe2\x82\xac"), "",
-       "[\x84 \"Zitat\" - 5 EUR]", "[\x84 \"Zitat\" - 5 EUR]"},
+       "[\x84 \"Zitat\" --- 5 EUR]", "[\x84 \"Zitat\" --- 5 EUR]"},
       {"a second paste after a cut one", Paste("a\rb") + Paste("c\rd"), "", "[ac]", "[a\rbc\rd]"},
       {"an empty paste", "x" + Paste("") + "y", "xy", "xy", "xy"},
       {"Esc after the paste is a key", tree + "\x1b", "\x1b", "[Teil Zwei]\x1b",

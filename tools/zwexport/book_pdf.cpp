@@ -202,7 +202,10 @@ std::string PlainGlyphs(std::string_view utf8, PdfString target) {
     const std::size_t length = step.status == Utf8Step::Ok ? step.length : 1;
     std::string_view piece = utf8.substr(0, length);
     if (step.status == Utf8Step::Ok && step.ch > 0xFF) {
-      piece = Cp437StandIn(step.ch);
+      // A dash is one "-" here: the text's "--" would only be read back
+      // as the dash where a typesetter does that.
+      piece =
+          step.ch == 0x2013 || step.ch == 0x2014 ? std::string_view("-") : Cp437StandIn(step.ch);
       if (piece.empty()) piece = "?";
     }
     for (std::size_t i = 0; i < piece.size();) {

@@ -721,6 +721,22 @@ TEST_F(ZwRoundTripTest, MarkdownKeepsEveryConstruct) {
   EXPECT_EQ(std::regex_replace(html("b.md"), kNumber, "<h$1>"), html("a.md"));
 }
 
+// The dashes that CP437 lacks are kept as the hyphens from which the
+// exports' typography makes them again.
+TEST_F(ZwRoundTripTest, DashesComeBackOut) {
+  WriteBytes(dir / "a.md",
+             "# Eins\n\nSeiten 3\u2013"
+             "5 \u2014 und so fort.\n");
+  std::string out;
+  ASSERT_EQ(RunProgram(dir, "zwimport", "a.md Q", out), 0) << out;
+  EXPECT_EQ(testproject::ReadProject(dir, "Q").at(0).text, "Seiten 3--5 --- und so fort.\r\n");
+  ASSERT_EQ(RunProgram(dir, "zwexport", "Q b.html", out), 0) << out;
+  EXPECT_NE(ReadBytes(dir / "b.html")
+                .find("Seiten 3\u2013"
+                      "5 \u2014 und so fort."),
+            std::string::npos);
+}
+
 TEST_F(ZwRoundTripTest, ExampleProject) {
   for (const auto& e : fs::directory_iterator(ZW_SOURCE_DIR "/examples")) {
     fs::copy_file(e.path(), dir / e.path().filename());
