@@ -5,12 +5,15 @@
 // ("&amp;", "&#8212;"). The masked characters are
 // turned into blanks, so every other word keeps its column.
 //
-// The lines of a text are fed in order (a fenced block spans lines); the
-// mask works on the lines as the editor holds them.
+// The lines of a text are fed in order (a fenced block spans lines, and a
+// list item's lines are its text where they are indented to its content,
+// code only four columns further in); the mask works on the lines as the
+// editor holds them.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class MarkdownMask {
  public:
@@ -18,7 +21,12 @@ class MarkdownMask {
   void Apply(std::string& line);
 
  private:
-  char fence_ = 0;           // '`' or '~' while inside a fenced code block
+  // Opens a fenced block when one begins at line[at]; true when it did.
+  bool OpenFence(const std::string& line, std::size_t at, std::size_t base);
+
+  char fence_ = 0;  // '`' or '~' while inside a fenced code block
   std::size_t fenceLength_ = 0;
-  bool paragraph_ = false;   // the line before was text (no code can start)
+  std::size_t fenceBase_ = 0;       // the column its list item's content starts at
+  bool paragraph_ = false;          // the line before was text (no code can start)
+  std::vector<std::size_t> items_;  // the content columns of the open list items
 };
