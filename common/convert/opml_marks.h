@@ -12,7 +12,9 @@
 // "#opml NAME=VALUE" is an attribute of the outline; the name text holds
 // the rest of its text, which the heading could not take, and _note says
 // that the outline has a note although it is empty. "#opml-head NAME=VALUE"
-// is an element of the document's head (in the first topic's text).
+// is an element of the document's head (in the first topic's text);
+// "#opml-head xmlns:P=URI" declares the prefix P that a head element's
+// name uses.
 // "#opml+VALUE" goes on with the value of the line before. A line "#opml"
 // alone ends the marks (written when the note itself begins with "#opml");
 // the first line that is no mark ends them too and begins the note.

@@ -14,7 +14,9 @@ class OpmlWriter : public DocumentWriter {
  public:
   void Begin(std::string_view title, const std::vector<ExportTopic>& topics) override {
     DocumentWriter::Begin(title, topics);
-    out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<opml version=\"2.0\">\n";
+    out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<opml version=\"2.0\"";
+    rootEnd_ = out_.size();
+    out_ += ">\n";
   }
   void BeginTopic(std::size_t index) override {
     index_ = index;
@@ -81,9 +83,20 @@ class OpmlWriter : public DocumentWriter {
   // project would make the export of an imported copy differ.
   void WriteHead(const std::vector<OpmlAttribute>& elements) {
     headWritten_ = true;
-    out_ += "  <head>\n";
+    // The declarations of the prefixes the head's names use go on the root,
+    // where outliners write them (on the head if the root went out already).
+    std::string declarations;
     for (const OpmlAttribute& element : elements) {
-      if (!IsXmlName(element.name)) continue;
+      if (!IsXmlName(element.name) || !element.name.starts_with("xmlns:")) continue;
+      declarations += ' ' + element.name + "=\"";
+      AppendXmlUtf8(declarations, element.value);
+      declarations += '"';
+    }
+    const bool onRoot = rootEnd_ <= out_.size() && out_.compare(rootEnd_, 2, ">\n") == 0;
+    if (onRoot) out_.insert(rootEnd_, declarations);
+    out_ += "  <head" + (onRoot ? std::string() : declarations) + ">\n";
+    for (const OpmlAttribute& element : elements) {
+      if (!IsXmlName(element.name) || element.name.starts_with("xmlns:")) continue;
       out_ += "    <" + element.name + '>';
       AppendXmlUtf8(out_, element.value);
       out_ += "</" + element.name + ">\n";
@@ -104,6 +117,7 @@ class OpmlWriter : public DocumentWriter {
   bool hasNote_ = false;
   bool firstLine_ = true;  // of the note
   bool headWritten_ = false;
+  std::size_t rootEnd_ = 0;  // where the root element's start tag ends in out_
 };
 
 }  // namespace

@@ -86,6 +86,28 @@ void AppendInheritedDeclarations(std::string& marks, const pugi::xml_node& outli
   }
 }
 
+// The head's elements as marks, with the declarations of the prefixes
+// their names take from the head or the root ("dc:creator" under
+// xmlns:dc) as marks of the head too, each once.
+void AppendHead(std::string& marks, const pugi::xml_node& head) {
+  std::vector<std::string> declared;
+  for (const pugi::xml_node& element : head.children()) {
+    if (element.type() != pugi::node_element) continue;
+    const std::string declaration = DeclarationNeeded(element.name());
+    if (!declaration.empty() && !element.attribute(declaration.c_str()) &&
+        std::find(declared.begin(), declared.end(), declaration) == declared.end()) {
+      for (pugi::xml_node node = head; node; node = node.parent()) {
+        if (const pugi::xml_attribute uri = node.attribute(declaration.c_str())) {
+          AppendOpmlMark(marks, declaration, uri.value(), true);
+          declared.push_back(declaration);
+          break;
+        }
+      }
+    }
+    AppendOpmlMark(marks, element.name(), element.child_value(), true);
+  }
+}
+
 }  // namespace
 
 ReadResult ReadOpml(std::string& source, ImportedOutline& outline, const OpmlReading& reading) {
@@ -146,11 +168,7 @@ ReadResult ReadOpml(std::string& source, ImportedOutline& outline, const OpmlRea
       if (name != "text" && name != "_note") AppendOpmlMark(marks, name, attribute.value());
     }
     if (first) {
-      for (const pugi::xml_node& element : document.child("opml").child("head").children()) {
-        if (element.type() == pugi::node_element) {
-          AppendOpmlMark(marks, element.name(), element.child_value(), true);
-        }
-      }
+      AppendHead(marks, document.child("opml").child("head"));
       first = false;
     }
     const pugi::xml_attribute note = at.attribute("_note");

@@ -673,7 +673,12 @@ TEST_F(ZwRoundTripTest, OpmlKeepsEverything) {
   std::string out;
   ASSERT_EQ(RunProgram(dir, "zwimport", "a.opml Q", out), 0) << out;
   ASSERT_EQ(RunProgram(dir, "zwexport", "Q b.opml", out), 0) << out;
-  EXPECT_EQ(std::system(("xmllint --noout '" + (dir / "b.opml").string() + "'").c_str()), 0);
+  // xmllint tells namespace faults on its error output only.
+  EXPECT_EQ(std::system(("xmllint --noout '" + (dir / "b.opml").string() + "' 2>'" +
+                         (dir / "lint.txt").string() + "'")
+                            .c_str()),
+            0);
+  EXPECT_EQ(ReadBytes(dir / "lint.txt"), "");
   // Each element as a line: its depth, its name, its attributes in name
   // order, its text.
   const auto elements = [](const fs::path& path) {
