@@ -17,6 +17,7 @@
 #include "common/project/topic_record.h"
 #include "common/versions/history_files.h"
 #include "common/versions/history_lock.h"
+#include "common/versions/unreachable_objects.h"
 
 namespace versions {
 
@@ -319,7 +320,8 @@ void History::SaveCache() {
 
 bool History::PresentIds(const ProjectState& state, const std::vector<std::string>* onlyTexts,
                          bool write, std::vector<std::string>& hostNames,
-                         std::map<std::string, git_oid>& ids, std::string& detail) {
+                         std::map<std::string, git_oid>& ids, std::string& detail,
+                         std::vector<git_oid>* stored) {
   LoadCache();
   const std::string treeName = TreeFileName(place_), levelName = LevelFileName(place_);
   std::set<std::string> wanted;
@@ -369,6 +371,7 @@ bool History::PresentIds(const ProjectState& state, const std::vector<std::strin
       hostNames[i].clear();
       continue;
     }
+    if (write && stored != nullptr) stored->push_back(oid);
     ids[hostName] = oid;
     CachedFile f;
     f.id = OidText(oid);
@@ -419,16 +422,31 @@ SnapshotResult History::Take(const ProjectState& state, SnapshotKind kind, std::
     result.detail = detail.empty() ? LastGitError() : std::move(detail);
     return result;
   };
+  // What this snapshot stores; taken back unless it lands (a full disk must
+  // not stay fuller for a snapshot that is not there).
+  std::vector<git_oid> stored;
+  struct TakeBack {
+    git_repository* repo;
+    std::vector<git_oid>& stored;
+    bool landed = false;
+    ~TakeBack() {
+      if (!landed) RemoveUnreachableLoose(repo, stored);
+    }
+  } takeBack{repo, stored};
 
   std::vector<std::string> hostNames;
   std::map<std::string, git_oid> ids;
   std::string detail;
-  if (!PresentIds(state, onlyTexts, true, hostNames, ids, detail)) return fail(detail);
+  if (!PresentIds(state, onlyTexts, true, hostNames, ids, detail, &stored)) return fail(detail);
   git_oid treeOid, levelOid;
-  if (git_blob_create_from_buffer(&treeOid, repo, state.tre.data(), state.tre.size()) != 0 ||
-      git_blob_create_from_buffer(&levelOid, repo, state.tin.data(), state.tin.size()) != 0) {
+  if (git_blob_create_from_buffer(&treeOid, repo, state.tre.data(), state.tre.size()) != 0) {
     return fail("");
   }
+  stored.push_back(treeOid);
+  if (git_blob_create_from_buffer(&levelOid, repo, state.tin.data(), state.tin.size()) != 0) {
+    return fail("");
+  }
+  stored.push_back(levelOid);
 
   TreeBuilderHandle builder;
   const git_tree* source = onlyTexts != nullptr ? parentTree.get() : nullptr;
@@ -450,9 +468,11 @@ SnapshotResult History::Take(const ProjectState& state, SnapshotKind kind, std::
   }
   git_oid newTree;
   if (git_treebuilder_write(&newTree, builder.get()) != 0) return fail("");
+  stored.push_back(newTree);
 
   if (kind != SnapshotKind::Named && parentTree &&
       git_oid_equal(&newTree, git_tree_id(parentTree.get()))) {
+    takeBack.landed = true;  // all of it is the last snapshot's
     SaveCache();
     result.status = HistoryStatus::Unchanged;
     result.id = tip;
@@ -477,6 +497,7 @@ SnapshotResult History::Take(const ProjectState& state, SnapshotKind kind, std::
                         message.c_str(), tree.get(), parent ? 1 : 0, parents) != 0) {
     return fail("");
   }
+  stored.push_back(commitOid);
   // Every object is on the disk before the branch names the new commit.
   if (!SyncFolder(path_)) return fail("sync");
   if (LockResult update = lock.BeginUpdate({kBranchRef}); !update.Held()) {
@@ -503,6 +524,7 @@ SnapshotResult History::Take(const ProjectState& state, SnapshotKind kind, std::
     return result;
   }
   if (rc != 0) return fail("");
+  takeBack.landed = true;
   lock.EndUpdate();
   result.status = HistoryStatus::Ok;
   result.id = OidText(commitOid);

@@ -193,10 +193,11 @@ class History {
   };
   // The blob ids of the present texts, from the cache where a file is as it
   // was, else hashed; with write, new contents are stored in the history.
-  // hostNames gets each text's name on disk (or "" for one not there).
+  // hostNames gets each text's name on disk (or "" for one not there);
+  // stored (where given) the ids of the contents stored.
   bool PresentIds(const ProjectState& state, const std::vector<std::string>* onlyTexts, bool write,
                   std::vector<std::string>& hostNames, std::map<std::string, git_oid>& ids,
-                  std::string& detail);
+                  std::string& detail, std::vector<git_oid>* stored = nullptr);
   // A tree file of a snapshot that holds the present's, but perhaps for the
   // places where the editor left the texts (memo: by blob id).
   bool SameTreeFile(const git_tree_entry* e, const ProjectState& state,

@@ -292,8 +292,10 @@ TEST_F(HistoryTest, FullDiskMidwayLeavesEverythingReadable) {
   std::string big;
   for (int i = 0; i < 20000; ++i)
     big += "Zeile " + std::to_string(i * 7919) + " der Geschichte\r\n";
-  WriteTexts({{"KAP2.TXT", big}});
+  // KAP1's new content is stored before KAP2's fails.
+  WriteTexts({{"KAP1.TXT", "Eins, neu\r\n"}, {"KAP2.TXT", big}});
   const auto before = testproject::Folder(dir_);
+  const std::string objectsBefore = Git("count-objects -v");
   SnapshotResult r;
   {
     FileSizeLimit full(4096);
@@ -305,6 +307,9 @@ TEST_F(HistoryTest, FullDiskMidwayLeavesEverythingReadable) {
   EXPECT_EQ(after, before) << "neither the project nor the history changed";
   std::string out;
   EXPECT_EQ(Shell("git -C '" + (dir_ / "BUCH.VERSIONEN").string() + "' fsck", out), 0) << out;
+  // What the failed snapshot stored is taken back.
+  EXPECT_EQ(Git("fsck --unreachable --no-reflogs"), "");
+  EXPECT_EQ(Git("count-objects -v"), objectsBefore);
   // Space again: the next snapshot is taken.
   EXPECT_EQ(h.Take(Present(), SnapshotKind::Saved, "b").status, HistoryStatus::Ok);
 }
