@@ -858,6 +858,14 @@ HistoryStatus History::Thin(const ThinningRule& rule, std::size_t* dropped) {
     });
   }
   lock.EndUpdate();
+  // The dropped snapshots and the old forms of those written anew are out
+  // of the line now: their room is given back, but for what others reach.
+  std::vector<git_oid> out;
+  for (std::size_t i = 0; i <= oldestDropped; ++i) {
+    git_oid oid;
+    if (ParseOid(list[i].id, oid)) AppendObjectsOfCommit(repo, oid, out);
+  }
+  RemoveUnreachableLoose(repo, out);
   if (dropped != nullptr) *dropped = gone;
   return HistoryStatus::Ok;
 }

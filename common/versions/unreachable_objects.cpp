@@ -91,4 +91,27 @@ std::size_t RemoveUnreachableLoose(git_repository* repo, const std::vector<git_o
   return removed;
 }
 
+void AppendObjectsOfCommit(git_repository* repo, const git_oid& commit,
+                           std::vector<git_oid>& objects) {
+  objects.push_back(commit);
+  CommitHandle c;
+  if (Make(c, [&](git_commit** out) { return git_commit_lookup(out, repo, &commit); }) != 0) return;
+  std::vector<git_oid> trees = {*git_commit_tree_id(c.get())};
+  while (!trees.empty()) {
+    const git_oid id = trees.back();
+    trees.pop_back();
+    objects.push_back(id);
+    TreeHandle tree;
+    if (Make(tree, [&](git_tree** t) { return git_tree_lookup(t, repo, &id); }) != 0) continue;
+    for (std::size_t i = 0, n = git_tree_entrycount(tree.get()); i < n; ++i) {
+      const git_tree_entry* entry = git_tree_entry_byindex(tree.get(), i);
+      if (git_tree_entry_type(entry) == GIT_OBJECT_TREE) {
+        trees.push_back(*git_tree_entry_id(entry));
+      } else {
+        objects.push_back(*git_tree_entry_id(entry));
+      }
+    }
+  }
+}
+
 }  // namespace versions

@@ -280,6 +280,9 @@ TEST_F(HistoryTest, ThinningKeepsTheNewestThenOneADayAndEveryNamedOne) {
   // The tag followed its snapshot, and git finds the line whole.
   EXPECT_EQ(Git("log -1 --format=%s t4"), "Stand 4\n");
   EXPECT_EQ(Git("rev-list --count versionen"), "10\n");
+  // What went out of the line takes no room any more.
+  EXPECT_EQ(Git("fsck --unreachable --no-reflogs"), "");
+  EXPECT_EQ(Git("fsck"), "");
   // Thinning again drops nothing more.
   ASSERT_EQ(h.Thin(ThinningRule{5}, &dropped), HistoryStatus::Ok);
   EXPECT_EQ(dropped, 0u);
