@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/convert/heading_numbers.h"
+#include "common/host/cp437.h"
 #include "common/host/crt.h"
 #include "common/host/files.h"
 #include "common/host/new_file.h"
@@ -81,6 +82,15 @@ constexpr char kLoadFailed[] = "Fehler: Projekt konnte nicht korrekt geladen wer
 constexpr char kUnknownFormat[] =
     "Fehler: Unbekanntes Format der Ausgabe-Datei (m\x94glich: .md, .html, .opml, .txt, "
     ".docx, .odt, .epub, .pdf)";
+
+// The tree file of a project path: its name upper-cased, its folder as
+// given.
+std::string ProjectTreeFileName(const std::string& projectPath) {
+  const std::size_t slash = projectPath.find_last_of("/\\");
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  return projectPath.substr(0, nameStart) + Cp437UpperCase(projectPath.substr(nameStart)) +
+         ".TRE";
+}
 
 // The directory prefix of a path: empty or ending in "/" or "\".
 std::string DirectoryOf(const std::string& path) {
@@ -350,6 +360,12 @@ int RunZwExport(const std::vector<std::string>& args, bool fullScreen,
   std::string projectPath = projectGiven ? call.names[0] : ProjectOfOptionsFile();
   if (projectPath.empty()) {
     CrtWriteLn("Fehler: Kein Projekt-Name angegeben, und zweig.opt nennt kein Projekt");
+    return 1;
+  }
+  // A project that is not there is named, rather than reported as one
+  // that could not be read.
+  if (const std::string tree = ProjectTreeFileName(projectPath); !FileExists(tree)) {
+    CrtWriteLn("Fehler: Das Projekt gibt es hier nicht (" + tree + " fehlt)");
     return 1;
   }
   const std::string outputPath =

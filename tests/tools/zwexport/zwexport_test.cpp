@@ -228,13 +228,21 @@ TEST_F(ZwExportTest, ExampleAsHtmlPage) {
 TEST_F(ZwExportTest, RefusalsLeaveTheFolderAsItWas) {
   WriteSmallProject();
   WriteBytes(dir / "schon.MD", "alt");
+  WriteBytes(dir / "HALB.TRE", "kein Baum");  // and no HALB.TIN
   const auto before = testproject::Folder(dir);
   EXPECT_NE(Export("SCHON.md", 1).find("Fehler: Die Datei SCHON.md gibt es schon"),
             std::string::npos);
   EXPECT_NE(Export("k.doc", 1).find("Fehler: Unbekanntes Format"), std::string::npos);
   std::string out;
-  EXPECT_EQ(RunProgram(dir, "zwexport", "FEHLT k.md", out), 1);
-  EXPECT_NE(out.find("Fehler: Projekt konnte nicht korrekt geladen werden"), std::string::npos);
+  for (const char* format : {"md", "docx"}) {
+    EXPECT_EQ(RunProgram(dir, "zwexport", std::string("fehlt k.") + format, out), 1);
+    EXPECT_NE(out.find("Fehler: Das Projekt gibt es hier nicht (FEHLT.TRE fehlt)"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(RunProgram(dir, "zwexport", std::string("HALB k.") + format, out), 1);
+    EXPECT_NE(out.find("Fehler: Projekt konnte nicht korrekt geladen werden"), std::string::npos)
+        << out;
+  }
   EXPECT_EQ(RunProgram(dir, "zwexport", "KLEIN", out), 1);
   EXPECT_NE(out.find("Aufruf: ZWEXPORT [Projekt-Name] Ausgabe-Datei [Optionen]"),
             std::string::npos);
