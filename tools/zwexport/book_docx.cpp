@@ -213,8 +213,12 @@ class DocxWriter : public BookWriter {
     Element(p, "w:bookmarkStart", {{"w:id", id}, {"w:name", mark}});
     Run(p, chapter.Title(), 0);
     Element(p, "w:bookmarkEnd", {{"w:id", id}});
+    // Written block by block; the last paragraph waits for the section's end.
     Context context;
-    AddBlocks(pending_, chapter.blocks, context);
+    for (const Block& block : chapter.blocks) {
+      AddBlock(pending_, block, context);
+      EmitLeadingChildren(pending_, body_, 1);
+    }
     return Done();
   }
 

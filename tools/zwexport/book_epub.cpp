@@ -125,8 +125,11 @@ class EpubWriter : public BookWriter {
     pugi::xml_node h = Element(doc, ("h" + Num(tag)).c_str(), {{"id", Anchor(chapter.index)}});
     if (level > 6) h.append_attribute("class").set_value("tief");
     AddText(h, chapter.Title());
-    AddBlocks(doc, chapter.blocks);
-    EmitChildren(doc, parts_);
+    EmitLeadingChildren(doc, parts_);
+    for (const Block& block : chapter.blocks) {
+      AddBlock(doc, block);
+      EmitLeadingChildren(doc, parts_);
+    }
     return parts_.Failed() ? Failure{kWriteFailed} : Failure{};
   }
 
@@ -196,56 +199,58 @@ class EpubWriter : public BookWriter {
   }
 
   void AddBlocks(pugi::xml_node parent, const Blocks& blocks) {
-    for (const Block& block : blocks) {
-      switch (block.kind) {
-        case Block::Kind::Paragraph:
-          Inlines(Element(parent, "p"), block.spans);
-          break;
-        case Block::Kind::Verbatim:
-          Inlines(Element(parent, "p", {{"class", "wortlaut"}}), block.spans);
-          break;
-        case Block::Kind::Code: {
-          std::string_view text = block.text;
-          if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-          TextElement(Element(parent, "pre"), "code", text);
-          break;
+    for (const Block& block : blocks) AddBlock(parent, block);
+  }
+
+  void AddBlock(pugi::xml_node parent, const Block& block) {
+    switch (block.kind) {
+      case Block::Kind::Paragraph:
+        Inlines(Element(parent, "p"), block.spans);
+        break;
+      case Block::Kind::Verbatim:
+        Inlines(Element(parent, "p", {{"class", "wortlaut"}}), block.spans);
+        break;
+      case Block::Kind::Code: {
+        std::string_view text = block.text;
+        if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+        TextElement(Element(parent, "pre"), "code", text);
+        break;
+      }
+      case Block::Kind::Quote:
+        AddBlocks(Element(parent, "blockquote"), block.children);
+        break;
+      case Block::Kind::List: {
+        pugi::xml_node list = Element(parent, block.ordered ? "ol" : "ul");
+        if (block.ordered && block.start != 1) {
+          list.append_attribute("start").set_value(Num(block.start).c_str());
         }
-        case Block::Kind::Quote:
-          AddBlocks(Element(parent, "blockquote"), block.children);
-          break;
-        case Block::Kind::List: {
-          pugi::xml_node list = Element(parent, block.ordered ? "ol" : "ul");
-          if (block.ordered && block.start != 1) {
-            list.append_attribute("start").set_value(Num(block.start).c_str());
-          }
-          for (const Blocks& item : block.items) AddBlocks(Element(list, "li"), item);
-          break;
-        }
-        case Block::Kind::Table: {
-          pugi::xml_node table = Element(parent, "table");
-          for (std::size_t r = 0; r < block.rows.size(); ++r) {
-            const bool head = block.header && r == 0;
-            pugi::xml_node row = Element(table, "tr");
-            for (std::size_t c = 0; c < block.rows[r].size(); ++c) {
-              pugi::xml_node cell = Element(row, head ? "th" : "td");
-              const char align = c < block.align.size() ? block.align[c] : 0;
-              if (align == 'c' || align == 'r') {
-                cell.append_attribute("style").set_value(align == 'c' ? "text-align: center"
-                                                                      : "text-align: right");
-              }
-              Inlines(cell, block.rows[r][c]);
+        for (const Blocks& item : block.items) AddBlocks(Element(list, "li"), item);
+        break;
+      }
+      case Block::Kind::Table: {
+        pugi::xml_node table = Element(parent, "table");
+        for (std::size_t r = 0; r < block.rows.size(); ++r) {
+          const bool head = block.header && r == 0;
+          pugi::xml_node row = Element(table, "tr");
+          for (std::size_t c = 0; c < block.rows[r].size(); ++c) {
+            pugi::xml_node cell = Element(row, head ? "th" : "td");
+            const char align = c < block.align.size() ? block.align[c] : 0;
+            if (align == 'c' || align == 'r') {
+              cell.append_attribute("style").set_value(align == 'c' ? "text-align: center"
+                                                                    : "text-align: right");
             }
+            Inlines(cell, block.rows[r][c]);
           }
-          break;
         }
-        case Block::Kind::Rule:
-          Element(parent, "hr");
-          break;
-        case Block::Kind::Heading: {
-          const int level = std::min(HeadingStyleLevel(block.level), 6);
-          Inlines(Element(parent, ("h" + Num(level)).c_str()), block.spans);
-          break;
-        }
+        break;
+      }
+      case Block::Kind::Rule:
+        Element(parent, "hr");
+        break;
+      case Block::Kind::Heading: {
+        const int level = std::min(HeadingStyleLevel(block.level), 6);
+        Inlines(Element(parent, ("h" + Num(level)).c_str()), block.spans);
+        break;
       }
     }
   }

@@ -319,8 +319,11 @@ class OdtWriter : public BookWriter {
     OdfText text;
     text.Add(h, chapter.Title());
     Context context;
-    AddBlocks(doc, chapter.blocks, context);
-    EmitChildren(doc, content_);
+    EmitLeadingChildren(doc, content_);
+    for (const Block& block : chapter.blocks) {
+      AddBlock(doc, block, context);
+      EmitLeadingChildren(doc, content_);
+    }
     return Done();
   }
 

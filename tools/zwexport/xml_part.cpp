@@ -45,6 +45,17 @@ void EmitChildren(const pugi::xml_node& node, AnonymousFile& file) {
   PrintChildren(node, writer);
 }
 
+void EmitLeadingChildren(pugi::xml_node node, AnonymousFile& file, std::size_t keep) {
+  std::size_t count = 0;
+  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) ++count;
+  FileXmlWriter writer(file);
+  for (; count > keep; --count) {
+    pugi::xml_node child = node.first_child();
+    child.print(writer, "", kFormat, pugi::encoding_utf8);
+    node.remove_child(child);
+  }
+}
+
 Envelope EnvelopeAround(pugi::xml_document& doc, pugi::xml_node inner) {
   pugi::xml_node place = inner.append_child(pugi::node_comment);
   place.set_value(kPlace);

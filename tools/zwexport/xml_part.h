@@ -3,6 +3,7 @@
 // fragments of one chapter after another).
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <pugixml.hpp>
 #include <string>
@@ -52,6 +53,9 @@ void PrintChildren(const pugi::xml_node& node, pugi::xml_writer& out);
 
 // The children of node appended to a part being written into file.
 void EmitChildren(const pugi::xml_node& node, AnonymousFile& file);
+// The same for all children but the last keep ones, which are then taken
+// out of node: a chapter written block by block is never held whole.
+void EmitLeadingChildren(pugi::xml_node node, AnonymousFile& file, std::size_t keep = 0);
 
 // A part written in pieces: the text before and after the place where the
 // pieces go, which is the element inner (inside doc) left empty.
