@@ -56,10 +56,6 @@ constexpr HeadingLook kHeadingLooks[kDeepestHeadingStyle] = {
     {40, 480, false}, {32, 360, false}, {28, 300, false}, {26, 240, false}, {24, 240, false},
     {24, 200, true},  {24, 200, true},  {22, 200, true},  {22, 200, true}};
 
-std::string Num(long long n) {
-  return std::to_string(n);
-}
-
 // The styles part: the fixed styles, then the heading and contents levels.
 std::string StylesPart() {
   pugi::xml_document doc;
@@ -125,7 +121,7 @@ std::string NumberingPart(const std::vector<ListInstance>& lists) {
       Element(lvl, "w:start", {{"w:val", "1"}});
       Element(lvl, "w:numFmt", {{"w:val", ordered ? "decimal" : "bullet"}});
       Element(lvl, "w:lvlText",
-              {{"w:val", ordered ? "%" + Num(level + 1) + "." : std::string(kBullets[level % 3])}});
+              {{"w:val", ordered ? Num("%", level + 1) + "." : std::string(kBullets[level % 3])}});
       Element(lvl, "w:lvlJc", {{"w:val", "left"}});
       Element(Element(lvl, "w:pPr"), "w:ind",
               {{"w:left", Num(567 * (level + 1))}, {"w:hanging", "397"}});

@@ -67,10 +67,6 @@ bool HasScheme(std::string_view url) {
   return false;
 }
 
-std::string Num(long long n) {
-  return std::to_string(n);
-}
-
 bool IsBlank(std::string_view text) {
   return text.find_first_not_of(" \t") == std::string_view::npos;
 }
@@ -122,7 +118,7 @@ class EpubWriter : public BookWriter {
     pugi::xml_document doc;
     const int level = HeadingStyleLevel(chapter.level);
     const int tag = level > 6 ? 6 : level;
-    pugi::xml_node h = Element(doc, ("h" + Num(tag)).c_str(), {{"id", Anchor(chapter.index)}});
+    pugi::xml_node h = Element(doc, Num("h", tag).c_str(), {{"id", Anchor(chapter.index)}});
     if (level > 6) h.append_attribute("class").set_value("tief");
     AddText(h, chapter.Title());
     EmitLeadingChildren(doc, parts_);
@@ -162,7 +158,7 @@ class EpubWriter : public BookWriter {
     return "kapitel" + number + ".xhtml";
   }
   static std::string Anchor(std::size_t index) {
-    return "k" + Num(static_cast<long long>(index) + 1);
+    return Num("k", static_cast<long long>(index) + 1);
   }
   // The place of chapter index: its file and anchor.
   std::string Target(std::size_t index) const {
@@ -249,7 +245,7 @@ class EpubWriter : public BookWriter {
         break;
       case Block::Kind::Heading: {
         const int level = std::min(HeadingStyleLevel(block.level), 6);
-        Inlines(Element(parent, ("h" + Num(level)).c_str()), block.spans);
+        Inlines(Element(parent, Num("h", level).c_str()), block.spans);
         break;
       }
     }

@@ -92,10 +92,6 @@ constexpr HeadingLook kHeadingLooks[kDeepestHeadingStyle] = {
     {"13pt", "0.42cm", false}, {"12pt", "0.42cm", false}, {"12pt", "0.35cm", true},
     {"12pt", "0.35cm", true},  {"11pt", "0.35cm", true},  {"11pt", "0.35cm", true}};
 
-std::string Num(long long n) {
-  return std::to_string(n);
-}
-
 std::string HeadingStyle(int level) {
   return "Heading_20_" + Num(HeadingStyleLevel(level));
 }
@@ -347,7 +343,7 @@ class OdtWriter : public BookWriter {
   };
 
   static std::string BookmarkName(std::size_t index) {
-    return "k" + Num(static_cast<long long>(index) + 1);
+    return Num("k", static_cast<long long>(index) + 1);
   }
 
   Failure Done() { return content_.Failed() ? Failure{kWriteFailed} : Failure{}; }

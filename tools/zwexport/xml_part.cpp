@@ -45,6 +45,16 @@ void EmitChildren(const pugi::xml_node& node, AnonymousFile& file) {
   PrintChildren(node, writer);
 }
 
+std::string Num(long long n) {
+  return std::to_string(n);
+}
+
+std::string Num(std::string_view prefix, long long n) {
+  std::string text(prefix);
+  text += std::to_string(n);
+  return text;
+}
+
 void EmitLeadingChildren(pugi::xml_node node, AnonymousFile& file, std::size_t keep) {
   std::size_t count = 0;
   for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) ++count;

@@ -36,6 +36,12 @@ class FileXmlWriter : public pugi::xml_writer {
   AnonymousFile& file_;
 };
 
+// A number as attribute text, behind a prefix ("k12"). The prefix goes
+// first and the number is appended: GCC 12 takes a short literal put in
+// front of a string for an overlapping copy (-Wrestrict) in Release builds.
+std::string Num(long long n);
+std::string Num(std::string_view prefix, long long n);
+
 using Attributes = std::initializer_list<std::pair<const char*, std::string_view>>;
 
 // Adds the element name to parent, with attributes in the order given.

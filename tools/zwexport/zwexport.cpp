@@ -88,8 +88,7 @@ constexpr char kUnknownFormat[] =
 std::string ProjectTreeFileName(const std::string& projectPath) {
   const std::size_t slash = projectPath.find_last_of("/\\");
   const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  return projectPath.substr(0, nameStart) + Cp437UpperCase(projectPath.substr(nameStart)) +
-         ".TRE";
+  return projectPath.substr(0, nameStart) + Cp437UpperCase(projectPath.substr(nameStart)) + ".TRE";
 }
 
 // The directory prefix of a path: empty or ending in "/" or "\".
