@@ -52,11 +52,20 @@ bool ShortFormAt(std::string_view text, std::size_t i) {
   return false;
 }
 
+// What stands behind a straight quote that follows a blank lets it close a
+// quote that is open: a blank, punctuation or the end of the run (as in
+// " Projekt-Baum ", a title quoted with its blanks).
+bool ClosingBehind(std::string_view text, std::size_t i) {
+  if (i >= text.size()) return true;
+  return std::string_view(" \t\r\n.,;:!?)]}").find(text[i]) != std::string_view::npos;
+}
+
 }  // namespace
 
 void GermanTypography::StartBlock() {
   before_ = Before::Space;
   singleOpen_ = false;
+  doubleOpen_ = false;
 }
 
 void GermanTypography::AfterWord() {
@@ -136,11 +145,13 @@ void GermanTypography::AppendText(std::string& out, std::string_view run) {
       continue;
     }
     if (c == '"') {
-      if (before_ == Before::Word) {
+      if (before_ == Before::Word || (doubleOpen_ && ClosingBehind(run, j + 1))) {
         out += kHighDouble;
+        doubleOpen_ = false;
         before_ = Before::Word;
       } else {
         out += kLowDouble;
+        doubleOpen_ = true;
         before_ = Before::Open;
       }
     } else if (before_ == Before::Word) {  // a single quote behind a word

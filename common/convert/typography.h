@@ -33,6 +33,7 @@ class GermanTypography {
   void Classify(std::string_view text);
   Before before_ = Before::Space;
   bool singleOpen_ = false;  // a ‚ waits for its ‘
+  bool doubleOpen_ = false;  // a „ waits for its “
 };
 
 // One run standing alone (a block of its own).

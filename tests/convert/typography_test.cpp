@@ -28,6 +28,11 @@ TEST(TypographyTest, QuotesDashesAndEllipsesOfGermanText) {
       {"„schon typografisch“ bleibt", "„schon typografisch“ bleibt"},
       {"Gr\xC3\xBC\xC3\x9F\x65\"", "Grüße“"},
       {"\xC2\xA0\"x\"", "\xC2\xA0„x“"},
+      // A title quoted with its blanks: the quote behind a blank closes.
+      {"das Men\xC3\xBC \" Funktionen \", dann \" Datei \".",
+       "das Menü „ Funktionen “, dann „ Datei “."},
+      {"zu \" \" oder \"\" leer", "zu „ “ oder „“ leer"},
+      {"ein \" und \"zwei\"", "ein „ und „zwei“"},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(GermanTypographyOf(c.in), c.out) << c.in;
