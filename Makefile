@@ -29,10 +29,10 @@ test: test-plain test-san test-tsan
 
 # The tests of the code that runs threads, built with ThreadSanitizer.
 TSANBUILD ?= build-tsan
-TSAN_TESTS ?= ZwImport|NewFileSet
+TSAN_TESTS ?= ZwImport|NewFileSet|ZwCopyAhead|NewFileBegunOnAnotherThread
 test-tsan:
 	cmake -S . -B $(TSANBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZW_SANITIZE_THREAD=ON >/dev/null
-	cmake --build $(TSANBUILD) -j $(JOBS) --target test_tools_zwimport test_host_files zw_zwimport zw_zwexport
+	cmake --build $(TSANBUILD) -j $(JOBS) --target test_tools_zwimport test_tools_zwcopy test_host_files zw_zwimport zw_zwexport zw_zwcopy
 	cd $(TSANBUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 run:

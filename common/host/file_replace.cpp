@@ -98,6 +98,29 @@ bool FileReplacement::BeginHostPath(const std::string& resolved) {
   return BeginWith(resolved, nullptr);
 }
 
+bool FileReplacement::BeginNewHostPath(const std::string& hostPath) {
+  Discard();
+  failed_ = false;
+  syncAlways_ = false;
+  anonymous_ = false;
+  linked_ = false;
+  if (hostPath.empty() || hostPath.back() == '/' || !AnonymousFilesLinkable()) return false;
+  const std::string dir = DirectoryOf(hostPath);
+  fd_ = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd_ < 0) return false;
+  target_ = hostPath;
+  scratch_ = "/proc/self/fd/" + std::to_string(fd_);
+  anonymous_ = true;
+  replacing_ = false;
+  oldDevice_ = 0;
+  oldInode_ = 0;
+  state_ = State::Writing;
+  buffer_.resize(kWriteBuffer);
+  used_ = 0;
+  written_ = writingOut_ = 0;
+  return true;
+}
+
 // The new contents of path are those of source, a host path, where source is
 // one regular file of one name in the same folder as path's file: that file
 // itself then becomes the new file (a second name for it, made in its folder

@@ -54,6 +54,17 @@ class FileReplacement {
   // The same for a path that is the host's already (no "\" and no case to
   // resolve), as a program that keeps its own listing of a folder gives.
   bool BeginHostPath(const std::string& hostPath);
+  // Starts writing hostPath (the host's path, as for BeginHostPath), known
+  // to the caller to be new by its name, as a file without a name in its
+  // folder (O_TMPFILE), which Commit names. The name is not looked at: the
+  // Commit fails, and nothing is replaced, when anything is there by then
+  // (a dangling link too); the caller then begins again the usual way.
+  // False, with nothing begun, where the folder's file system makes no
+  // such files. It registers no scratch file and touches no other state of
+  // the program, so a thread of its own may begin and write such a file
+  // and hand it over to the thread that commits it (one thread at a time
+  // uses it).
+  bool BeginNewHostPath(const std::string& hostPath);
   // Starts replacing path by the file source (a host path) itself, where
   // source is a regular file with no other name in the same folder, synced
   // to the disk first; the replacement is then finished already. False,

@@ -514,6 +514,12 @@ FolderListing::FolderListing(std::string_view dir) {
 }
 
 std::string FolderListing::PathFor(std::string_view name) {
+  bool present = false;
+  return PathFor(name, present);
+}
+
+std::string FolderListing::PathFor(std::string_view name, bool& present) {
+  present = true;
   const Spelling spelling = Spell(name, false);
   if (names_.contains(spelling.host)) return hostDir_ + spelling.host;
   if (spelling.cp437 != spelling.host && names_.contains(spelling.cp437)) {
@@ -523,22 +529,19 @@ std::string FolderListing::PathFor(std::string_view name) {
     auto variant = byFolded_.find(FoldCase(name));
     if (variant != byFolded_.end()) return hostDir_ + variant->second;
   }
+  present = false;
   names_.insert(spelling.host);
   AddFolded(byFolded_, spelling.host);
   return hostDir_ + spelling.host;
 }
 
+namespace {
+
 // Opened without waiting (a named pipe without a writer would block the
 // open) and close-on-exec, then checked to be a regular file; only then is
-// the descriptor switched back to ordinary reads.
-int OpenFdRead(std::string_view path, struct stat& st) {
-  const std::string p = Resolve(NormalizePath(path), false, &st);
-  // (The state of a path found as written is known already, unless it is a
-  // link.)
-  if (p.empty() || ((st.st_mode == 0 || S_ISLNK(st.st_mode)) && stat(p.c_str(), &st) != 0) ||
-      !S_ISREG(st.st_mode)) {
-    return -1;
-  }
+// the descriptor switched back to ordinary reads. p is a regular file by
+// its last look.
+int OpenRegularFile(const std::string& p, struct stat& st) {
   const int fd = open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return -1;
   // O_NONBLOCK is the only flag of those F_SETFL changes that was given.
@@ -547,6 +550,24 @@ int OpenFdRead(std::string_view path, struct stat& st) {
     return -1;
   }
   return fd;
+}
+
+}  // namespace
+
+int OpenFdRead(std::string_view path, struct stat& st) {
+  const std::string p = Resolve(NormalizePath(path), false, &st);
+  // (The state of a path found as written is known already, unless it is a
+  // link.)
+  if (p.empty() || ((st.st_mode == 0 || S_ISLNK(st.st_mode)) && stat(p.c_str(), &st) != 0) ||
+      !S_ISREG(st.st_mode)) {
+    return -1;
+  }
+  return OpenRegularFile(p, st);
+}
+
+int OpenFdReadHostPath(const std::string& hostPath, struct stat& st) {
+  if (hostPath.empty() || stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return OpenRegularFile(hostPath, st);
 }
 
 std::FILE* OpenFileRead(std::string_view path) {

@@ -100,6 +100,8 @@ class FolderListing {
   // The host path for the bare name: the entry it stands for, or its UTF-8
   // spelling when there is none. From now on the name counts as present.
   std::string PathFor(std::string_view name);
+  // The same; present tells whether the name counted as present before.
+  std::string PathFor(std::string_view name, bool& present);
 
  private:
   bool listed_ = false;
@@ -123,3 +125,7 @@ std::FILE* OpenFileRead(std::string_view path);
 // The same as a descriptor (close-on-exec), with the file's state in st;
 // -1 when it cannot be opened.
 int OpenFdRead(std::string_view path, struct stat& st);
+// The same for a path that is the host's already (nothing resolved). It
+// touches no state of the program (the cache of folder names included), so
+// it may be called on any thread.
+int OpenFdReadHostPath(const std::string& hostPath, struct stat& st);

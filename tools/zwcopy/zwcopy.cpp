@@ -3,7 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
 
 #include "common/host/cp437.h"
 #include "common/host/crt.h"
@@ -14,6 +18,7 @@
 #include "common/project/project_files.h"
 #include "common/project/text_kind.h"
 #include "common/project/topic_record.h"
+#include "tools/zwcopy/copies_ahead.h"
 
 namespace zwcopy {
 
@@ -97,6 +102,19 @@ std::string CopyName(const std::string& name) {
   return name.substr(0, base) + Cp437UpperCase(std::string_view(name).substr(base));
 }
 
+// The linked files of the topics from start on, in pre-order: a topic, its
+// subtopics, then its next sibling.
+std::vector<std::string> LinkedFiles(const TreeNode* start) {
+  std::vector<std::string> files;
+  ForEachTopicOfFile(start, [&files](std::string_view record, uint16_t) {
+    TopicRecord topic{};
+    std::memcpy(&topic, record.data(), std::min(record.size(), sizeof topic));
+    std::string fileName = TopicFileName(topic);
+    if (!fileName.empty()) files.push_back(std::move(fileName));
+  });
+  return files;
+}
+
 bool KeyWasPressed() {
   if (!KeyPressed()) return false;
   if (ReadKey() == 0) ReadKey();  // an extended key brings its scan code
@@ -133,32 +151,36 @@ CopyEnd CopyRun(TreeStore tree, const std::string& name, const std::string& targ
     // existing name that differs only in case, as the file layer finds it,
     // without a scan of the folder for every file.
     FolderListing folder(targetDir);
-    // Pre-order: a topic, its subtopics, then its next sibling. The later
-    // siblings of the topics being descended into wait on a stack.
-    std::vector<TreeNode*> later;
-    while (node != nullptr && !stopped) {
-      TreeGoTo(tree, node);
-      TreeNode* next = nullptr;
-      TreeNode* child = nullptr;
-      TreePeekNext(tree, next);
-      TreePeekChild(tree, child);
-      std::string fileName = TopicFileName(AsTopic(tree->data));
-      if (!fileName.empty()) {
-        CrtWriteLn("Kopiere Datei: " + fileName);
-        const bool copied = CopyLinkedFile(fileName, folder, targetDir, buffer);
-        if (KeyWasPressed()) stopped = true;
-        if (!copied) stopped = true;
+    const std::vector<std::string> files = LinkedFiles(node);
+    // The contents of the files after the one being named are copied ahead
+    // (CopiesAhead) where the name is new in the target: neither there nor
+    // copied to before in this run. The rest are copied here in their turn.
+    std::vector<CopiesAhead::Copy> copies;
+    if (folder.Listed()) {
+      for (const std::string& fileName : files) {
+        CopiesAhead::Copy& copy = copies.emplace_back();
+        if (!IsBareFileName(fileName)) continue;
+        bool present = false;
+        copy.target = folder.PathFor(fileName, present);
+        if (!present) copy.source = Cp437ToHostName(fileName);
       }
-      if (child != nullptr) {
-        later.push_back(next);
-        node = child;
-      } else {
-        node = next;
+    }
+    std::optional<CopiesAhead> ahead;
+    if (copies.size() > 1) ahead.emplace(copies);
+    for (std::size_t i = 0; i < files.size() && !stopped; ++i) {
+      CrtWriteLn("Kopiere Datei: " + files[i]);
+      const std::unique_ptr<FileReplacement> copied = ahead ? ahead->Take(i) : nullptr;
+      // A copy made ahead that cannot be named (something came at its
+      // name) is made again, as without it.
+      bool ok = copied != nullptr && copied->Commit();
+      if (!ok) {
+        if (ahead) ahead->DropAfter(i);
+        ok = copies.empty()
+                 ? CopyLinkedFile(files[i], folder, targetDir, buffer)
+                 : !copies[i].target.empty() && CopyToHostPath(files[i], copies[i].target, buffer);
       }
-      while (node == nullptr && !later.empty()) {
-        node = later.back();
-        later.pop_back();
-      }
+      if (KeyWasPressed()) stopped = true;
+      if (!ok) stopped = true;
     }
   }
   const std::string copyName = CopyName(name);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/host/file_stamp.h"
@@ -323,6 +324,39 @@ TEST_F(FileReplaceTest, NewFileGetsItsNameOnlyWhenComplete) {
   dropped.Write("drei");
   dropped.Discard();
   EXPECT_EQ(Listing(), (Names{"neu.txt", "zwei.txt"}));
+}
+
+// A file begun as new by its name on another thread is written without a
+// name and without a scratch file registered, and named by Commit on this
+// one; one whose name is taken by then (a file, a dangling link) replaces
+// nothing.
+TEST_F(FileReplaceTest, NewFileBegunOnAnotherThreadIsNamedOnlyWhereTheNameIsFree) {
+  const struct {
+    const char* name;
+    bool taken;  // something is at the name before the commit
+    bool link;
+  } cases[] = {{"frei.txt", false, false}, {"belegt.txt", true, false}, {"link.txt", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileReplacement r;
+    bool begun = false;
+    std::thread([&] {
+      begun = r.BeginNewHostPath(Path(c.name));
+      if (begun) r.Write("neu");
+    }).join();
+    ASSERT_TRUE(begun);
+    EXPECT_EQ(RegisteredScratchFiles(), 0u);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Path(c.name))));
+    if (c.link) fs::create_symlink("fehlt.txt", Path(c.name));
+    if (c.taken && !c.link) Put(c.name, "fremd");
+    EXPECT_EQ(r.Commit(), !c.taken);
+    if (c.link) {
+      EXPECT_TRUE(fs::is_symlink(Path(c.name)));
+    } else {
+      EXPECT_EQ(Get(c.name), c.taken ? "fremd" : "neu");
+    }
+  }
+  EXPECT_EQ(Listing(), (Names{"belegt.txt", "frei.txt", "link.txt"}));
 }
 
 TEST_F(FileReplaceTest, ScratchFilesCanBeRemovedFromASignalHandler) {

@@ -1,5 +1,6 @@
 #include "tools/zwcopy/zwcopy.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -23,6 +25,7 @@
 #include "common/project/topic_record.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/plain_output.h"
+#include "tools/zwcopy/copies_ahead.h"
 
 namespace {
 
@@ -422,6 +425,184 @@ TEST_F(ZwCopyTest, MemoryForTheCopyBuffer) {
   SetCrtPlainMode(false);
   ResetHeap();
   ASSERT_EQ(chdir(cwd.c_str()), 0);
+}
+
+// The contents of the files after the one being named are copied ahead on
+// threads of their own; what a run leaves, says and ends with is what a run
+// that copies one file after the other leaves, says and ends with.
+class ZwCopyAheadTest : public ZwCopyTest {
+ protected:
+  // A project of count linked files K0.TXT ... (each holding its name).
+  std::vector<std::string> MakeFiles(const std::string& project, int count) {
+    std::vector<std::pair<int, std::string>> topics;
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+      names.push_back("K" + std::to_string(i) + ".TXT");
+      topics.push_back({1, names.back()});
+      Write(dir + names.back(), names.back());
+    }
+    MakeProject(project, topics);
+    return names;
+  }
+  std::vector<std::string> TargetNames() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(target)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static std::vector<std::string> Sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static int OpenDescriptors() {
+    int n = 0;
+    DIR* d = opendir("/proc/self/fd");
+    while (d != nullptr && readdir(d) != nullptr) ++n;
+    if (d != nullptr) closedir(d);
+    return n;
+  }
+};
+
+// A copy that fails midway (a missing file, a folder in the way, a file too
+// large for the disk) stops the run there: the files after it, copied
+// ahead or not, are not in the target, and no scratch file is left.
+TEST_F(ZwCopyAheadTest, FailureMidwayLeavesNothingAfterIt) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& name)> spoil;  // the 21st file
+    int limitBlocks;
+  } cases[] = {
+      {"missing file", [this](const std::string& name) { fs::remove(dir + name); }, 0},
+      {"folder at the name",
+       [this](const std::string& name) { fs::create_directories(target + name); }, 0},
+      {"full disk", [this](const std::string& name) { Write(dir + name, std::string(40000, 'x')); },
+       64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(target);
+    fs::create_directories(target);
+    std::vector<std::string> names = MakeFiles("BUCH", 60);
+    c.spoil(names[20]);
+    int code = -1;
+    std::vector<std::string> printed(names.begin(), names.begin() + 21);
+    printed.push_back("BUCH.TRE");
+    printed.push_back("BUCH.TIN");
+    EXPECT_EQ(Run("BUCH " + target, &code, "", c.limitBlocks), Lines(printed) + kFailed);
+    EXPECT_EQ(code, 1);
+    std::vector<std::string> expected(names.begin(), names.begin() + 20);
+    expected.push_back("BUCH.TRE");
+    expected.push_back("BUCH.TIN");
+    if (fs::is_directory(target + names[20])) expected.push_back(names[20]);
+    EXPECT_EQ(TargetNames(), Sorted(expected));
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(Read(target + names[i]), names[i]);
+  }
+}
+
+// A key stops the run after the file being copied: exactly the files
+// reported are in the target, none of those copied ahead.
+TEST_F(ZwCopyAheadTest, KeyPressLeavesExactlyTheFilesReported) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+  const std::vector<std::string> names = MakeFiles("VIELE", 400);
+  std::string command = "cd '" + dir +
+                        "' && printf x | script -qec \"'" ZW_BIN_DIR "/zwcopy' VIELE '" + target +
+                        "'\" /dev/null 2>&1";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  std::size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, got);
+  pclose(pipe);
+  std::vector<std::string> reported;
+  const std::string prefix = "Kopiere Datei: ";
+  for (std::size_t at = out.find(prefix); at != std::string::npos; at = out.find(prefix, at)) {
+    at += prefix.size();
+    reported.push_back(out.substr(at, out.find('\r', at) - at));
+  }
+  ASSERT_GE(reported.size(), 2u) << out;
+  EXPECT_LT(reported.size(), names.size() + 2) << "the key did not stop the run";
+  EXPECT_EQ(reported.back(), "VIELE.TIN");
+  EXPECT_NE(out.find("Fehler: Irgendwas hat nicht geklappt"), std::string::npos) << out;
+  EXPECT_EQ(TargetNames(), Sorted(reported));
+  for (std::size_t i = 0; i + 2 < reported.size(); ++i) EXPECT_EQ(reported[i], names[i]);
+}
+
+// Names that are in the target already, or that the run copies to twice
+// (in another case too), are copied in their turn and replace what is
+// there; the run goes on with the copies ahead.
+TEST_F(ZwCopyAheadTest, NamesTakenAlreadyAreReplacedInTurn) {
+  std::vector<std::pair<int, std::string>> topics;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "K" + std::to_string(i) + ".TXT";
+    topics.push_back({1, name});
+    Write(dir + name, name);
+  }
+  topics[25].second = "K3.TXT";
+  topics[30].second = "k4.txt";
+  Write(dir + "k4.txt", "K4.TXT");
+  Write(target + "K10.TXT", "alt");
+  Write(target + "k11.txt", "alt");
+  fs::create_symlink("K12.ECHT", target + "K12.TXT");
+  MakeProject("BUCH", topics);
+  std::vector<std::string> printed;
+  for (const auto& topic : topics) printed.push_back(topic.second);
+  printed.push_back("BUCH.TRE");
+  printed.push_back("BUCH.TIN");
+  int code = -1;
+  EXPECT_EQ(Run("BUCH " + target, &code), Lines(printed));
+  EXPECT_EQ(code, 0);
+  std::vector<std::string> expected = {"BUCH.TRE", "BUCH.TIN", "k11.txt", "K12.ECHT"};
+  for (int i = 0; i < 40; ++i) {
+    if (i != 11 && i != 25 && i != 30) expected.push_back("K" + std::to_string(i) + ".TXT");
+  }
+  EXPECT_EQ(TargetNames(), Sorted(expected));
+  EXPECT_EQ(Read(target + "K10.TXT"), "K10.TXT");
+  EXPECT_EQ(Read(target + "k11.txt"), "K11.TXT");
+  EXPECT_TRUE(fs::is_symlink(target + "K12.TXT"));
+  EXPECT_EQ(Read(target + "K12.ECHT"), "K12.TXT");
+  EXPECT_EQ(Read(target + "K3.TXT"), "K3.TXT");
+  EXPECT_EQ(Read(target + "K4.TXT"), "K4.TXT");
+}
+
+// The copies ahead in-process: taken in order, a copy whose name was taken
+// meanwhile fails to be named and leaves that file alone, the copies after
+// one dropped are made again, and the copies not taken leave no file and
+// no open descriptor behind.
+TEST_F(ZwCopyAheadTest, CopiesAheadAreTakenInOrderOrLeaveNothing) {
+  const std::vector<std::string> names = MakeFiles("BUCH", 50);
+  std::vector<zwcopy::CopiesAhead::Copy> copies;
+  for (const std::string& name : names) copies.push_back({dir + name, target + name});
+  copies[7].source.clear();  // one the program makes itself
+  const int open = OpenDescriptors();
+  for (std::size_t threads : {std::size_t{1}, std::size_t{2}}) {
+    SCOPED_TRACE(threads);
+    fs::remove_all(target);
+    fs::create_directories(target);
+    {
+      zwcopy::CopiesAhead ahead(copies, 4, threads);
+      for (std::size_t i = 0; i < 30; ++i) {
+        if (i == 12) Write(target + names[i], "schon da");
+        std::unique_ptr<FileReplacement> copy = ahead.Take(i);
+        if (i == 7 || i == 12) {
+          EXPECT_TRUE(copy == nullptr || !copy->Commit()) << i;
+          ahead.DropAfter(i);
+          continue;
+        }
+        ASSERT_NE(copy, nullptr) << i;
+        EXPECT_TRUE(copy->Commit()) << i;
+      }
+    }
+    EXPECT_EQ(Read(target + names[12]), "schon da");
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < 30; ++i) {
+      if (i != 7) expected.push_back(names[i]);
+      if (i != 7 && i != 12) {
+        EXPECT_EQ(Read(target + names[i]), names[i]);
+      }
+    }
+    EXPECT_EQ(TargetNames(), Sorted(expected));
+    EXPECT_EQ(OpenDescriptors(), open);
+  }
 }
 
 }  // namespace
