@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -86,18 +87,31 @@ std::unique_ptr<FileReplacement> CopiesAhead::Take(std::size_t index) {
       (index >= next_ || next_ + maxAhead_ / 2 <= reached_ + maxAhead_)) {
     room_.notify_all();
   }
-  programWaiting_ = true;
-  madeOne_.wait(lock, [this, index] { return done_[index] != 0 || ended_; });
-  programWaiting_ = false;
+  if (done_[index] == 0 && !ended_) {
+    wantedUpTo_ = std::min(index + std::min(kWakeFor, maxAhead_), copies_.size());
+    programWaiting_ = true;
+    madeOne_.wait(lock, [this, index] { return ProgramMayGoOn(index); });
+    programWaiting_ = false;
+  }
   return std::move(made_[index]);
+}
+
+bool CopiesAhead::ProgramMayGoOn(std::size_t index) const {
+  if (ended_) return true;
+  if (done_[index] == 0) return false;
+  if (held_ != kNone) return true;
+  for (std::size_t i = index + 1; i < wantedUpTo_; ++i) {
+    if (done_[i] == 0) return false;
+  }
+  return true;
 }
 
 void CopiesAhead::DropAfter(std::size_t index) {
   std::unique_lock lock(mutex_);
   if (held_ == kNone || held_ > index) held_ = index;
-  programWaiting_ = true;
+  dropWaiting_ = true;
   madeOne_.wait(lock, [this] { return busy_ == 0; });
-  programWaiting_ = false;
+  dropWaiting_ = false;
   for (std::size_t i = index + 1; i < next_; ++i) {
     made_[i].reset();
     done_[i] = 0;
@@ -126,7 +140,7 @@ void CopiesAhead::Run() {
       if (copy == nullptr && (held_ == kNone || held_ > index)) held_ = index;
       made_[index] = std::move(copy);
       done_[index] = 1;
-      wake = programWaiting_;
+      wake = (programWaiting_ && ProgramMayGoOn(reached_)) || (dropWaiting_ && busy_ == 0);
     }
     if (wake) madeOne_.notify_one();
   }

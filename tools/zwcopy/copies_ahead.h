@@ -38,6 +38,9 @@ class CopiesAhead {
     std::string target;
   };
   static constexpr std::size_t kMaxAhead = 16;
+  // The program, once it has to wait for a copy, waits for this many (or
+  // for a copy not made ahead), so that it is woken once for several.
+  static constexpr std::size_t kWakeFor = 4;
   // Two threads where the program may run on three processors or more, one
   // otherwise (a second then only takes turns with the first).
   static std::size_t ThreadsWanted();
@@ -60,6 +63,7 @@ class CopiesAhead {
  private:
   void Run();
   bool MayBegin() const;
+  bool ProgramMayGoOn(std::size_t index) const;
 
   const std::vector<Copy> copies_;
   const std::size_t maxAhead_;
@@ -69,7 +73,9 @@ class CopiesAhead {
   std::condition_variable room_;
   std::condition_variable madeOne_;
   std::size_t threadsWaiting_ = 0;
-  bool programWaiting_ = false;
+  bool programWaiting_ = false;  // in Take, for the copies up to wantedUpTo_
+  bool dropWaiting_ = false;     // in DropAfter
+  std::size_t wantedUpTo_ = 0;
   std::vector<std::unique_ptr<FileReplacement>> made_;  // by index
   std::vector<char> done_;                              // by index: made, or will not be
   std::size_t next_ = 0;                                // the first copy no thread has begun
