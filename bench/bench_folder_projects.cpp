@@ -16,6 +16,7 @@
 
 #include "common/project/folder_projects.h"
 #include "common/project/topic_record.h"
+#include "common/ui/strings.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ int main() {
     std::string tre, tin;
     for (int t = 0; t < kTopics; ++t) {
       TopicRecord record = NewTopicRecord("Kapitel " + std::to_string(t));
-      SetTopicFileName(record, "P" + std::to_string(p) + "K" + std::to_string(t) + ".TXT");
+      SetTopicFileName(record, Joined({"P", std::to_string(p), "K", std::to_string(t), ".TXT"}));
       tre.append(reinterpret_cast<const char*>(&record), sizeof record);
       tin += static_cast<char>(t == 0 ? 1 : 2);
       tin += '\0';

@@ -16,6 +16,7 @@
 
 #include "bench/pty_program.h"
 #include "common/project/topic_record.h"
+#include "common/ui/strings.h"
 
 extern char** environ;
 
@@ -65,14 +66,14 @@ int main() {
     const int pos = i % 1000;
     const int level = pos == 0 ? 1 : pos % 100 == 1 ? 2 : pos % 10 == 2 ? 3 : 4;
     TopicRecord record = NewTopicRecord("Abschnitt " + std::to_string(i));
-    if (i % 3 == 0) SetTopicFileName(record, "T" + std::to_string(i % 1000) + ".TXT");
+    if (i % 3 == 0) SetTopicFileName(record, Joined({"T", std::to_string(i % 1000), ".TXT"}));
     tre.append(reinterpret_cast<const char*>(&record), sizeof record);
     tin += static_cast<char>(level);
     tin += '\0';
   }
   // The linked texts are there, as in a project in use.
   for (int i = 0; i < 1000; ++i) {
-    std::ofstream(dir / ("T" + std::to_string(i) + ".TXT"), std::ios::binary) << "Text\r\n";
+    std::ofstream(dir / Joined({"T", std::to_string(i), ".TXT"}), std::ios::binary) << "Text\r\n";
   }
   std::ofstream(dir / "GROSS.TRE", std::ios::binary) << tre;
   std::ofstream(dir / "GROSS.TIN", std::ios::binary) << tin;

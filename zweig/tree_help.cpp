@@ -74,7 +74,7 @@ bool ExternalMenuOffersManual() {
 }
 
 std::string HelpLine(const TreeKeyHelp& key) {
-  std::string line = " " + PadRight(key.keys, kKeyColumn) + key.what;
+  std::string line = Joined({" ", PadRight(key.keys, kKeyColumn), key.what});
   return CutTo(line, kLineWidth);
 }
 

@@ -27,3 +27,12 @@ std::string PadRight(std::string_view s, std::size_t n) {
 std::string Blanks(std::size_t n) {
   return std::string(n, ' ');
 }
+
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (std::string_view part : parts) size += part.size();
+  std::string out;
+  out.reserve(size);
+  for (std::string_view part : parts) out += part;
+  return out;
+}

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,10 @@ std::string CutTo(std::string_view s, std::size_t n);
 std::string PadRight(std::string_view s, std::size_t n);
 // n blanks.
 std::string Blanks(std::size_t n);
+// The parts one after another. Built by appending: GCC 12 takes a short
+// literal put in front of a string (" " + s) for an overlapping copy
+// (-Wrestrict) in Release builds.
+std::string Joined(std::initializer_list<std::string_view> parts);
 
 // A string of at most N characters held inline (length byte, then the
 // characters), so records holding it can be copied byte by byte into heap

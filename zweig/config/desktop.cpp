@@ -4,6 +4,7 @@
 
 #include "common/host/crt.h"
 #include "common/host/heap.h"
+#include "common/ui/strings.h"
 #include "common/ui/window.h"
 #include "zweig/config/options.h"
 
@@ -87,12 +88,12 @@ void ShowStatus(Window* returnTo, std::string_view info, const StatusExtras& ext
       used += text.size();
     };
     put(Colors.statusLine, " Frei ");
-    put(Colors.statusValue, " " + std::to_string(FreeMemory()) + " ");
+    put(Colors.statusValue, Joined({" ", std::to_string(FreeMemory()), " "}));
     put(Colors.statusLine, " Tiefe ");
-    put(Colors.statusValue, " " + std::to_string(Options.depth) + " ");
+    put(Colors.statusValue, Joined({" ", std::to_string(Options.depth), " "}));
     if (!info.empty()) {
       put(Colors.statusLine, " Info ");
-      put(Colors.statusValue, " " + std::string(info) + " ");
+      put(Colors.statusValue, Joined({" ", info, " "}));
     }
     if (used < kStatusColumns) {
       const StatusExtrasLayout layout = ComposeStatusExtras(kStatusColumns - used, extras);

@@ -30,8 +30,11 @@ const std::array<ColorScheme, 4> ColorSchemes = {{
 
 namespace {
 
-constexpr char kDefaultSeparator[] = "\xC4";
-constexpr char kDefaultAlignment[] = "B";
+// One character each, set with assign(1, c): GCC 12 takes the assignment of
+// a one-character literal for an overlapping copy (-Wrestrict) in Release
+// builds.
+constexpr char kDefaultSeparator = '\xC4';
+constexpr char kDefaultAlignment = 'B';
 
 // Set by LoadOptions when zweig.opt opened but held less than one record.
 bool optionsFileShort = false;
@@ -128,9 +131,9 @@ void SetDefaultOptions() {
   optionsFileShort = false;
   ApplyColorScheme(0);
   Options = OptionsRecord{};
-  Options.separator = kDefaultSeparator;
+  Options.separator.assign(1, kDefaultSeparator);
   BuildFillStrings();
-  Options.alignment = kDefaultAlignment;
+  Options.alignment.assign(1, kDefaultAlignment);
   Options.commandInterpreter = kDefaultCommandInterpreter;
   Options.interpreterParams = kDefaultInterpreterParams;
 }
@@ -153,14 +156,14 @@ bool IsPrinterCodeText(std::string_view text) {
 void CheckOptions(OptionsRecord& o) {
   const OptionsRecord defaults;
   if (!o.projectName.empty() && !IsProjectName(o.projectName)) o.projectName.clear();
-  if (!IsSeparator(o.separator)) o.separator = kDefaultSeparator;
+  if (!IsSeparator(o.separator)) o.separator.assign(1, kDefaultSeparator);
   if (!kDepthRange.Holds(o.depth)) o.depth = defaults.depth;
   if (!kLinesPerPageRange.Holds(o.linesPerPage)) o.linesPerPage = defaults.linesPerPage;
   if (!kLeftMarginRange.Holds(o.leftMargin)) o.leftMargin = defaults.leftMargin;
   if (!kTopMarginRange.Holds(o.topMargin)) o.topMargin = defaults.topMargin;
   if (!kTextWidthRange.Holds(o.textWidth)) o.textWidth = defaults.textWidth;
   if (!IndentFits(o.paragraphIndent, o.textWidth)) o.paragraphIndent = defaults.paragraphIndent;
-  if (!IsAlignment(o.alignment)) o.alignment = kDefaultAlignment;
+  if (!IsAlignment(o.alignment)) o.alignment.assign(1, kDefaultAlignment);
   if (o.underlineHeadings > 1) o.underlineHeadings = defaults.underlineHeadings;
   if (o.ignoreCase > 1) o.ignoreCase = defaults.ignoreCase;
   if (o.wholeWords > 1) o.wholeWords = defaults.wholeWords;

@@ -84,7 +84,7 @@ void ClearEditorBuffer(Editor& ed) {
 void EditFile(Editor& ed, std::string_view fileName, EditPosition& position, uint8_t windowAttr,
               uint8_t promptAttr, int wrapWidth) {
   ed.settings.wrapWidth = wrapWidth > 0 ? wrapWidth : WrapWidthFor(fileName);
-  const std::string title = " " + std::string(fileName.substr(0, kTitleNameLength)) + " ";
+  const std::string title = Joined({" ", fileName.substr(0, kTitleNameLength), " "});
   OpenTextRecovery(ed, fileName);
   OfferTextRecovery(ed, promptAttr);
   WindowHandle w = OpenWindow(kEditX, kEditY, kEditWidth, kEditHeight, windowAttr, title);

@@ -198,7 +198,7 @@ bool ReplaceWord(Editor& ed, const LineWord& word, const std::string& replacemen
 std::vector<std::string> SpellChoiceLines(const std::vector<std::string>& suggestions) {
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < suggestions.size() && i < kMostSuggestions; ++i) {
-    lines.push_back(" " + std::to_string(i + 1) + "  " + suggestions[i]);
+    lines.push_back(Joined({" ", std::to_string(i + 1), "  ", suggestions[i]}));
   }
   for (const OtherChoice& other : kOtherChoices) lines.emplace_back(other.line);
   return lines;
