@@ -162,7 +162,9 @@ CopyEnd CopyRun(TreeStore tree, const std::string& name, const std::string& targ
         if (!IsBareFileName(fileName)) continue;
         bool present = false;
         copy.target = folder.PathFor(fileName, present);
-        if (!present) copy.source = Cp437ToHostName(fileName);
+        // The source as the file layer finds it (another letter case too),
+        // on this thread: the threads copying ahead look nothing up.
+        if (!present) copy.source = ResolvePath(fileName);
       }
     }
     std::optional<CopiesAhead> ahead;
