@@ -50,6 +50,21 @@ const std::string kNoMemory =
 
 class ZwCopyTest : public ::testing::Test {
  protected:
+  // zwcopy of project into the target in a terminal (script(1)) where a
+  // key is typed at once: what it wrote there.
+  std::string RunWithAKeyTyped(const std::string& project) const {
+    const std::string command = "cd '" + dir +
+                                "' && printf x | script -qec \"'" ZW_BIN_DIR "/zwcopy' " + project +
+                                " '" + target + "'\" /dev/null 2>&1";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    std::size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, got);
+    pclose(pipe);
+    return out;
+  }
+
   void SetUp() override {
     std::string templ = FastScratchBase() + "/zw_zwcopy_XXXXXX";
     ASSERT_NE(mkdtemp(templ.data()), nullptr);
@@ -326,15 +341,7 @@ TEST_F(ZwCopyTest, KeyPressStopsTheWalk) {
     Write(dir + name, name);
   }
   MakeProject("VIELE", topics);
-  std::string command = "cd '" + dir +
-                        "' && printf x | script -qec \"'" ZW_BIN_DIR "/zwcopy' VIELE '" + target +
-                        "'\" /dev/null 2>&1";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  std::size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, got);
-  pclose(pipe);
+  const std::string out = RunWithAKeyTyped("VIELE");
   EXPECT_NE(out.find("Kopiere Datei: VIELE.TRE\r\nKopiere Datei: VIELE.TIN\r\n"
                      "Fehler: Irgendwas hat nicht geklappt"),
             std::string::npos)
@@ -504,15 +511,7 @@ TEST_F(ZwCopyAheadTest, FailureMidwayLeavesNothingAfterIt) {
 TEST_F(ZwCopyAheadTest, KeyPressLeavesExactlyTheFilesReported) {
   if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
   const std::vector<std::string> names = MakeFiles("VIELE", 400);
-  std::string command = "cd '" + dir +
-                        "' && printf x | script -qec \"'" ZW_BIN_DIR "/zwcopy' VIELE '" + target +
-                        "'\" /dev/null 2>&1";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  std::size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, got);
-  pclose(pipe);
+  const std::string out = RunWithAKeyTyped("VIELE");
   std::vector<std::string> reported;
   const std::string prefix = "Kopiere Datei: ";
   for (std::size_t at = out.find(prefix); at != std::string::npos; at = out.find(prefix, at)) {
