@@ -8,6 +8,7 @@
 
 #include "common/host/file_replace.h"
 #include "common/host/signals.h"
+#include "common/host/write_all.h"
 
 namespace {
 
@@ -61,32 +62,15 @@ void AnonymousFile::Write(std::string_view bytes) {
     buffer_.append(bytes);
     return;
   }
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failed_ = true;
-      return;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (!WriteAll(fd_, bytes)) failed_ = true;
 }
 
 bool AnonymousFile::Flush() {
   if (failed_ || fd_ < 0) return false;
-  std::string_view rest = buffer_;
-  while (!rest.empty()) {
-    const ssize_t n = write(fd_, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failed_ = true;
-      buffer_.clear();
-      return false;
-    }
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
+  const bool written = WriteAll(fd_, buffer_);
+  if (!written) failed_ = true;
   buffer_.clear();
-  return true;
+  return written;
 }
 
 long long AnonymousFile::ReadAt(std::uint64_t offset, void* to, std::size_t n) const {

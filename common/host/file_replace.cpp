@@ -17,6 +17,7 @@
 #include "common/host/files.h"
 #include "common/host/scratch_registry.h"
 #include "common/host/signals.h"
+#include "common/host/write_all.h"
 
 namespace {
 
@@ -69,17 +70,6 @@ std::string RandomPart() {
 bool AnonymousFilesLinkable() {
   static const bool linkable = access("/proc/self/fd", X_OK) == 0;
   return linkable;
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace

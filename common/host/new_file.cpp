@@ -12,6 +12,7 @@
 #include "common/host/files.h"
 #include "common/host/scratch_registry.h"
 #include "common/host/signals.h"
+#include "common/host/write_all.h"
 
 namespace {
 
@@ -65,15 +66,7 @@ void NewFile::Write(std::string_view bytes) {
 }
 
 void NewFile::Flush() {
-  std::size_t done = 0;
-  while (!error_ && done < buffer_.size()) {
-    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      error_ = true;
-    else
-      done += static_cast<std::size_t>(n);
-  }
+  if (!error_ && !WriteAll(fd_, buffer_)) error_ = true;
   buffer_.clear();
 }
 

@@ -12,6 +12,7 @@
 
 #include "common/host/cp437.h"
 #include "common/host/files.h"
+#include "common/host/write_all.h"
 
 namespace {
 
@@ -22,17 +23,6 @@ constexpr rlim_t kLeftToOthers = 256;
 // How a file without a name gets one: by its descriptor alone where the
 // system lets us, else through its path under /proc/self/fd.
 std::atomic<bool> byDescriptor{true};
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 

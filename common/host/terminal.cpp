@@ -20,6 +20,7 @@
 #include "common/host/term_backend.h"
 #include "common/host/term_input.h"
 #include "common/host/video.h"
+#include "common/host/write_all.h"
 
 namespace {
 
@@ -53,21 +54,11 @@ int wakePipe[2] = {-1, -1};
 char restoreBytes[512];
 std::size_t restoreLength = 0;
 
-void WriteAll(int fd, const char* data, std::size_t length) {
-  while (length > 0) {
-    ssize_t n = write(fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
-
 // Async-signal-safe: only write() and tcsetattr().
 void RestoreFromSignal() {
   if (!terminalTaken) return;
   terminalTaken = 0;
-  if (restoreLength > 0) WriteAll(STDOUT_FILENO, restoreBytes, restoreLength);
+  if (restoreLength > 0) (void)WriteAll(STDOUT_FILENO, restoreBytes, restoreLength);
   if (shellModesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &shellModes);
 }
 

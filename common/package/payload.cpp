@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/host/write_all.h"
+
 namespace package {
 
 namespace {
@@ -43,17 +45,6 @@ uint64_t GetNumber(const char* in, int bytes) {
     value |= static_cast<uint64_t>(static_cast<unsigned char>(in[i])) << (8 * i);
   }
   return value;
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 bool ReadAt(int fd, char* buffer, std::size_t length, off_t offset) {

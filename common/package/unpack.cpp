@@ -14,6 +14,7 @@
 #include "common/host/files.h"
 #include "common/host/scratch_registry.h"
 #include "common/host/signals.h"
+#include "common/host/write_all.h"
 
 namespace package {
 
@@ -101,14 +102,7 @@ bool WriteNewFileAt(int dirFd, const std::string& name, const std::string& fullP
     if (fd < 0) return false;
     unfinished = RegisterUnfinished(fullPath);
   }
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    if (n > 0) done += static_cast<std::size_t>(n);
-  }
+  bool ok = WriteAll(fd, bytes);
   if (close(fd) != 0) ok = false;
   EndingSignalsHeld held;
   if (!ok) unlinkat(dirFd, name.c_str(), 0);

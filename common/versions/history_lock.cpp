@@ -9,6 +9,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "common/host/write_all.h"
+
 namespace versions {
 
 namespace {
@@ -39,17 +41,9 @@ bool PlainRefName(const std::string& ref) {
   return true;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  if (ftruncate(fd, 0) != 0) return false;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n =
-        pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+// The note in the lock file becomes bytes.
+bool ReplaceNote(int fd, std::string_view bytes) {
+  return ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, bytes);
 }
 
 void SleepMs(int ms) {
@@ -133,7 +127,7 @@ void HistoryLock::ClearLeftovers() {
     if (made < noted - kMadeBeforeNoteNs || made > noted + kMadeAfterNoteNs) continue;
     unlink(lock.c_str());
   }
-  (void)WriteAll(fd_, "");
+  (void)ReplaceNote(fd_, "");
 }
 
 LockResult HistoryLock::BeginUpdate(const std::vector<std::string>& refs) {
@@ -150,13 +144,13 @@ LockResult HistoryLock::BeginUpdate(const std::vector<std::string>& refs) {
   }
   // A note that cannot be written only leaves a leftover to be named
   // rather than removed.
-  if (fd_ >= 0) (void)WriteAll(fd_, note);
+  if (fd_ >= 0) (void)ReplaceNote(fd_, note);
   r.status = HistoryStatus::Ok;
   return r;
 }
 
 void HistoryLock::EndUpdate() {
-  if (fd_ >= 0) (void)WriteAll(fd_, "");
+  if (fd_ >= 0) (void)ReplaceNote(fd_, "");
 }
 
 std::string HistoryLock::ShownLockName(const std::string& ref) const {
