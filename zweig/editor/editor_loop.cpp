@@ -172,12 +172,7 @@ void ClearKeyPushback(Editor& ed) {
 
 void RunEditor(Editor& ed, EditorBuffer& buffer, EditPosition& position, int width, int height,
                bool statusLine) {
-  ed.view.buffer = &buffer;
-  ed.view.position = &position;
-  ed.view.width = width;
-  ed.view.height = height;
-  ed.view.statusLine = statusLine;
-  InitView(ed);
+  AttachView(ed, buffer, position, width, height, statusLine);
   UndoRunStarts(ed);
   ForgetSoftBreaks(ed);
   do {

@@ -108,6 +108,16 @@ EditorLine* TopLine(Editor& ed) {
   return line;
 }
 
+void AttachView(Editor& ed, EditorBuffer& buffer, EditPosition& position, int width, int height,
+                bool statusLine) {
+  ed.view.buffer = &buffer;
+  ed.view.position = &position;
+  ed.view.width = width;
+  ed.view.height = height;
+  ed.view.statusLine = statusLine;
+  InitView(ed);
+}
+
 void InitView(Editor& ed) {
   EditPosition& pos = *ed.view.position;
   ed.view.hOffset = 0;

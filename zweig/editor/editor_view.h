@@ -1,7 +1,7 @@
 // The editor's view and its settings (the parts of the Editor object,
-// editor.h, that the screen needs) and everything it puts on the screen besides prompts: text rows written
-// straight into video memory, the status line, horizontal scrolling and the
-// redraw that a repeated key may cut short.
+// editor.h, that the screen needs) and everything it puts on the screen besides prompts: text rows
+// written straight into video memory, the status line, horizontal scrolling and the redraw that a
+// repeated key may cut short.
 #pragma once
 
 #include <cstdint>
@@ -89,6 +89,11 @@ EditorLine* TopLine(Editor& ed);
 // Sets up the view from its position and buffer (and width, height,
 // statusLine, which the caller sets first) and redraws everything.
 void InitView(Editor& ed);
+// Shows buffer at position in a text area of width x height (statusLine:
+// with the status line on window row 1): sets the view to them, then
+// InitView.
+void AttachView(Editor& ed, EditorBuffer& buffer, EditPosition& position, int width, int height,
+                bool statusLine);
 void DrawStatusLine(Editor& ed);
 void DrawStatusNumbers(Editor& ed);
 void ToggleInsertMode(Editor& ed);

@@ -105,12 +105,7 @@ class BlocksTest : public ::testing::Test {
     pos_.column = static_cast<uint16_t>(column);
     pos_.line = static_cast<uint16_t>(line);
     pos_.row = static_cast<uint16_t>(row);
-    ProgramEditor().view.position = &pos_;
-    ProgramEditor().view.buffer = &ProgramEditor().text;
-    ProgramEditor().view.width = 78;
-    ProgramEditor().view.height = 21;
-    ProgramEditor().view.statusLine = true;
-    InitView(ProgramEditor());
+    AttachView(ProgramEditor(), ProgramEditor().text, pos_, 78, 21, true);
   }
 
   // The text as it stands, the line buffer written back.

@@ -78,12 +78,7 @@ class CoreTest : public ::testing::Test {
     CrtWindow(2, 3, 79, 23);
     TextAttr = 7;
     pos = start;
-    ProgramEditor().view.position = &pos;
-    ProgramEditor().view.buffer = &ProgramEditor().text;
-    ProgramEditor().view.width = 78;
-    ProgramEditor().view.height = 21;
-    ProgramEditor().view.statusLine = statusLine;
-    InitView(ProgramEditor());
+    AttachView(ProgramEditor(), ProgramEditor().text, pos, 78, 21, statusLine);
   }
 
   // Screen cell of text row r, window column c.
