@@ -18,16 +18,29 @@ using namespace versions;
 
 namespace {
 
-TEST(HistoryFolder, ALinkToAFolderIsUsedAndNothingIsMadeThroughOtherLinks) {
-  std::string templ = FastScratchBase() + "/zw-history-folder-XXXXXX";
-  ASSERT_NE(mkdtemp(templ.data()), nullptr);
-  const fs::path root = templ;
-  const fs::path dir = root / "projekt";
-  fs::create_directory(dir);
-  testproject::WriteBytes(dir / "KAP1.TXT", "Eins\r\n");
-  testproject::WriteProject((dir / "BUCH").string(), {{1, "Anfang", "KAP1.TXT"}});
-  const ProjectPlace place{dir.string() + "/", "BUCH"};
-  const fs::path history = dir / "BUCH.VERSIONEN";
+// A project of one text in a scratch folder; history: where its history
+// folder goes.
+class HistoryFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = FastScratchBase() + "/zw-history-folder-XXXXXX";
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    root = templ;
+    dir = root / "projekt";
+    fs::create_directory(dir);
+    testproject::WriteBytes(dir / "KAP1.TXT", "Eins\r\n");
+    testproject::WriteProject((dir / "BUCH").string(), {{1, "Anfang", "KAP1.TXT"}});
+    InvalidateNameCache();
+    place = ProjectPlace{dir.string() + "/", "BUCH"};
+    history = dir / "BUCH.VERSIONEN";
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  fs::path root, dir, history;
+  ProjectPlace place;
+};
+
+TEST_F(HistoryFolder, ALinkToAFolderIsUsedAndNothingIsMadeThroughOtherLinks) {
   struct Case {
     const char* what;
     fs::path target;  // what the link names
@@ -73,29 +86,18 @@ TEST(HistoryFolder, ALinkToAFolderIsUsedAndNothingIsMadeThroughOtherLinks) {
     }
     fs::remove(history);
   }
-  fs::remove_all(root);
 }
 
 // Links planted among the history's own files (a history that came from
 // elsewhere) are never written through: the note of the files read and the
 // scratch files of a restore of the whole project.
-TEST(HistoryFolder, LinksAtItsOwnFilesAreNotWrittenThrough) {
-  std::string templ = FastScratchBase() + "/zw-history-links-XXXXXX";
-  ASSERT_NE(mkdtemp(templ.data()), nullptr);
-  const fs::path root = templ;
-  const fs::path dir = root / "projekt";
-  fs::create_directory(dir);
-  testproject::WriteBytes(dir / "KAP1.TXT", "Eins\r\n");
-  testproject::WriteProject((dir / "BUCH").string(), {{1, "Anfang", "KAP1.TXT"}});
-  InvalidateNameCache();
-  const ProjectPlace place{dir.string() + "/", "BUCH"};
+TEST_F(HistoryFolder, LinksAtItsOwnFilesAreNotWrittenThrough) {
   History h;
   ASSERT_EQ(History::Open(place, true, h), HistoryStatus::Ok);
   ProjectState state;
   ASSERT_TRUE(StateOnDisk(place, state));
   const SnapshotResult first = h.Take(state, SnapshotKind::Saved, "gespeichert");
   ASSERT_TRUE(first.Holds());
-  const fs::path history = dir / "BUCH.VERSIONEN";
   const char* planted[] = {"zweigwerk-stand", "wiederherstellen.tre", "wiederherstellen.tin"};
   for (const char* name : planted) {
     testproject::WriteBytes(root / name, "wertvoll");
@@ -112,7 +114,6 @@ TEST(HistoryFolder, LinksAtItsOwnFilesAreNotWrittenThrough) {
   for (const char* name : planted) {
     EXPECT_EQ(testproject::ReadBytes(root / name), "wertvoll") << name;
   }
-  fs::remove_all(root);
 }
 
 }  // namespace
