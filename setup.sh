@@ -12,6 +12,9 @@ cd "$(dirname "$0")"
 
 need=()
 command -v make >/dev/null || need+=(make)
+# g++ brings the C library's headers (libc6-dev), with the threads the build
+# asks for (find_package(Threads): pthread, in the C library itself since
+# glibc 2.34); cmake brings the module that finds them.
 command -v g++ >/dev/null || need+=(g++)
 command -v cmake >/dev/null || need+=(cmake)
 command -v ninja >/dev/null || need+=(ninja-build)
