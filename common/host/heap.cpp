@@ -33,6 +33,12 @@ bool HeapFits(std::size_t n) {
   return static_cast<uint64_t>(LargestFreeBlock()) >= static_cast<uint64_t>(n) + reserve;
 }
 
+std::size_t HeapRoom() {
+  const std::size_t free = LargestFreeBlock();
+  const auto reserve = static_cast<std::size_t>(HeapReserve < 0 ? 0 : HeapReserve);
+  return free > reserve ? free - reserve : 0;
+}
+
 void* HeapAlloc(std::size_t n) {
   if (n > LargestFreeBlock()) return nullptr;
   void* p = std::malloc(n == 0 ? 1 : n);

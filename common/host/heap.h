@@ -26,6 +26,9 @@ std::size_t FreeMemory();
 
 // "fits": LargestFreeBlock() >= n + HeapReserve.
 bool HeapFits(std::size_t n);
+// What may still be taken under that rule: LargestFreeBlock() less the
+// reserve, 0 when the reserve is not free.
+std::size_t HeapRoom();
 
 // Allocates n bytes counted against the budget, without the reserve test
 // (callers that need the reserve rule test HeapFits first). Returns nullptr

@@ -173,9 +173,7 @@ bool ReadTopics(TreeStore tree, TreeNode* attach, RecordFile& tre, RecordFile& t
 }  // namespace
 
 uint64_t TopicsThatFit() {
-  const std::size_t free = LargestFreeBlock();
-  const auto reserve = static_cast<std::size_t>(HeapReserve < 0 ? 0 : HeapReserve);
-  return free > reserve ? (free - reserve) / (sizeof(TreeNode) + kTopicRecordSize) : 0;
+  return HeapRoom() / (sizeof(TreeNode) + kTopicRecordSize);
 }
 
 bool IsProjectName(std::string_view name) {

@@ -177,7 +177,8 @@ class Checker {
     const std::string treName = base_ + treExt;
     const std::string tinName = base_ + tinExt;
     // A project the heap cannot take is not read: no program could load it.
-    const long long treBytes = FileExists(treName) ? FileSize(treName) : 0;
+    const bool treThere = FileExists(treName);
+    const long long treBytes = treThere ? FileSize(treName) : 0;
     const uint64_t fit = TopicsThatFit();
     if (treBytes > 0 && static_cast<uint64_t>(treBytes) / sizeof(TopicRecord) > fit) {
       Problem(
@@ -189,7 +190,7 @@ class Checker {
       return info;
     }
     RecordFile tre, tin;
-    bool treOk = FileExists(treName) && tre.OpenRead(treName, sizeof(TopicRecord));
+    bool treOk = treThere && tre.OpenRead(treName, sizeof(TopicRecord));
     bool tinOk = FileExists(tinName) && tin.OpenRead(tinName, 2);
     if (!treOk) Problem(treName + Unreadable(treName));
     if (!tinOk) Problem(tinName + Unreadable(tinName));

@@ -64,46 +64,41 @@ std::string DeclarationNeeded(std::string_view name) {
   return "xmlns:" + std::string(prefix);
 }
 
-// The marks of the namespace declarations that the outline's prefixed
-// attributes take from an enclosing element (the root, as outliners write
-// them): kept with the outline, its attributes are namespace-well-formed
-// wherever it is written again.
-void AppendInheritedDeclarations(std::string& marks, const pugi::xml_node& outline) {
-  std::vector<std::string> declared;
-  for (const pugi::xml_attribute& attribute : outline.attributes()) {
-    const std::string declaration = DeclarationNeeded(attribute.name());
-    if (declaration.empty() || outline.attribute(declaration.c_str()) ||
-        std::find(declared.begin(), declared.end(), declaration) != declared.end()) {
-      continue;
-    }
-    for (pugi::xml_node node = outline.parent(); node; node = node.parent()) {
-      if (const pugi::xml_attribute uri = node.attribute(declaration.c_str())) {
-        AppendOpmlMark(marks, declaration, uri.value());
-        declared.push_back(declaration);
-        break;
-      }
+// The mark of the declaration that the prefixed name of element or of one
+// of its attributes takes from an element around it (the root, as
+// outliners write them), once per prefix (declared: those marked already),
+// so that what is written again is namespace-well-formed.
+void AppendDeclarationFor(std::string& marks, const pugi::xml_node& element, std::string_view name,
+                          bool head, std::vector<std::string>& declared) {
+  const std::string declaration = DeclarationNeeded(name);
+  if (declaration.empty() || element.attribute(declaration.c_str()) ||
+      std::find(declared.begin(), declared.end(), declaration) != declared.end()) {
+    return;
+  }
+  for (pugi::xml_node node = element.parent(); node; node = node.parent()) {
+    if (const pugi::xml_attribute uri = node.attribute(declaration.c_str())) {
+      AppendOpmlMark(marks, declaration, uri.value(), head);
+      declared.push_back(declaration);
+      return;
     }
   }
 }
 
-// The head's elements as marks, with the declarations of the prefixes
-// their names take from the head or the root ("dc:creator" under
-// xmlns:dc) as marks of the head too, each once.
+// The declarations the outline's prefixed attributes need.
+void AppendInheritedDeclarations(std::string& marks, const pugi::xml_node& outline) {
+  std::vector<std::string> declared;
+  for (const pugi::xml_attribute& attribute : outline.attributes()) {
+    AppendDeclarationFor(marks, outline, attribute.name(), false, declared);
+  }
+}
+
+// The head's elements as marks of the head, each behind the declaration
+// its prefixed name needs ("dc:creator" under xmlns:dc).
 void AppendHead(std::string& marks, const pugi::xml_node& head) {
   std::vector<std::string> declared;
   for (const pugi::xml_node& element : head.children()) {
     if (element.type() != pugi::node_element) continue;
-    const std::string declaration = DeclarationNeeded(element.name());
-    if (!declaration.empty() && !element.attribute(declaration.c_str()) &&
-        std::find(declared.begin(), declared.end(), declaration) == declared.end()) {
-      for (pugi::xml_node node = head; node; node = node.parent()) {
-        if (const pugi::xml_attribute uri = node.attribute(declaration.c_str())) {
-          AppendOpmlMark(marks, declaration, uri.value(), true);
-          declared.push_back(declaration);
-          break;
-        }
-      }
-    }
+    AppendDeclarationFor(marks, element, element.name(), true, declared);
     AppendOpmlMark(marks, element.name(), element.child_value(), true);
   }
 }

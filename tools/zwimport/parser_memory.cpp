@@ -61,9 +61,7 @@ CmarkMemory* current = nullptr;
 }  // namespace
 
 std::size_t ParserMemoryLimit() {
-  const std::size_t free = LargestFreeBlock();
-  const auto reserve = static_cast<std::size_t>(HeapReserve < 0 ? 0 : HeapReserve);
-  return free > reserve ? free - reserve : 0;
+  return HeapRoom();
 }
 
 CmarkMemory::CmarkMemory(std::size_t limit) : limit_(limit) {

@@ -145,11 +145,14 @@ bool ReadDocument(const std::string& path, ImportedOutline& outline, std::string
   // says so by its byte order mark (the XML parser reads an OPML one).
   const bool wide = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ||
                     bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4));
+  bool converted = false;  // to UTF-8, which need not be checked again
   if (wide && format == DocumentFormat::Markdown) {
     std::string utf8;
-    if (WideToUtf8(bytes, utf8)) bytes = std::move(utf8);
+    converted = WideToUtf8(bytes, utf8);
+    if (converted) bytes = std::move(utf8);
   }
-  const bool windows1252 = !(format == DocumentFormat::Opml && wide) && !IsUtf8(bytes);
+  const bool windows1252 =
+      !converted && !(format == DocumentFormat::Opml && wide) && !IsUtf8(bytes);
   if (windows1252) bytes = Windows1252ToUtf8(bytes);
   ReadResult result;
   if (format == DocumentFormat::Markdown) {
