@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "common/convert/heading_numbers.h"
-#include "common/host/cp437.h"
 #include "common/host/crt.h"
 #include "common/host/files.h"
 #include "common/host/new_file.h"
@@ -12,6 +11,7 @@
 #include "common/host/terminal.h"
 #include "common/host/text_file.h"
 #include "common/project/project_files.h"
+#include "common/project/side_files.h"
 #include "common/project/text_kind.h"
 #include "common/project/topic_numbers.h"
 #include "common/project/topic_record.h"
@@ -82,14 +82,6 @@ constexpr char kLoadFailed[] = "Fehler: Projekt konnte nicht korrekt geladen wer
 constexpr char kUnknownFormat[] =
     "Fehler: Unbekanntes Format der Ausgabe-Datei (m\x94glich: .md, .html, .opml, .txt, "
     ".docx, .odt, .epub, .pdf)";
-
-// The tree file of a project path: its name upper-cased, its folder as
-// given.
-std::string ProjectTreeFileName(const std::string& projectPath) {
-  const std::size_t slash = projectPath.find_last_of("/\\");
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  return projectPath.substr(0, nameStart) + Cp437UpperCase(projectPath.substr(nameStart)) + ".TRE";
-}
 
 // The directory prefix of a path: empty or ending in "/" or "\".
 std::string DirectoryOf(const std::string& path) {
@@ -363,7 +355,7 @@ int RunZwExport(const std::vector<std::string>& args, bool fullScreen,
   }
   // A project that is not there is named, rather than reported as one
   // that could not be read.
-  if (const std::string tree = ProjectTreeFileName(projectPath); !FileExists(tree)) {
+  if (const std::string tree = SideFilePath(projectPath, "TRE"); !FileExists(tree)) {
     CrtWriteLn("Fehler: Das Projekt gibt es hier nicht (" + tree + " fehlt)");
     return 1;
   }
